@@ -1,0 +1,71 @@
+#pragma once
+// One row: a record buffer in the stored byte layout of its record type.
+
+#include "field_catalogue.h"
+#include "guid.h"
+
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace ruvo {
+
+class TDataList;
+
+class TDataItem {
+public:
+    // A zero-filled record of the type's current size.
+    TDataItem(TDataList* owner, const RecordType& type);
+    virtual ~TDataItem();
+    TDataItem(const TDataItem&) = delete;
+    TDataItem& operator=(const TDataItem&) = delete;
+
+    virtual int RecordSize() const { return type_.size; }
+
+    std::uint8_t* Data() { return data_.get(); }
+    const std::uint8_t* Data() const { return data_.get(); }
+    const RecordType& Type() const { return type_; }
+    TDataList* Owner() const { return owner_; }
+    int IndexInList() const;
+
+    // Sets every field that has a default for a new row (new GUID, NullNumber, empty text).
+    void ApplyDefaults();
+
+    // Field access. Texts are GBK in the record and UTF-16 here; a text longer than its field is cut
+    // at a character boundary so it never reaches into the next field.
+    QString Text(const FieldDef& f) const;
+    void SetText(const FieldDef& f, QStringView text);
+    QByteArray RawText(const FieldDef& f) const;
+    void SetRawText(const FieldDef& f, QByteArrayView gbk);
+    double Number(const FieldDef& f) const;
+    void SetNumber(const FieldDef& f, double v);
+    std::int32_t Integer(const FieldDef& f) const;
+    void SetInteger(const FieldDef& f, std::int32_t v);
+    bool Flag(const FieldDef& f) const;
+    void SetFlag(const FieldDef& f, bool v);
+    TGuid Guid() const;
+    void SetGuid(const TGuid& g);
+    std::int32_t FlagLock() const { return Integer(type_.FlagLockField()); }
+    void SetFlagLock(std::int32_t v) { SetInteger(type_.FlagLockField(), v); }
+
+    // Any field as a variant: NullNumber as a null variant, GUIDs in registry form.
+    QVariant Value(const FieldDef& f) const;
+    // By caption; an unknown caption throws.
+    const FieldDef& FieldNamed(std::string_view caption) const;
+
+private:
+    template <typename T> T ReadValue(int offset) const {
+        T v;
+        std::memcpy(&v, data_.get() + offset, sizeof v);
+        return v;
+    }
+    template <typename T> void WriteValue(int offset, T v) { std::memcpy(data_.get() + offset, &v, sizeof v); }
+
+    const RecordType& type_;
+    TDataList* owner_;
+    std::unique_ptr<std::uint8_t[]> data_;
+};
+
+} // namespace ruvo

@@ -1,0 +1,119 @@
+#include "data_list.h"
+
+#include "error.h"
+
+#include <algorithm>
+
+namespace ruvo {
+
+TDataList::TDataList(const RecordType& type) : type_(type), converter_(type) {}
+
+TDataList::~TDataList() = default;
+
+std::unique_ptr<TDataItem> TDataList::CreateRow() { return std::make_unique<TDataItem>(this, type_); }
+
+std::unique_ptr<TDataItem> TDataList::NewItem() {
+    auto row = CreateRow();
+    row->ApplyDefaults();
+    return row;
+}
+
+void TDataList::ReadRecords(ByteReader& in, std::int64_t end, int version,
+                            std::vector<std::unique_ptr<TDataItem>>& rows) {
+    if (version > converter_.Version())
+        throw StreamDamage{StreamDamage::NewerVersion, "", in.Position(), version};
+    const int size = converter_.SizeOfVersion(version);
+    const std::int64_t length = end - in.Position();
+    if (length < 0 || end > in.Size())
+        throw StreamDamage{StreamDamage::Damaged, "数据超出文件范围", in.Position()};
+    if (length % size != 0)
+        throw StreamDamage{StreamDamage::Damaged, "数据长度不是记录长度的整数倍", in.Position()};
+    const bool current = version == converter_.Version();
+    rows.reserve(rows.size() + static_cast<std::size_t>(length / size));
+    for (std::int64_t n = length / size; n > 0; --n) {
+        auto row = CreateRow();
+        if (current)
+            std::memcpy(row->Data(), in.Here(), size);
+        else
+            converter_.ConvertRecord(row->Data(), in.Here(), version);
+        in.Skip(size);
+        rows.push_back(std::move(row));
+    }
+}
+
+void TDataList::AppendRows(std::vector<std::unique_ptr<TDataItem>>& rows) {
+    items_.reserve(items_.size() + rows.size());
+    for (auto& row : rows)
+        items_.push_back(std::move(row));
+    rows.clear();
+}
+
+void TDataList::LoadFromStream(const TDirEntry& entry, ByteReader& in) {
+    in.Seek(entry.offset);
+    std::vector<std::unique_ptr<TDataItem>> rows;
+    ReadRecords(in, entry.offset + entry.length, entry.version, rows);
+    AppendRows(rows);
+}
+
+void TDataList::SaveToStream(TDirEntry& entry, ByteSink& out) const {
+    entry.version = converter_.Version();
+    entry.offset = out.Position();
+    for (const auto& row : items_)
+        out.Write(row->Data(), type_.size);
+    entry.length = out.Position() - entry.offset;
+}
+
+void TDataList::Assign(const TDataList& other) {
+    if (&other == this)
+        return;
+    if (&other.type_ != &type_)
+        throw Error(QStringLiteral("不能在不同结构的表之间复制数据"));
+    Clear();
+    items_.reserve(other.items_.size());
+    for (const auto& src : other.items_) {
+        auto row = NewItem();
+        std::memcpy(row->Data(), src->Data(), type_.size);
+        items_.push_back(std::move(row));
+    }
+}
+
+std::int64_t TDataList::StreamSize() const { return static_cast<std::int64_t>(type_.size) * Count(); }
+
+int TDataList::Add() {
+    items_.push_back(NewItem());
+    return Count() - 1;
+}
+
+int TDataList::Insert(int index) {
+    index = std::clamp(index, 0, Count());
+    items_.insert(items_.begin() + index, NewItem());
+    return index;
+}
+
+TDataItem* TDataList::Append(std::unique_ptr<TDataItem> item) {
+    items_.push_back(std::move(item));
+    return items_.back().get();
+}
+
+void TDataList::Delete(int index) {
+    if (index >= 0 && index < Count())
+        items_.erase(items_.begin() + index);
+}
+
+void TDataList::Clear() { items_.clear(); }
+
+int TDataList::IndexOf(const TDataItem* item) const {
+    for (int i = 0; i < Count(); ++i)
+        if (items_[i].get() == item)
+            return i;
+    return -1;
+}
+
+int TDataList::IndexOfRecord(const std::uint8_t* record) const {
+    for (int i = 0; i < Count(); ++i)
+        if (items_[i]->Data() == record)
+            return i;
+    return -1;
+}
+
+} // namespace ruvo

@@ -1,0 +1,147 @@
+#include "gbk_codec.h"
+
+#include <cerrno>
+#include <iconv.h>
+#include <stdexcept>
+#include <vector>
+
+namespace ruvo::gbk {
+namespace {
+
+// One converter per thread and direction: iconv_open is costly and a converter is not thread-safe.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error("iconv cannot convert between GB18030 and UTF-16");
+    }
+    ~Converter() { iconv_close(cd_); }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    iconv_t get() {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        return cd_;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+bool isAscii(const char* p, qsizetype n) {
+    for (qsizetype i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) >= 0x80)
+            return false;
+    return true;
+}
+
+// Byte length of the GB18030 character that starts at p (at most n bytes available); 0 when the
+// bytes there do not form a whole character.
+int charLength(const unsigned char* p, qsizetype n) {
+    if (p[0] < 0x80)
+        return 1;
+    if (p[0] == 0x80 || p[0] == 0xFF || n < 2)
+        return 0;
+    if (p[1] >= 0x30 && p[1] <= 0x39) {
+        if (n < 4 || p[2] < 0x81 || p[2] > 0xFE || p[3] < 0x30 || p[3] > 0x39)
+            return 0;
+        return 4;
+    }
+    if (p[1] >= 0x40 && p[1] <= 0xFE && p[1] != 0x7F)
+        return 2;
+    return 0;
+}
+
+} // namespace
+
+QByteArray Encode(QStringView text) {
+    if (text.isEmpty())
+        return {};
+    bool ascii = true;
+    for (QChar c : text)
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii)
+        return text.toLatin1();
+
+    thread_local Converter conv("GB18030", "UTF-16LE");
+    iconv_t cd = conv.get();
+    // iconv takes a non-const input pointer but never writes through it.
+    char* ip = reinterpret_cast<char*>(const_cast<char16_t*>(text.utf16()));
+    size_t il = static_cast<size_t>(text.size()) * 2;
+    QByteArray out(text.size() * 4 + 4, Qt::Uninitialized);
+    char* op = out.data();
+    size_t ol = out.size();
+    while (il > 0) {
+        if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1)) {
+            if (errno == E2BIG)
+                break; // cannot happen: four bytes per UTF-16 unit is the most GB18030 needs
+            // A lone surrogate: write '?' and skip the unit.
+            if (ol == 0)
+                break;
+            *op++ = '?';
+            --ol;
+            ip += 2;
+            il = il >= 2 ? il - 2 : 0;
+        }
+    }
+    out.truncate(op - out.data());
+    return out;
+}
+
+QString Decode(QByteArrayView bytes) {
+    if (bytes.isEmpty())
+        return {};
+    if (isAscii(bytes.data(), bytes.size()))
+        return QString::fromLatin1(bytes.data(), bytes.size());
+
+    thread_local Converter conv("UTF-16LE", "GB18030");
+    iconv_t cd = conv.get();
+    std::vector<char16_t> out(bytes.size() * 2 + 2);
+    char* ip = const_cast<char*>(bytes.data());
+    size_t il = bytes.size();
+    char* op = reinterpret_cast<char*>(out.data());
+    size_t ol = out.size() * 2;
+    while (il > 0) {
+        if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1)) {
+            if (errno == E2BIG || ol < 2)
+                break;
+            // A byte that starts no character, or a character cut off at the end: show a
+            // replacement character and go on with the next byte.
+            *reinterpret_cast<char16_t*>(op) = u'\uFFFD';
+            op += 2;
+            ol -= 2;
+            ++ip;
+            --il;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    return QString(reinterpret_cast<const QChar*>(out.data()), (op - reinterpret_cast<char*>(out.data())) / 2);
+}
+
+qsizetype CutAtBoundary(QByteArrayView bytes, qsizetype maxBytes) {
+    if (maxBytes <= 0)
+        return 0;
+    if (bytes.size() <= maxBytes)
+        return bytes.size();
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    qsizetype i = 0;
+    while (i < maxBytes) {
+        int len = charLength(p + i, bytes.size() - i);
+        if (len == 0)
+            len = 1; // a stray byte counts as a character of its own
+        if (i + len > maxBytes)
+            break;
+        i += len;
+    }
+    return i;
+}
+
+QByteArray EncodeCut(QStringView text, qsizetype maxBytes) {
+    QByteArray b = Encode(text);
+    b.truncate(CutAtBoundary(b, maxBytes));
+    return b;
+}
+
+} // namespace ruvo::gbk
