@@ -43,11 +43,12 @@ void TRVDataBase::SaveAll(const ProgressCallback& progress) {
     std::vector<TTableSlot> slots;
     for (const TableDef& t : Tables())
         slots.push_back({QByteArray(t.code), List(t.id)});
-    // Reported as each table's block is written, in the order the tables are saved.
-    int done = 0;
+    // Reported in catalogue order as the blocks are written; a file whose directory has another
+    // order hears of a table no later than its block is written.
+    std::size_t told = 0;
     file_->WriteTables(slots, [&](std::size_t slot) {
-        if (progress)
-            progress(++done, TableCount, QString::fromUtf8(Tables()[slot].saveMessage));
+        for (; progress && told <= slot; ++told)
+            progress(static_cast<int>(told) + 1, TableCount, QString::fromUtf8(Tables()[told].saveMessage));
     });
 }
 
