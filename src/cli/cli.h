@@ -1,0 +1,44 @@
+#pragma once
+// The command-line tool: one function per subcommand over the window-free core.
+
+#include <QMap>
+#include <QSet>
+#include <QStringList>
+#include <functional>
+
+namespace ruvo::cli {
+
+enum ExitCode { Ok = 0, Refused = 1, Usage = 2 };
+
+// A usage error: the tool prints the message and the usage and exits with 2.
+struct UsageError {
+    QString message;
+};
+
+struct Args {
+    QStringList positional;
+    QMap<QString, QString> options; // --name value
+    QSet<QString> flags;            // --name
+
+    QString Option(const QString& name, const QString& fallback = {}) const { return options.value(name, fallback); }
+    bool Flag(const QString& name) const { return flags.contains(name); }
+    int IntOption(const QString& name, int fallback) const;
+};
+
+// Splits argv after the subcommand; options not in the lists are usage errors.
+Args ParseArgs(const QStringList& argv, const QStringList& valueOptions, const QStringList& flagOptions);
+
+void Out(const QByteArray& utf8);
+void Out(const QString& text);
+void Err(const QString& text);
+
+struct Command {
+    const char* name;
+    const char* synopsis;
+    std::function<int(const QStringList& argv)> run;
+};
+
+// Subcommands by group.
+void AddInspectCommands(QList<Command>& commands);
+
+} // namespace ruvo::cli
