@@ -119,6 +119,8 @@ TEST(IniFile, ReadsGbkAndUtf8) {
         const TIniFile ini(path);
         EXPECT_EQ(ini.ReadString(u"softversion"_s, u"zbtitle"_s, {}), u"水利工程招标系统"_s) << c.name;
     }
+    // A UTF-8 file with a Greek letter among the Chinese.
+    EXPECT_EQ(TIniFile::FromBytes(u"[S]\nk=Φ12 钢筋\n"_s.toUtf8()).ReadString(u"S"_s, u"k"_s, {}), u"Φ12 钢筋"_s);
     // A BOM before ASCII-only text must not become part of the first section name.
     const TIniFile bom = TIniFile::FromBytes("\xEF\xBB\xBF[A]\r\nk=1\r\n");
     EXPECT_TRUE(bom.SectionExists(u"A"_s));
@@ -156,7 +158,8 @@ TEST(IniFile, ReadFileAsUtf8IsWrittenAsGbk) {
 }
 
 TEST(IniFile, WrittenValuesReadBackAsWritten) {
-    const QString values[] = {u" lead"_s, u"trail "_s, u"\"quoted\""_s, u"\""_s, u"a=b;c"_s, u""_s, u"€𠀀"_s};
+    // 值 (D6 B5), 是 (CA C7) and 录 (C2 BC) are also valid UTF-8 in GBK: they must still read back.
+    const QString values[] = {u"值"_s, u"是"_s, u"录"_s, u"水利"_s, u" lead"_s, u"trail "_s, u"\"quoted\""_s, u"\""_s, u"a=b;c"_s, u""_s, u"€𠀀"_s};
     TIniFile ini = TIniFile::FromBytes({});
     for (const QString& v : values) {
         ini.WriteString(u"S"_s, u"k"_s, v);

@@ -30,11 +30,22 @@ QString trimBlanks(QStringView s) {
 
 QString fold(const QString& name) { return name.toCaseFolded(); }
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUtf8(QByteArrayView b, bool& hasNonAscii) {
-    hasNonAscii = false;
+// Characters that UTF-8 settings files of this program hold beyond ASCII: Latin-1 signs, Greek
+// (Φ of bar diameters), general punctuation and symbols, CJK, full-width forms.
+bool isPlausible(char32_t cp) {
+    return (cp >= 0xA0 && cp <= 0xFF) || (cp >= 0x370 && cp <= 0x4FF) || (cp >= 0x2000 && cp <= 0x2BFF) ||
+           (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFE10 && cp <= 0xFE4F) ||
+           cp == 0xFEFF || (cp >= 0xFF00 && cp <= 0xFFEF) || (cp >= 0x20000 && cp <= 0x3FFFF);
+}
+
+// Short GBK text is often valid UTF-8 as well ("值" is D6 B5, a Hebrew point in UTF-8), and the files
+// we write are GBK. So bytes count as UTF-8 only when they are strict UTF-8 (no overlong forms, no
+// surrogates), hold at least one character of three or more bytes (every Chinese character is one),
+// and every character is of a kind these files hold.
+bool looksLikeUtf8(QByteArrayView b) {
     const auto* p = reinterpret_cast<const unsigned char*>(b.data());
     const qsizetype n = b.size();
+    bool wide = false;
     qsizetype i = 0;
     while (i < n) {
         const unsigned char c = p[i];
@@ -42,7 +53,6 @@ bool isValidUtf8(QByteArrayView b, bool& hasNonAscii) {
             ++i;
             continue;
         }
-        hasNonAscii = true;
         int len;
         char32_t cp;
         if (c >= 0xC2 && c <= 0xDF) {
@@ -65,11 +75,12 @@ bool isValidUtf8(QByteArrayView b, bool& hasNonAscii) {
             cp = (cp << 6) | (p[i + k] & 0x3F);
         }
         if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
+            (cp >= 0xD800 && cp <= 0xDFFF) || !isPlausible(cp))
             return false;
+        wide = wide || len >= 3;
         i += len;
     }
-    return true;
+    return wide;
 }
 
 std::optional<int> parseInteger(QStringView s) {
@@ -206,8 +217,7 @@ void TIniFile::parse(QByteArrayView bytes) {
         utf8 = true;
         bytes = bytes.sliced(3);
     } else {
-        bool nonAscii = false;
-        utf8 = isValidUtf8(bytes, nonAscii) && nonAscii;
+        utf8 = looksLikeUtf8(bytes);
     }
     qsizetype start = 0;
     while (start < bytes.size()) {
