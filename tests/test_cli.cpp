@@ -1,0 +1,164 @@
+// ruvo-cli as a tendering platform calls it: exit codes, info and dump.
+
+#include "error.h"
+#include "rv_xml_database.h"
+#include "support.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace ruvo;
+using ruvo::test::ScratchDir;
+using ruvo::test::WriteBytes;
+
+namespace {
+
+struct CliRun {
+    int code;
+    QByteArray out;
+    QString err;
+};
+
+CliRun Cli(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(RUVO_BIN_DIR "/ruvo-cli"), args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
+}
+
+QJsonObject Json(const CliRun& r) {
+    QJsonParseError e;
+    const QJsonDocument d = QJsonDocument::fromJson(r.out, &e);
+    EXPECT_EQ(e.error, QJsonParseError::NoError) << e.errorString().toStdString() << "\n" << r.out.left(400).toStdString();
+    return d.object();
+}
+
+// A table file with one row in every table and sub-rows under the first BOQ row.
+QString MakeTableFile(const ScratchDir& dir) {
+    const QString path = dir.file(QStringLiteral("p.dat"));
+    TRVDataBase db(path);
+    for (const TableDef& t : Tables()) {
+        TDataItem* row = db.List(t.id)->Items(db.List(t.id)->Add());
+        row->SetFlagLock(static_cast<int>(t.id));
+        if (auto* boq = dynamic_cast<TFBFXDataItem*>(row)) {
+            boq->SetText(*records::FBFX.Field(std::string_view("项目名称")), QStringLiteral("土方开挖"));
+            boq->SetNumber(*records::FBFX.Field(std::string_view("数量")), 12.5);
+            boq->DEQFList().Add();
+            boq->DEHLList().Add();
+            boq->DEHLList().Add();
+        }
+    }
+    db.SaveAll();
+    return path;
+}
+
+} // namespace
+
+TEST(Cli, VersionAndUsage) {
+    const CliRun v = Cli({QStringLiteral("--version")});
+    EXPECT_EQ(v.code, 0);
+    EXPECT_TRUE(v.out.startsWith("ruvo-cli 3.5.0.1"));
+    const QStringList usage[] = {{}, {QStringLiteral("nosuch")}, {QStringLiteral("info")},
+                                 {QStringLiteral("dump"), QStringLiteral("x"), QStringLiteral("--bogus")},
+                                 {QStringLiteral("dump"), QStringLiteral("x"), QStringLiteral("--sprj")},
+                                 {QStringLiteral("dump"), QStringLiteral("x"), QStringLiteral("--table"), QStringLiteral("NOPE")}};
+    for (const QStringList& args : usage) {
+        const CliRun r = Cli(args);
+        EXPECT_EQ(r.code, 2) << args.join(u' ').toStdString();
+        EXPECT_FALSE(r.err.isEmpty());
+    }
+}
+
+TEST(Cli, DumpShowsEveryFieldOfEveryTable) {
+    ScratchDir dir;
+    const QString path = MakeTableFile(dir);
+    const QJsonObject all = Json(Cli({QStringLiteral("dump"), path, QStringLiteral("--json")}));
+    ASSERT_EQ(all.size(), 24);
+    for (const TableDef& t : Tables()) {
+        SCOPED_TRACE(t.code);
+        const QJsonArray rows = all.value(t.Code()).toArray();
+        ASSERT_EQ(rows.size(), 1);
+        const QJsonObject row = rows[0].toObject();
+        for (const FieldDef& f : t.type->fields)
+            EXPECT_TRUE(row.contains(f.Caption())) << f.caption;
+        EXPECT_EQ(row.value(QStringLiteral("FlagLock")).toInt(), static_cast<int>(t.id));
+        if (t.type->HasGuid()) {
+            EXPECT_TRUE(GuidFromString(row.value(QStringLiteral("GUID")).toString()).has_value());
+        }
+        if (t.isBoq()) {
+            EXPECT_EQ(row.value(QStringLiteral("ZMQF")).toArray().size(), 1);
+            EXPECT_EQ(row.value(QStringLiteral("DEHL")).toArray().size(), 2);
+        }
+    }
+    const QJsonObject jz = all.value(QStringLiteral("JZGC")).toArray()[0].toObject();
+    EXPECT_EQ(jz.value(QStringLiteral("项目名称")).toString(), QStringLiteral("土方开挖"));
+    EXPECT_EQ(jz.value(QStringLiteral("数量")).toDouble(), 12.5);
+    EXPECT_TRUE(jz.value(QStringLiteral("建安单价")).isNull());
+
+    const QJsonObject one = Json(Cli({QStringLiteral("dump"), path, QStringLiteral("--table"), QStringLiteral("fdj"),
+                                      QStringLiteral("--json")}));
+    EXPECT_EQ(one.keys(), QStringList{QStringLiteral("FDJ")});
+    const CliRun text = Cli({QStringLiteral("dump"), path, QStringLiteral("--table"), QStringLiteral("JZGC")});
+    EXPECT_EQ(text.code, 0);
+    EXPECT_TRUE(QString::fromUtf8(text.out).contains(QStringLiteral("项目名称=土方开挖")));
+}
+
+TEST(Cli, InfoOfBothFileKinds) {
+    ScratchDir dir;
+    const QString dat = MakeTableFile(dir);
+    const QJsonObject info = Json(Cli({QStringLiteral("info"), dat, QStringLiteral("--json")}));
+    EXPECT_EQ(info.value(QStringLiteral("kind")).toString(), QStringLiteral("table-file"));
+    EXPECT_EQ(info.value(QStringLiteral("saveCounter")).toInt(), 25);
+    const QJsonArray tables = info.value(QStringLiteral("tables")).toArray();
+    ASSERT_EQ(tables.size(), 24);
+    EXPECT_EQ(tables[5].toObject().value(QStringLiteral("code")).toString(), QStringLiteral("JZGC"));
+    EXPECT_EQ(tables[5].toObject().value(QStringLiteral("rows")).toInt(), 1);
+
+    const QString xml = dir.file(QStringLiteral("ATemp.xml"));
+    WriteBytes(xml, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><bus prjname=\"青山水库\" prjtype=\"sl\">"
+                    "<jbxxs><jbxx sname=\"工程名称\" flaglock=\"6\" uid=\"{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}\"/></jbxxs>"
+                    "<sprjs><sprj sprjguid=\"g\" sprjname=\"主坝\" sprjfilename=\"p.dat\"/></sprjs></bus>");
+    const QJsonObject x = Json(Cli({QStringLiteral("info"), xml, QStringLiteral("--json")}));
+    EXPECT_EQ(x.value(QStringLiteral("kind")).toString(), QStringLiteral("project-xml"));
+    EXPECT_EQ(x.value(QStringLiteral("attributes")).toObject().value(QStringLiteral("prjname")).toString(),
+              QStringLiteral("青山水库"));
+    EXPECT_EQ(x.value(QStringLiteral("JBXX")).toInt(), 1);
+    EXPECT_EQ(x.value(QStringLiteral("singleProjects")).toArray().size(), 1);
+
+    const QJsonObject d = Json(Cli({QStringLiteral("dump"), xml, QStringLiteral("--json")}));
+    EXPECT_EQ(d.value(QStringLiteral("JBXX")).toArray()[0].toObject().value(QStringLiteral("项目名称")).toString(),
+              QStringLiteral("工程名称"));
+    EXPECT_EQ(d.value(QStringLiteral("单项工程")).toArray()[0].toObject().value(QStringLiteral("sprjname")).toString(),
+              QStringLiteral("主坝"));
+    const QJsonObject s = Json(Cli({QStringLiteral("dump"), xml, QStringLiteral("--sprj"), QStringLiteral("0"),
+                                    QStringLiteral("--table"), QStringLiteral("CSXM"), QStringLiteral("--json")}));
+    EXPECT_EQ(s.value(QStringLiteral("CSXM")).toArray().size(), 1);
+}
+
+TEST(Cli, RefusedInputsExitWithOne) {
+    ScratchDir dir;
+    const QString damaged = dir.file(QStringLiteral("bad.dat"));
+    WriteBytes(damaged, QByteArray("\x05RDRVB", 6) + QByteArray(10, 0) + QByteArray("\x01\0\0\0\0\0\0\0\x09\0\0\0", 12));
+    const QString xml = dir.file(QStringLiteral("ATemp.xml"));
+    WriteBytes(xml, "<?xml version=\"1.0\"?><bus><sprjs/></bus>");
+    struct Case {
+        QStringList args;
+        QString message;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("info"), dir.file(QStringLiteral("missing.dat"))}, QStringLiteral("不存在")},
+        {{QStringLiteral("dump"), damaged}, QStringLiteral("已损坏")},
+        {{QStringLiteral("info"), dir.path()}, QStringLiteral("无法识别")},
+        {{QStringLiteral("dump"), xml, QStringLiteral("--sprj"), QStringLiteral("3")}, QStringLiteral("单项工程")},
+        {{QStringLiteral("dump"), xml, QStringLiteral("--table"), QStringLiteral("JZGC")}, QStringLiteral("--sprj")},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = Cli(c.args);
+        EXPECT_EQ(r.code, 1) << c.args.join(u' ').toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+}
