@@ -52,12 +52,14 @@ void TDataItem::SetRawText(const FieldDef& f, QByteArrayView gbk) {
         const qsizetype len = gbk::CutAtBoundary(gbk, f.width);
         std::memset(p, 0, f.width + 1);
         p[0] = static_cast<std::uint8_t>(len);
-        std::memcpy(p + 1, gbk.data(), len);
+        if (len > 0)
+            std::memcpy(p + 1, gbk.data(), len);
     } else if (f.kind == FieldKind::Chars) {
         // The array keeps its terminating zero.
         const qsizetype len = gbk::CutAtBoundary(gbk, f.width - 1);
         std::memset(p, 0, f.width);
-        std::memcpy(p, gbk.data(), len);
+        if (len > 0)
+            std::memcpy(p, gbk.data(), len);
     }
 }
 
