@@ -124,6 +124,17 @@ TEST_F(Settings, SwitchDefaults) {
     EXPECT_EQ(s.IsImportJBXX, 0);
     EXPECT_FALSE(s.BZSM || s.ZJCX || s.TBHFL || s.MustFix || s.NeedZBImportSXX || s.NeedZBImportBDJ || s.FLSZ_ZY);
     EXPECT_TRUE(s.NeedGetByWeb);
+    EXPECT_EQ(s.ArchivePassword, u"qz7391"_s);
+    EXPECT_EQ(s.SettingsArchivePassword, u"Rm8Tq2Hv6Wc3Pn"_s);
+    EXPECT_EQ(s.AccessCode, u"hwtk5846!"_s);
+}
+
+TEST_F(Settings, PasswordsCanBeSetPerInstallation) {
+    write(u"Setting.ini"_s, u"[Security]\r\nArchivePassword=a1\r\nSettingsArchivePassword=b2\r\nAccessCode=c3\r\n"_s);
+    const ruvo::TSwitches s = ruvo::LoadSwitches();
+    EXPECT_EQ(s.ArchivePassword, u"a1"_s);
+    EXPECT_EQ(s.SettingsArchivePassword, u"b2"_s);
+    EXPECT_EQ(s.AccessCode, u"c3"_s);
 }
 
 TEST_F(Settings, SwitchesFromTheFiles) {

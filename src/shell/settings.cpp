@@ -42,6 +42,12 @@ TSwitches LoadSwitches(const QString& folder) {
     s.NeedZBImportBDJ = setting.ReadBool(set, QStringLiteral("NeedZBImportBDJ"), s.NeedZBImportBDJ);
     // The shipped files spell this key with a leading blank; the blank is part of the name.
     s.FLSZ_ZY = setting.ReadBool(set, QStringLiteral(" FLSZ_ZY"), s.FLSZ_ZY);
+
+    const QString security = QStringLiteral("Security");
+    s.ArchivePassword = setting.ReadString(security, QStringLiteral("ArchivePassword"), s.ArchivePassword);
+    s.SettingsArchivePassword =
+        setting.ReadString(security, QStringLiteral("SettingsArchivePassword"), s.SettingsArchivePassword);
+    s.AccessCode = setting.ReadString(security, QStringLiteral("AccessCode"), s.AccessCode);
     return s;
 }
 

@@ -38,6 +38,10 @@ struct TSwitches {
     bool NeedZBImportSXX = false;
     bool NeedZBImportBDJ = false;
     bool FLSZ_ZY = false; // key " FLSZ_ZY", spelled with one leading blank
+    // Setting.ini [Security]: passwords the program uses, overridable per installation.
+    QString ArchivePassword = QStringLiteral("qz7391");                  // tender and bid files
+    QString SettingsArchivePassword = QStringLiteral("Rm8Tq2Hv6Wc3Pn");  // the "setinfo" archive
+    QString AccessCode = QStringLiteral("hwtk5846!");                    // the customisation state
 };
 
 // Reads Config.ini and Setting.ini of the program folder; missing files or keys give the defaults.
