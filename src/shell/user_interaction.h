@@ -1,0 +1,48 @@
+#pragma once
+// Everything an operation asks of the user goes through this interface: the desktop program shows
+// dialogs, the command-line tool answers from its options, tests script the answers.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace ruvo {
+
+enum class TButton { Ok, Cancel, Yes, No };
+
+class IUserInteraction {
+public:
+    virtual ~IUserInteraction() = default;
+    virtual void ShowInfo(const QString& text, const QString& caption = QStringLiteral("提示")) = 0;
+    virtual TButton AskOkCancel(const QString& text, const QString& caption = QStringLiteral("提示")) = 0;
+    virtual TButton AskYesNo(const QString& text, const QString& caption = QStringLiteral("提示")) = 0;
+    virtual TButton AskYesNoCancel(const QString& text, const QString& caption = QStringLiteral("提示")) = 0;
+    // The password prompt; nothing when cancelled.
+    virtual std::optional<QString> AskPassword() = 0;
+};
+
+// Answers fixed in advance: a password, the button for every question, and a record of every
+// message, for the command-line tool and the tests.
+class TScriptedInteraction : public IUserInteraction {
+public:
+    std::optional<QString> password;
+    TButton answer = TButton::Yes;
+    QStringList messages;
+
+    void ShowInfo(const QString& text, const QString&) override { messages << text; }
+    TButton AskOkCancel(const QString& text, const QString&) override { return Ask(text, TButton::Ok, TButton::Cancel); }
+    TButton AskYesNo(const QString& text, const QString&) override { return Ask(text, TButton::Yes, TButton::No); }
+    TButton AskYesNoCancel(const QString& text, const QString&) override {
+        messages << text;
+        return answer;
+    }
+    std::optional<QString> AskPassword() override { return password; }
+
+private:
+    TButton Ask(const QString& text, TButton yes, TButton no) {
+        messages << text;
+        return (answer == TButton::Yes || answer == TButton::Ok) ? yes : no;
+    }
+};
+
+} // namespace ruvo
