@@ -1,0 +1,241 @@
+#include "project_info.h"
+
+#include "error.h"
+#include "gbk_codec.h"
+#include "ini_file.h"
+#include "log.h"
+#include "xml_document.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstring>
+#include <ifaddrs.h>
+#include <linux/if_packet.h>
+#include <net/if.h>
+#include <sys/sysmacros.h>
+#include <sys/stat.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
+namespace ruvo {
+namespace {
+
+void PutString(QByteArray& out, const QString& s) {
+    const QByteArray b = gbk::Encode(s);
+    const auto len = static_cast<std::int32_t>(b.size());
+    out.append(reinterpret_cast<const char*>(&len), 4);
+    out.append(b);
+}
+
+class Reader {
+public:
+    explicit Reader(QByteArrayView b) : b_(b) {}
+    std::optional<std::uint8_t> Byte() {
+        if (pos_ >= b_.size())
+            return std::nullopt;
+        return static_cast<std::uint8_t>(b_[pos_++]);
+    }
+    std::optional<QString> String() {
+        if (b_.size() - pos_ < 4)
+            return std::nullopt;
+        std::int32_t len;
+        std::memcpy(&len, b_.data() + pos_, 4);
+        pos_ += 4;
+        if (len < 0 || len > b_.size() - pos_)
+            return std::nullopt;
+        const QString s = gbk::Decode(b_.sliced(pos_, len));
+        pos_ += len;
+        return s;
+    }
+
+private:
+    QByteArrayView b_;
+    qsizetype pos_ = 0;
+};
+
+QString ReadTextFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(f.read(4096)).trimmed();
+}
+
+} // namespace
+
+QByteArray EncodeProjectInfo(const TProjectInfoRecord& r) {
+    QByteArray out;
+    out.append(r.hasEmployer ? '\x01' : '\x00');
+    out.append('\x00');
+    for (const QString* s : {&r.ProjectPassword, &r.LockPassword, &r.ProjectName, &r.FileTitle, &r.MachineInfo,
+                             &r.GeneratingFlag})
+        PutString(out, *s);
+    if (r.hasEmployer)
+        PutString(out, r.BuildUnit);
+    return out;
+}
+
+std::optional<TProjectInfoRecord> DecodeProjectInfo(QByteArrayView bytes, QString* error) {
+    Reader in(bytes);
+    TProjectInfoRecord r;
+    const auto flag = in.Byte();
+    const auto reserved = in.Byte();
+    bool ok = flag && reserved;
+    for (QString* s : {&r.ProjectPassword, &r.LockPassword, &r.ProjectName, &r.FileTitle, &r.MachineInfo,
+                       &r.GeneratingFlag}) {
+        if (!ok)
+            break;
+        const auto v = in.String();
+        ok = v.has_value();
+        if (ok)
+            *s = *v;
+    }
+    if (ok) {
+        r.hasEmployer = *flag != 0;
+        if (r.hasEmployer) {
+            const auto v = in.String();
+            ok = v.has_value();
+            if (ok)
+                r.BuildUnit = *v;
+        }
+    }
+    if (!ok) {
+        if (error)
+            *error = QStringLiteral("工程信息文件“ATemp.arr”已损坏，无法读取");
+        return std::nullopt;
+    }
+    return r;
+}
+
+QString GetProcessorId() {
+#if defined(__x86_64__) || defined(__i386__)
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx))
+        return QStringLiteral("%1%2").arg(edx, 8, 16, QLatin1Char('0')).arg(eax, 8, 16, QLatin1Char('0')).toUpper();
+#endif
+    return {};
+}
+
+QString GetBoardSerial() { return ReadTextFile(QStringLiteral("/sys/class/dmi/id/board_serial")); }
+
+QString GetDiskSerial() {
+    // The first fixed disk in name order: what drive 0 is on the systems the identifier came from.
+    const QDir block(QStringLiteral("/sys/block"));
+    for (const QString& name : block.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (name.startsWith(u"loop") || name.startsWith(u"ram") || name.startsWith(u"zram") ||
+            name.startsWith(u"sr") || name.startsWith(u"dm-") || name.startsWith(u"md") || name.startsWith(u"fd"))
+            continue;
+        const QString base = block.filePath(name);
+        if (ReadTextFile(base + QStringLiteral("/removable")) != u"0")
+            continue;
+        QString serial;
+        // udev keeps the serial of every disk it has seen, keyed by device number.
+        const QString dev = ReadTextFile(base + QStringLiteral("/dev"));
+        QFile udev(QStringLiteral("/run/udev/data/b") + dev);
+        if (!dev.isEmpty() && udev.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : udev.readAll().split('\n'))
+                if (line.startsWith("E:ID_SERIAL_SHORT="))
+                    serial = QString::fromLatin1(line.mid(18));
+        }
+        if (serial.isEmpty())
+            serial = ReadTextFile(base + QStringLiteral("/device/serial"));
+        if (serial.isEmpty())
+            continue;
+        return serial.left(20).trimmed();
+    }
+    return QStringLiteral(" ");
+}
+
+QString GetMacAddress(int n) {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return {};
+    // Interfaces in the order the system lists them, each once, that carry an IPv4 address.
+    QStringList withAddress;
+    for (ifaddrs* a = list; a; a = a->ifa_next)
+        if (a->ifa_addr && a->ifa_addr->sa_family == AF_INET && !(a->ifa_flags & IFF_LOOPBACK) &&
+            !withAddress.contains(QString::fromLocal8Bit(a->ifa_name)))
+            withAddress << QString::fromLocal8Bit(a->ifa_name);
+    QString mac;
+    if (n >= 0 && n < withAddress.size()) {
+        const QByteArray name = withAddress[n].toLocal8Bit();
+        for (ifaddrs* a = list; a; a = a->ifa_next) {
+            if (!a->ifa_addr || a->ifa_addr->sa_family != AF_PACKET || name != a->ifa_name)
+                continue;
+            const auto* ll = reinterpret_cast<const sockaddr_ll*>(a->ifa_addr);
+            QStringList parts;
+            for (int i = 0; i < ll->sll_halen && i < 8; ++i)
+                parts << QStringLiteral("%1").arg(ll->sll_addr[i], 2, 16, QLatin1Char('0')).toUpper();
+            mac = parts.join(QLatin1Char(':'));
+            break;
+        }
+    }
+    freeifaddrs(list);
+    return mac;
+}
+
+QString ComputeMachineInfo(const QString& pricingSoftwareCode) {
+    return QStringList{pricingSoftwareCode, GetProcessorId(), GetBoardSerial(), GetDiskSerial(), GetMacAddress(0)}
+        .join(QLatin1Char(';'));
+}
+
+void WriteProjectInfo(const QString& workingFolder, TPrjAttri& attrs, bool isTender, bool logMachineInfo) {
+    const QString folder = QDir(workingFolder).absolutePath() + QLatin1Char('/');
+    TIniFile info(folder + QStringLiteral("Info.ini"), TIniFile::Mode::Buffered);
+    info.WriteString(QStringLiteral("Basis"), QStringLiteral("Basis"), attrs.Basis);
+    info.WriteString(QStringLiteral("Guid"), QStringLiteral("Guid"), attrs.ProjectGuid);
+    info.UpdateFile();
+
+    attrs.MachineInfo = isTender ? QString() : ComputeMachineInfo(attrs.PricingSoftwareCode);
+    if (logMachineInfo)
+        WriteLog(attrs.MachineInfo);
+    TProjectInfoRecord r;
+    r.ProjectPassword = attrs.ProjectPassword;
+    r.LockPassword = attrs.LockPassword;
+    r.ProjectName = attrs.ProjectName;
+    r.FileTitle = attrs.FileTitle;
+    r.MachineInfo = attrs.MachineInfo;
+    r.GeneratingFlag = attrs.GeneratingFlag;
+    r.BuildUnit = attrs.BuildUnit;
+    WriteFileAtomically(folder + QStringLiteral("ATemp.arr"), EncodeProjectInfo(r));
+}
+
+bool ReadProjectInfo(const QString& arrPath, TPrjAttri& attrs, bool isTender, IUserInteraction& ui) {
+    QFile f(arrPath);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > (1 << 20)) {
+        ui.ShowInfo(QStringLiteral("无法读取工程信息文件“%1”").arg(QFileInfo(arrPath).fileName()));
+        return false;
+    }
+    QString why;
+    const auto r = DecodeProjectInfo(f.readAll(), &why);
+    if (!r) {
+        ui.ShowInfo(why);
+        return false;
+    }
+    const auto entry = ui.AskPassword();
+    if (!entry)
+        return false;
+    if (*entry != r->ProjectPassword) {
+        ui.ShowInfo(QStringLiteral("请输入正确的密码！"));
+        return false;
+    }
+    attrs.ProjectPassword = r->ProjectPassword;
+    attrs.LockPassword = r->LockPassword;
+    attrs.ProjectName = r->ProjectName;
+    attrs.FileTitle = r->FileTitle;
+    attrs.MachineInfo = r->MachineInfo;
+    if (!isTender) {
+        const QStringList parts = r->MachineInfo.split(QLatin1Char(';'));
+        attrs.PricingSoftwareCode = parts.size() == 5 ? parts.front() : QString();
+    }
+    attrs.GeneratingFlag = r->GeneratingFlag;
+    if (r->hasEmployer)
+        attrs.BuildUnit = r->BuildUnit;
+    const TIniFile info(QFileInfo(arrPath).dir().filePath(QStringLiteral("Info.ini")));
+    attrs.Basis = info.ReadString(QStringLiteral("Basis"), QStringLiteral("Basis"), QStringLiteral("2018"));
+    attrs.ProjectGuid = info.ReadString(QStringLiteral("Guid"), QStringLiteral("Guid"), QString());
+    return true;
+}
+
+} // namespace ruvo

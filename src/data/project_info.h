@@ -1,0 +1,59 @@
+#pragma once
+// The attributes of the open project and the two files that carry them inside the project package:
+// "ATemp.arr" (passwords, names, titles, the bid's machine information) and "Info.ini".
+
+#include "user_interaction.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace ruvo {
+
+struct TPrjAttri {
+    QString BuildUnit;          // the employer; BusConf.xml companyname
+    QString ProjectName;
+    QString ProjectPassword;    // asked for whenever the project is opened
+    QString LockPassword;       // BOQ lock password
+    QString FileTitle;          // title of the last generated tender or bid file
+    QString TenderDocumentId;   // document identifier of the received tender
+    QString ProjectGuid;        // Info.ini Guid
+    QString PricingSoftwareCode;
+    QString MachineInfo;        // where the bid was last saved
+    QString GeneratingFlag;     // "True" while a tender or bid file is being generated
+    QString Basis = QStringLiteral("2018"); // pricing basis, Info.ini Basis
+};
+
+// The fields of "ATemp.arr" in stored order.
+struct TProjectInfoRecord {
+    bool hasEmployer = true;
+    QString ProjectPassword;
+    QString LockPassword;
+    QString ProjectName;
+    QString FileTitle;
+    QString MachineInfo;
+    QString GeneratingFlag;
+    QString BuildUnit; // only when hasEmployer
+};
+
+QByteArray EncodeProjectInfo(const TProjectInfoRecord& r);
+// Nothing, with the reason in `error`, when the bytes do not hold a whole record.
+std::optional<TProjectInfoRecord> DecodeProjectInfo(QByteArrayView bytes, QString* error = nullptr);
+
+// The identifiers of this computer; each is empty text when it cannot be read (the disk a single blank).
+QString GetProcessorId();
+QString GetBoardSerial();
+QString GetDiskSerial();
+QString GetMacAddress(int n = 0);
+// The five parts joined by ";": pricing-software code, processor, board, disk, network adapter.
+QString ComputeMachineInfo(const QString& pricingSoftwareCode);
+
+// Writes "ATemp.arr" and "Info.ini" into the working folder. In the bidding role the machine
+// information is computed anew and stored in the attributes; `logMachineInfo` also writes it to the log.
+void WriteProjectInfo(const QString& workingFolder, TPrjAttri& attrs, bool isTender, bool logMachineInfo = false);
+
+// Reads "ATemp.arr" (and "Info.ini" beside it), asks for the project password and, when it matches,
+// fills the attributes. False when cancelled, wrong ("请输入正确的密码！" is shown) or unreadable.
+bool ReadProjectInfo(const QString& arrPath, TPrjAttri& attrs, bool isTender, IUserInteraction& ui);
+
+} // namespace ruvo

@@ -1,0 +1,156 @@
+// "ATemp.arr" and "Info.ini": the project's attributes inside its package.
+
+#include "gbk_codec.h"
+#include "project_info.h"
+#include "support.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace ruvo;
+using ruvo::test::ReadBytes;
+using ruvo::test::ScratchDir;
+using ruvo::test::WriteBytes;
+
+namespace {
+
+TProjectInfoRecord Sample() {
+    TProjectInfoRecord r;
+    r.ProjectPassword = QStringLiteral("pw1");
+    r.LockPassword = QStringLiteral("锁定");
+    r.ProjectName = QStringLiteral("青山水库");
+    r.FileTitle = QStringLiteral("投标文件");
+    r.MachineInfo = QStringLiteral("GLD;BFEBFBFF000906EA;B1;D1;00:11:22:33:44:55");
+    r.GeneratingFlag = QStringLiteral("True");
+    r.BuildUnit = QStringLiteral("青山县水利局");
+    return r;
+}
+
+QByteArray Len(int n) { return QByteArray(reinterpret_cast<const char*>(&n), 4); }
+
+} // namespace
+
+TEST(ProjectInfo, StoredLayout) {
+    TProjectInfoRecord r;
+    r.ProjectPassword = QStringLiteral("ab");
+    r.ProjectName = QStringLiteral("水");
+    r.BuildUnit = QStringLiteral("x");
+    const QByteArray expected = QByteArray("\x01\x00", 2) + Len(2) + "ab" + Len(0) + Len(2) + gbk::Encode(u"水") +
+                                Len(0) + Len(0) + Len(0) + Len(1) + "x";
+    EXPECT_EQ(EncodeProjectInfo(r), expected);
+    r.hasEmployer = false;
+    EXPECT_EQ(EncodeProjectInfo(r), QByteArray("\x00\x00", 2) + expected.mid(2, expected.size() - 2 - 5));
+}
+
+TEST(ProjectInfo, DecodeRoundTripAndDamage) {
+    const QByteArray good = EncodeProjectInfo(Sample());
+    const auto back = DecodeProjectInfo(good);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->LockPassword, QStringLiteral("锁定"));
+    EXPECT_EQ(back->BuildUnit, QStringLiteral("青山县水利局"));
+    EXPECT_EQ(back->MachineInfo, Sample().MachineInfo);
+
+    QByteArray negative = good;
+    negative.replace(2, 4, Len(-1));
+    QByteArray huge = good;
+    huge.replace(2, 4, Len(0x7FFFFFF0));
+    const QByteArray cases[] = {QByteArray(), good.left(1), good.left(7), good.left(good.size() - 1), negative, huge};
+    for (const QByteArray& c : cases) {
+        QString why;
+        EXPECT_FALSE(DecodeProjectInfo(c, &why)) << c.size();
+        EXPECT_TRUE(why.contains(QStringLiteral("ATemp.arr")));
+    }
+}
+
+TEST(ProjectInfo, PasswordDecidesWhetherTheAttributesAreTaken) {
+    ScratchDir dir;
+    const QString arr = dir.file(QStringLiteral("ATemp.arr"));
+    WriteBytes(arr, EncodeProjectInfo(Sample()));
+    WriteBytes(dir.file(QStringLiteral("Info.ini")), "[Basis]\r\nBasis=2023\r\n[Guid]\r\nGuid={G}\r\n");
+
+    struct Case {
+        std::optional<QString> entry;
+        bool ok;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {std::nullopt, false, {}},
+        {QStringLiteral("pw"), false, {QStringLiteral("请输入正确的密码！")}},
+        {QStringLiteral("pw1 "), false, {QStringLiteral("请输入正确的密码！")}},
+        {QStringLiteral("pw1"), true, {}},
+    };
+    for (const Case& c : cases) {
+        TScriptedInteraction ui;
+        ui.password = c.entry;
+        TPrjAttri attrs;
+        attrs.ProjectName = QStringLiteral("旧");
+        EXPECT_EQ(ReadProjectInfo(arr, attrs, false, ui), c.ok);
+        EXPECT_EQ(ui.messages, c.messages);
+        EXPECT_EQ(attrs.ProjectName, c.ok ? QStringLiteral("青山水库") : QStringLiteral("旧"));
+        if (c.ok) {
+            EXPECT_EQ(attrs.PricingSoftwareCode, QStringLiteral("GLD"));
+            EXPECT_EQ(attrs.GeneratingFlag, QStringLiteral("True"));
+            EXPECT_EQ(attrs.Basis, QStringLiteral("2023"));
+            EXPECT_EQ(attrs.ProjectGuid, QStringLiteral("{G}"));
+        }
+    }
+}
+
+TEST(ProjectInfo, MachineInformationOnReading) {
+    struct Case {
+        QString machine;
+        bool isTender;
+        QString expectedCode;
+    };
+    const Case cases[] = {
+        {QStringLiteral("GLD;P;B;D;"), false, QStringLiteral("GLD")},           // no network: still five parts
+        {QStringLiteral("G;L;D;P;B;D;M"), false, QString()},                     // a code with ";" in it
+        {QString(), false, QString()},
+        {QString(), true, QStringLiteral("untouched")},                          // tendering role
+    };
+    ScratchDir dir;
+    for (const Case& c : cases) {
+        TProjectInfoRecord r;
+        r.MachineInfo = c.machine;
+        r.hasEmployer = false;
+        const QString arr = dir.file(QStringLiteral("ATemp.arr"));
+        WriteBytes(arr, EncodeProjectInfo(r));
+        TScriptedInteraction ui;
+        ui.password = QString();
+        TPrjAttri attrs;
+        attrs.PricingSoftwareCode = QStringLiteral("untouched");
+        attrs.BuildUnit = QStringLiteral("保持");
+        ASSERT_TRUE(ReadProjectInfo(arr, attrs, c.isTender, ui)) << c.machine.toStdString();
+        EXPECT_EQ(attrs.PricingSoftwareCode, c.expectedCode) << c.machine.toStdString();
+        EXPECT_EQ(attrs.BuildUnit, QStringLiteral("保持")); // no employer in the file
+        EXPECT_EQ(attrs.Basis, QStringLiteral("2018"));    // no Info.ini
+        EXPECT_TRUE(attrs.ProjectGuid.isEmpty());
+    }
+}
+
+TEST(ProjectInfo, WritingComputesTheMachineInformationOfABid) {
+    ScratchDir dir;
+    TPrjAttri attrs;
+    attrs.ProjectPassword = QStringLiteral("p");
+    attrs.PricingSoftwareCode = QStringLiteral("RUVO");
+    attrs.ProjectGuid = QStringLiteral("{1}");
+    WriteProjectInfo(dir.path(), attrs, false);
+    const QStringList parts = attrs.MachineInfo.split(QLatin1Char(';'));
+    ASSERT_EQ(parts.size(), 5);
+    EXPECT_EQ(parts[0], QStringLiteral("RUVO"));
+    EXPECT_EQ(parts[1], GetProcessorId());
+    EXPECT_FALSE(parts[3].isEmpty()); // a disk serial, or the single blank
+    const QByteArray first = ReadBytes(dir.file(QStringLiteral("ATemp.arr")));
+    WriteProjectInfo(dir.path(), attrs, false);
+    EXPECT_EQ(ReadBytes(dir.file(QStringLiteral("ATemp.arr"))), first);
+    EXPECT_EQ(DecodeProjectInfo(first)->MachineInfo, attrs.MachineInfo);
+
+    WriteProjectInfo(dir.path(), attrs, true);
+    EXPECT_TRUE(attrs.MachineInfo.isEmpty());
+    TScriptedInteraction ui;
+    ui.password = QStringLiteral("p");
+    TPrjAttri back;
+    ASSERT_TRUE(ReadProjectInfo(dir.file(QStringLiteral("ATemp.arr")), back, true, ui));
+    EXPECT_EQ(back.ProjectGuid, QStringLiteral("{1}"));
+    EXPECT_EQ(back.Basis, QStringLiteral("2018"));
+}
