@@ -1,0 +1,56 @@
+#include "project_rules.h"
+
+namespace ruvo {
+namespace {
+
+// Characters a project name may not hold: it becomes a file name.
+const QString kForbidden = QStringLiteral("\\/\":?<>*|[]");
+
+std::optional<TRuleFailure> CheckPair(const QString& first, const QString& repeat, const QString& label,
+                                      TPrjAttrField focus) {
+    if (first.trimmed().isEmpty())
+        return TRuleFailure{QStringLiteral("请输入") + label, focus};
+    if (repeat.trimmed().isEmpty())
+        return TRuleFailure{QStringLiteral("再次请输入") + label, focus};
+    if (first != repeat)
+        return TRuleFailure{label + QStringLiteral("两次输入不一致！"), focus};
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<TRuleFailure> ValidateProjectAttributes(const TPrjAttrInput& in) {
+    if (in.name.trimmed().isEmpty())
+        return TRuleFailure{QStringLiteral("请填写【工程名称】信息！"), TPrjAttrField::Name};
+    if (in.unit.trimmed().isEmpty())
+        return TRuleFailure{QStringLiteral("请填写【建设单位】信息！"), TPrjAttrField::Unit};
+    for (QChar c : kForbidden)
+        if (in.name.contains(c))
+            return TRuleFailure{QStringLiteral("工程名称不能包含如下特殊字符,\r\n") + kForbidden, TPrjAttrField::Name};
+    if (auto f = CheckPair(in.password, in.repeatPassword, QStringLiteral("工程密码"), TPrjAttrField::Password))
+        return f;
+    return CheckPair(in.lockPassword, in.repeatLockPassword, QStringLiteral("清单锁定密码"), TPrjAttrField::LockPassword);
+}
+
+void ApplyProjectAttributes(const TPrjAttrInput& in, TPrjAttri& attrs) {
+    attrs.ProjectName = in.name.trimmed();
+    attrs.BuildUnit = in.unit.trimmed();
+    if (!in.password.contains(QLatin1Char('*')))
+        attrs.ProjectPassword = in.password.trimmed();
+    if (!in.lockPassword.contains(QLatin1Char('*')))
+        attrs.LockPassword = in.lockPassword.trimmed();
+    attrs.Basis = QStringLiteral("2018");
+}
+
+TPrjAttrInput AttributesForEditing(const TPrjAttri& attrs) {
+    return {attrs.ProjectName, attrs.BuildUnit, attrs.ProjectPassword, attrs.ProjectPassword, attrs.LockPassword,
+            attrs.LockPassword};
+}
+
+std::optional<QString> ValidateSinglePrjName(const QString& name) {
+    if (name.trimmed().isEmpty())
+        return QStringLiteral("单项工程名称不能为空！");
+    return std::nullopt;
+}
+
+} // namespace ruvo
