@@ -19,6 +19,15 @@ public:
     virtual TButton AskYesNoCancel(const QString& text, const QString& caption = QStringLiteral("提示")) = 0;
     // The password prompt; nothing when cancelled.
     virtual std::optional<QString> AskPassword() = 0;
+    // The version window after a project's version was compared with the program's: `result` 0
+    // (incompatible) or 1 (compatible, program older). The texts are the two versions as shown.
+    virtual void ShowVersionWindow(int result, const QString& programVersion, const QString& fileVersion) {
+        Q_UNUSED(programVersion);
+        Q_UNUSED(fileVersion);
+        ShowInfo(result == 0 ? QStringLiteral("主程序版本与文件版本不一致，请下载相应的程序打开此文件")
+                             : QStringLiteral("当前版本不一致,但可以兼容使用，建议更新"),
+                 QStringLiteral("文件版本提示"));
+    }
 };
 
 // Answers fixed in advance: a password, the button for every question, and a record of every
