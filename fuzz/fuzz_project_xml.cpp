@@ -15,7 +15,7 @@ namespace {
 
 struct Host : ISPrjHost {
     QString folder;
-    QString GetProjectName() override { return QStringLiteral("工程"); }
+    QString ProjectDisplayName() override { return QStringLiteral("工程"); }
     QString WorkingFolder() override { return folder; }
 };
 

@@ -21,7 +21,7 @@ const FieldDef& F(const RecordType& t, const char* caption) { return *t.Field(st
 struct Host : ISPrjHost {
     QString name = QStringLiteral("某水库除险加固工程");
     QString folder;
-    QString GetProjectName() override { return name; }
+    QString ProjectDisplayName() override { return name; }
     QString WorkingFolder() override { return folder; }
 };
 

@@ -14,7 +14,7 @@ namespace {
 
 struct Folder : ISPrjHost {
     QString path;
-    QString GetProjectName() override { return QStringLiteral("青山水库除险加固工程"); }
+    QString ProjectDisplayName() override { return QStringLiteral("青山水库除险加固工程"); }
     QString WorkingFolder() override { return path; }
 };
 

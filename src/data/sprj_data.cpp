@@ -27,7 +27,7 @@ TSPrjData::TSPrjData(ISPrjHost* host, bool bound, int index, const QString& file
     : host_(host), bound_(bound), index_(index), sprjGuid_(sprjGuid), qdGuid_(qdGuid), name_(name),
       filePath_(filePath) {
     if (bound_ && name_.isEmpty() && host_)
-        name_ = host_->GetProjectName();
+        name_ = host_->ProjectDisplayName();
     if (filePath_.isEmpty() && !sprjGuid_.isEmpty() && host_) {
         const QString file = PlainFileName(sprjGuid_ + QStringLiteral(".dat"));
         if (!file.isEmpty())
@@ -112,7 +112,7 @@ TSPrjList LoadSingleProjects(const QString& xmlPath, ISPrjHost* host) {
     const QString target = folder + id + QStringLiteral(".dat");
     if (QFileInfo::exists(old) && !QFileInfo::exists(target) && !QFile::copy(old, target))
         throw Error(QStringLiteral("无法复制工程数据文件“%1”").arg(old));
-    list.push_back(std::make_unique<TSPrjData>(host, true, 0, QString(), host->GetProjectName(), QString(), id));
+    list.push_back(std::make_unique<TSPrjData>(host, true, 0, QString(), host->ProjectDisplayName(), QString(), id));
     return list;
 }
 

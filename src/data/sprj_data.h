@@ -14,8 +14,8 @@ namespace ruvo {
 class ISPrjHost {
 public:
     virtual ~ISPrjHost() = default;
-    // The project name shown for the open project.
-    virtual QString GetProjectName() = 0;
+    // The project name the window shows for the open project (its attributes).
+    virtual QString ProjectDisplayName() = 0;
     // The working folder of the open project, ending with '/'.
     virtual QString WorkingFolder() = 0;
 };
