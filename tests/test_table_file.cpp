@@ -382,6 +382,9 @@ TEST(TableFile, DamagedFilesAreRefusedWithAMessageNamingTheTable) {
                                    h[28] = 4;
                                    return h;
                                }()});
+    ImageBuilder twice; // one table listed twice
+    twice.blocks.push_back({"PHBCL", 0, QByteArray(88, 0)});
+    twice.blocks.push_back({"PHBCL", 0, QByteArray(88, 0)});
     QByteArray manyEntries = ok;
     manyEntries[24] = char(0xFF);
 
@@ -403,6 +406,7 @@ TEST(TableFile, DamagedFilesAreRefusedWithAMessageNamingTheTable) {
         {"not whole records", ragged.Build(), {QStringLiteral("FDJ"), QStringLiteral("整数倍")}},
         {"newer table version", newer.Build(), {QStringLiteral("JXTB"), QStringLiteral("更高版本")}},
         {"sub-table beyond block", subOut.Build(), {QStringLiteral("JDGC"), QStringLiteral("子表")}},
+        {"table listed twice", twice.Build(), {QStringLiteral("PHBCL"), QStringLiteral("两次")}},
         {"newer sub-table version", subNewer.Build(), {QStringLiteral("JSGC"), QStringLiteral("更高版本")}},
     };
     ScratchDir dir;
@@ -452,4 +456,50 @@ TEST(TableFile, AFailedWriteLeavesTheOldFile) {
     EXPECT_THROW(io->WriteTable(QStringLiteral("RGYS"), bad), Error);
     EXPECT_EQ(ReadBytes(path), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("t.dat")});
+}
+
+TEST(TableFile, EmptyBlocksMayNameAnyOffset) {
+    // Other programs leave the offset of an empty block as it happens to be.
+    ImageBuilder img;
+    img.blocks.push_back({"FDJ", 0, QByteArray(848, 0)});
+    img.blocks.push_back({"ZZZZ", 0, QByteArray()});
+    img.blocks.push_back({"SDJ", 0, QByteArray()});
+    QByteArray bytes = img.Build();
+    const std::int64_t far = std::int64_t(1) << 62;
+    std::memcpy(bytes.data() + 28 + 64 + 32, &far, 8);
+    const std::int64_t beyond = bytes.size() + 100;
+    std::memcpy(bytes.data() + 28 + 128 + 32, &beyond, 8);
+    ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("t.dat"));
+    WriteBytes(path, bytes);
+    TRVDataBase db(path);
+    db.LoadAll();
+    EXPECT_EQ(db.List(TableId::FDJ)->Count(), 1);
+    EXPECT_EQ(db.List(TableId::SDJ)->Count(), 0);
+    db.SaveAll();
+    TRVDataBase back(path);
+    back.LoadAll();
+    EXPECT_EQ(back.List(TableId::FDJ)->Count(), 1);
+    EXPECT_EQ(back.File()->ReadHeader().entries.size(), 25u);
+}
+
+TEST(TableFile, InputsTheFuzzerFoundStaySound) {
+    const QDir dir(ruvo::test::DataFile(QStringLiteral("fuzz-regressions")));
+    for (const QString& name : dir.entryList({QStringLiteral("table_file*")}, QDir::Files)) {
+        SCOPED_TRACE(name.toStdString());
+        ScratchDir scratch;
+        const QString path = scratch.file(QStringLiteral("t.dat"));
+        WriteBytes(path, ReadBytes(dir.filePath(name)));
+        try {
+            TRVDataBase db(path);
+            db.LoadAll();
+            db.SaveAll();
+            TRVDataBase back(path);
+            back.LoadAll();
+            for (const TableDef& t : Tables())
+                ExpectSameRows(*back.List(t.id), *db.List(t.id));
+        } catch (const Error&) {
+            // refused with a message: as good as loading
+        }
+    }
 }

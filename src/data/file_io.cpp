@@ -86,12 +86,19 @@ private:
         h.entries.reserve(count);
         for (std::uint32_t i = 0; i < count; ++i) {
             TDirEntry e = TDirEntry::Read(data_ + TTableFileHeader::Size + std::int64_t(TDirEntry::Size) * i);
-            if (e.length < 0 || (e.length > 0 && (e.offset < dirEnd || e.offset > size_ || e.length > size_ - e.offset)))
+            if (e.length == 0)
+                e.offset = dirEnd; // an empty block is nowhere; its stored offset means nothing
+            if (e.length < 0 || e.offset < dirEnd || e.offset > size_ || e.length > size_ - e.offset)
                 ThrowDamaged(path, QStringLiteral("表%1的数据位置超出文件范围（位置 %2，长度 %3）")
                                        .arg(TableLabel(e.name))
                                        .arg(e.offset)
                                        .arg(e.length));
             if (const TableDef* t = TableByCode(std::string_view(e.name.constData(), e.name.size()))) {
+                // Reading appends every block of a table and writing keeps one: a second entry would
+                // multiply the rows on every save.
+                for (const TDirEntry& earlier : h.entries)
+                    if (earlier.name == e.name)
+                        ThrowDamaged(path, QStringLiteral("表%1在文件目录中出现了两次").arg(TableLabel(e.name)));
                 if (e.version > t->type->CurrentVersion())
                     ThrowStreamDamage(path, e.name, {StreamDamage::NewerVersion, "", 0, e.version}, 0);
                 if (!t->isBoq()) {
@@ -264,6 +271,8 @@ void TFileIO::WriteTables(std::span<const TTableSlot> tables,
                 continue;
             }
             const TDirEntry& src = oldEntries[i];
+            if (src.length == 0)
+                continue;
             const std::uint8_t* block = old.Data() + src.offset;
             const TableDef* t = TableByCode(std::string_view(e.name.constData(), e.name.size()));
             if (t && t->isBoq()) {
