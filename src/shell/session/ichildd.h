@@ -1,0 +1,25 @@
+#pragma once
+// What the calculation, checks, reports and the other tools ask of the open project. The project
+// window implements it over its grids; the project session implements it headless.
+
+#include "rv_database.h"
+
+#include <QString>
+
+namespace ruvo {
+
+class IChildD {
+public:
+    virtual ~IChildD() = default;
+    // Takes pending edits into the tables; with `saveToFiles` also writes the project file and every
+    // single project's table file.
+    virtual void CommitEdits(bool saveToFiles, const ProgressCallback& progress = {}) = 0;
+    // Shows the tables again after someone else changed them.
+    virtual void RefreshGrids() = 0;
+    virtual QString GetBidderName() = 0;
+    virtual QString GetProjectName() = 0;
+    // The required basic-information rows of the role are filled; shows the first that is not.
+    virtual bool CheckRequired() = 0;
+};
+
+} // namespace ruvo

@@ -1,0 +1,397 @@
+// Saving the project into its package and opening packages, tender and bid files and received
+// tenders into the working folder.
+
+#include "bus_conf.h"
+#include "edf_file.h"
+#include "folders.h"
+#include "ini_file.h"
+#include "packages.h"
+#include "packed_tender.h"
+#include "project_session.h"
+#include "tender_descriptors.h"
+#include "tender_intake.h"
+#include "version_check.h"
+#include "xml_document.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace ruvo {
+namespace {
+
+const char* const kExplanationPdfs[] = {"招标说明.pdf", "投标说明.pdf", "投标函附录.pdf"};
+
+// Copies over `to` so that a failure half-way leaves the previous file whole.
+bool CopyFileAtomically(const QString& from, const QString& to) {
+    QFile src(from);
+    if (!src.open(QIODevice::ReadOnly))
+        return false;
+    try {
+        QDir().mkpath(QFileInfo(to).absolutePath());
+        QSaveFile dst(to);
+        if (!dst.open(QIODevice::WriteOnly))
+            return false;
+        QByteArray chunk;
+        while (!(chunk = src.read(1 << 20)).isEmpty())
+            if (dst.write(chunk) != chunk.size())
+                return false;
+        return dst.commit();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ReplaceWithCopy(const QString& from, const QString& to) {
+    if (QFileInfo(from).canonicalFilePath() == QFileInfo(to).canonicalFilePath() && QFileInfo::exists(to))
+        return true;
+    return CopyFileAtomically(from, to);
+}
+
+// Sets root attributes of the program's BusConf.xml, made from its template first when missing.
+void SetBusConfAttributes(const QString& programFolder, const QList<std::pair<const char*, QString>>& values) {
+    const QString path = programFolder + QStringLiteral("BusConf.xml");
+    if (!QFileInfo::exists(path))
+        WriteBusConf();
+    pugi::xml_document doc;
+    if (!LoadXmlDocument(path, doc) || !doc.document_element()) {
+        WriteBusConf();
+        if (!LoadXmlDocument(path, doc))
+            return;
+    }
+    pugi::xml_node root = doc.document_element();
+    for (const auto& [name, value] : values) {
+        pugi::xml_attribute a = root.attribute(name);
+        if (!a)
+            a = root.append_attribute(name);
+        a = value.toUtf8().constData();
+    }
+    SaveXmlDocument(doc, path);
+}
+
+} // namespace
+
+bool TProjectSession::SaveProject(const ProgressCallback& progress) {
+    if (!IsOpen() || !CheckRequired())
+        return false;
+    const QString work = WorkingFolder();
+    QDir().mkpath(work);
+    try {
+        CommitEdits(true, progress);
+        WriteSingleProjects(project_->XmlFile().FileName(), sprjs_);
+        if (hasTenderExplanation)
+            WriteFileAtomically(work + QStringLiteral("ATemp.zb"), tenderExplanation);
+        if (hasBidExplanation)
+            WriteFileAtomically(work + QStringLiteral("ATemp.tb"), bidExplanation);
+        if (hasFeeContext) {
+            TIniFile fees(work + QStringLiteral("FLSZ.ini"), TIniFile::Mode::Buffered);
+            const QString section = QStringLiteral("费率设置");
+            fees.WriteString(section, QStringLiteral("工程性质"), projectNature);
+            fees.WriteString(section, QStringLiteral("工程类别"), projectCategory);
+            fees.WriteString(section, QStringLiteral("施工地区"), taxRegion);
+            fees.UpdateFile();
+        }
+        WriteProjectInfo(work, attrs_, ctx_.isTender, ctx_.customisation);
+    } catch (const std::exception& e) {
+        UI().ShowInfo(QString::fromUtf8(e.what()));
+        return false;
+    }
+    for (const char* pdf : kExplanationPdfs) {
+        const QString name = QString::fromUtf8(pdf);
+        if (name != u"招标说明.pdf" && ctx_.isTender)
+            continue;
+        if (QFileInfo::exists(ProjectsFolder() + name))
+            ReplaceWithCopy(ProjectsFolder() + name, work + name);
+    }
+    if (QFileInfo::exists(ctx_.programFolder + QStringLiteral("Version.ini")))
+        ReplaceWithCopy(ctx_.programFolder + QStringLiteral("Version.ini"), work + QStringLiteral("Version.ini"));
+
+    const QString vip = ProjectsFolder() + QStringLiteral("ATemp.vip");
+    QFile::remove(vip);
+    TPackOptions options;
+    options.workingFolder = work;
+    options.isTender = ctx_.isTender;
+    options.BZSM = ctx_.switches.BZSM;
+    options.TBHFL = ctx_.switches.TBHFL;
+    if (!PackProject(vip, options)) {
+        UI().ShowInfo(QStringLiteral("压缩文件失败"));
+        return false;
+    }
+    return true;
+}
+
+bool TProjectSession::SaveToRoleFolder(bool announce) {
+    if (!SaveProject())
+        return false;
+    const QString vip = ProjectsFolder() + QStringLiteral("ATemp.vip");
+    const QString target = RoleFolder() + attrs_.ProjectName + QStringLiteral(".RD");
+    const bool ok = CopyFileAtomically(vip, target);
+    QFile::remove(vip);
+    if (!ok) {
+        UI().ShowInfo(QStringLiteral("保存文件“%1”失败").arg(target));
+        return false;
+    }
+    if (announce)
+        UI().ShowInfo(QStringLiteral("工程保存成功！"));
+    return true;
+}
+
+bool TProjectSession::SaveAs(const QString& path) {
+    QElapsedTimer clock;
+    clock.start();
+    if (path.isEmpty() || !SaveProject())
+        return false;
+    const QString vip = ProjectsFolder() + QStringLiteral("ATemp.vip");
+    const bool ok = CopyFileAtomically(vip, path);
+    QFile::remove(vip);
+    if (!ok) {
+        UI().ShowInfo(QStringLiteral("保存文件“%1”失败").arg(path));
+        return false;
+    }
+    UI().ShowInfo(QStringLiteral("工程保存成功！耗时:") + QString::number(clock.elapsed() / 1000.0));
+    return true;
+}
+
+bool TProjectSession::Export(const QString& path) {
+    if (!IsOpen())
+        return false;
+    attrs_.GeneratingFlag.clear();
+    if (!SaveProject())
+        return false;
+    const QString vip = ProjectsFolder() + QStringLiteral("ATemp.vip");
+    bool ok = false;
+    if (!path.isEmpty() &&
+        (!QFileInfo::exists(path) || UI().AskYesNo(QStringLiteral("文件已存在，要覆盖吗？")) == TButton::Yes)) {
+        ok = CopyFileAtomically(vip, path);
+        if (ok)
+            UI().ShowInfo(QStringLiteral("导出标书成功！"));
+        else
+            UI().ShowInfo(QStringLiteral("保存文件“%1”失败").arg(path));
+    }
+    QFile::remove(vip);
+    return ok;
+}
+
+bool TProjectSession::Import(const QString& path) {
+    if (IsOpen()) {
+        UI().ShowInfo(QStringLiteral("请关闭当前工程后，再导入标书"));
+        return false;
+    }
+    return OpenProjectPackage(path);
+}
+
+bool TProjectSession::ExportInterfaceData(const QString& folder) {
+    if (ctx_.isTender) {
+        UI().ShowInfo(QStringLiteral("导出标准接口数据只能在投标工具中使用！"));
+        return false;
+    }
+    const QString source = WorkingFolder() + QStringLiteral("ZB.xml");
+    // Nothing to export is a failure, not a success.
+    if (!QFileInfo::exists(source) ||
+        !CopyFileAtomically(source, QDir(folder).filePath(QStringLiteral("招标清单.xml")))) {
+        UI().ShowInfo(QStringLiteral("导出失败：工程中没有标准接口数据"));
+        return false;
+    }
+    UI().ShowInfo(QStringLiteral("导出成功"));
+    return true;
+}
+
+bool TProjectSession::UnpackProjectPackage(const QString& package) {
+    // The package is read from a copy: the original may be read-only or on a slow medium.
+    const QString temp = TempDir();
+    ClearFolder(temp);
+    QDir().mkpath(temp);
+    const QString copy = temp + QFileInfo(package).fileName();
+    if (!QFile::copy(package, copy)) {
+        UI().ShowInfo(QStringLiteral("无法读取文件“%1”").arg(package));
+        return false;
+    }
+    QFile(copy).setPermissions(QFile(copy).permissions() | QFileDevice::WriteOwner);
+    const QString work = WorkingFolder();
+    ClearFolder(work);
+    QDir().mkpath(work);
+    QString why;
+    if (!UnpackArchive(copy, work, QString(), &why)) {
+        UI().ShowInfo(why.isEmpty() ? QStringLiteral("不能打开此文件！") : why);
+        return false;
+    }
+    for (const char* pdf : kExplanationPdfs) {
+        const QString name = QString::fromUtf8(pdf);
+        if (QFileInfo::exists(work + name))
+            ReplaceWithCopy(work + name, ProjectsFolder() + name);
+    }
+    pugi::xml_document doc;
+    if (!LoadXmlDocument(work + QStringLiteral("ATemp.xml"), doc) ||
+        QByteArray(doc.document_element().attribute("prjtype").value()) != "sl") {
+        UI().ShowInfo(QStringLiteral("不能打开此文件，可能是文件版本与制作软件不匹配！"));
+        return false;
+    }
+    const VersionRecord program = VersionRecord::FromVersionIni(ctx_.programFolder + QStringLiteral("Version.ini"));
+    const VersionRecord file = VersionRecord::FromVersionIni(work + QStringLiteral("Version.ini"));
+    const int result = CompareVersions(program, file);
+    if (result != 2)
+        UI().ShowVersionWindow(result, program.VersionNo(), file.VersionNo());
+    return result != 0;
+}
+
+bool TProjectSession::OpenUnpacked(const QString& chosen, const QString& package, bool receivedTender) {
+    const QString arr = WorkingFolder() + QStringLiteral("ATemp.arr");
+    if (!QFileInfo::exists(arr))
+        return false;
+    if (!ReadProjectInfo(arr, attrs_, ctx_.isTender, UI()))
+        return false;
+    if (!OpenProjectWindow(QFileInfo(chosen).completeBaseName()))
+        return false;
+    if (!ctx_.isTender && !receivedTender) {
+        const QString copy = RoleFolder() + QFileInfo(package).completeBaseName() + QStringLiteral(".RD");
+        ReplaceWithCopy(package, copy);
+    }
+    return true;
+}
+
+bool TProjectSession::OpenProjectPackage(const QString& path) {
+    if (RefuseWhenOpen())
+        return false;
+    const bool ok = UnpackProjectPackage(path) && QFileInfo::exists(WorkingFolder() + QStringLiteral("ATemp.arr")) &&
+                    ReadProjectInfo(WorkingFolder() + QStringLiteral("ATemp.arr"), attrs_, ctx_.isTender, UI()) &&
+                    OpenProjectWindow(QFileInfo(path).completeBaseName());
+    RemoveFolderTree(TempDir());
+    if (!ok)
+        ResetProject();
+    return ok;
+}
+
+bool TProjectSession::Open(const QString& path) {
+    if (RefuseWhenOpen())
+        return false;
+    StartFresh();
+    const QString ext = QFileInfo(path).suffix().toLower();
+    QString package;
+    bool receivedTender = false;
+    if ((ctx_.isTender && ext == u"zbs") || (!ctx_.isTender && ext == u"tbs")) {
+        // A tender or bid file: the package it carries is named by its BusConf.xml.
+        QString why;
+        const auto opened = OpenTenderOrBidFile(path, ctx_.switches.ArchivePassword, &why);
+        if (!opened) {
+            if (!why.isEmpty())
+                UI().ShowInfo(why);
+            RemoveFolderTree(TempDir());
+            return false;
+        }
+        package = RoleFolder() + QFileInfo(opened->packagePath).fileName();
+        if (!ReplaceWithCopy(opened->packagePath, package)) {
+            UI().ShowInfo(QStringLiteral("保存文件“%1”失败").arg(package));
+            return false;
+        }
+    } else if (ext == u"rd") {
+        package = path;
+    } else if (!ctx_.isTender && (ext == u"招标文件" || ext == u"补充文件")) {
+        receivedTender = true;
+        const QString area = ProjectsFolder() + QStringLiteral("投标文件/");
+        ClearFolder(area);
+        QDir().mkpath(area);
+        const QString copy = area + QFileInfo(path).fileName();
+        QFile::copy(path, copy);
+        TBaseZbFile edf(&UI());
+        if (!edf.Open(copy))
+            return false;
+        const QString summary = edf.ExtractStream(QStringLiteral("summary"), area + QStringLiteral("项目信息.xml"));
+        if (!QFileInfo::exists(area + QStringLiteral("项目信息.xml"))) {
+            UI().ShowInfo(QStringLiteral("无效招标文件"));
+            return false;
+        }
+        package = edf.ExtractStream(QStringLiteral("BUSINESS_RD"),
+                                    area + QFileInfo(path).completeBaseName() + QStringLiteral(".RD"));
+        const QString id = edf.DocumentIdentifier();
+        const QString version = edf.DocumentAdditionalVersion();
+        const QString name = edf.ProjectNameFromSummary();
+        edf.Close();
+        if (!QFileInfo::exists(package)) {
+            UI().ShowInfo(QStringLiteral("无效招标文件"));
+            return false;
+        }
+        SetBusConfAttributes(ctx_.programFolder, {{"prjversion", version},
+                                                  {"prjid", id},
+                                                  {"prjname", name},
+                                                  {"prjjjgf", ctx_.switches.PriceStandard}});
+    } else {
+        UI().ShowInfo(QStringLiteral("不能打开此文件！"));
+        return false;
+    }
+
+    bool ok = UnpackProjectPackage(package);
+    if (ok && !ctx_.isTender && ext == u"rd") {
+        const QString noted = ProjectsFolder() + QStringLiteral("Version.ini");
+        if (QFileInfo::exists(noted)) {
+            const TIniFile v(noted);
+            const QString s = QStringLiteral("ZBFileInfo");
+            SetBusConfAttributes(ctx_.programFolder,
+                                 {{"prjversion", v.ReadString(s, QStringLiteral("Version"), QString())},
+                                  {"prjname", v.ReadString(s, QStringLiteral("ProjectName"), QString())},
+                                  {"prjid", v.ReadString(s, QStringLiteral("ProjectID"), QString())},
+                                  {"prjjjgf", ctx_.switches.PriceStandard}});
+            ReplaceWithCopy(noted, ctx_.programFolder + QStringLiteral("Version.ini"));
+        }
+    }
+    ok = ok && OpenUnpacked(path, package, receivedTender);
+    RemoveFolderTree(TempDir());
+    if (!ok)
+        ResetProject();
+    return ok;
+}
+
+bool TProjectSession::NewBidProject(const QString& tenderFile, const std::function<void(const QString&)>& log) {
+    if (RefuseWhenOpen())
+        return false;
+    StartFresh();
+    const TTenderIntakeResult intake = ImportTenderFile(tenderFile, log, &UI());
+    if (!intake.success || intake.path.trimmed().isEmpty()) {
+        UI().ShowInfo(QStringLiteral("招标文件未导入,请先导入招标文件！"));
+        return false;
+    }
+    // The tender's identity goes where generation and the platform look for it.
+    attrs_.ProjectName = intake.projectName;
+    attrs_.TenderDocumentId = intake.identifier;
+    try {
+        SetBusConfAttributes(ctx_.programFolder, {{"prjversion", intake.versionText},
+                                                  {"prjid", intake.identifier},
+                                                  {"prjname", intake.projectName},
+                                                  {"prjjjgf", ctx_.switches.PriceStandard}});
+        TIniFile version(ctx_.programFolder + QStringLiteral("Version.ini"), TIniFile::Mode::Buffered);
+        const QString s = QStringLiteral("ZBFileInfo");
+        version.WriteString(s, QStringLiteral("Version"), intake.versionText);
+        version.WriteString(s, QStringLiteral("ProjectID"), intake.identifier);
+        version.WriteString(s, QStringLiteral("ProjectName"), intake.projectName);
+        version.UpdateFile();
+    } catch (const std::exception& e) {
+        UI().ShowInfo(QString::fromUtf8(e.what()));
+        return false;
+    }
+    const QString package = TenderIntakeFolder() + intake.packageName;
+    if (intake.packageName.isEmpty() || !QFileInfo::exists(package)) {
+        UI().ShowInfo(QStringLiteral("招标文件中没有工程数据，无法创建工程"));
+        return false;
+    }
+    const TPrjAttri kept = attrs_;
+    const bool ok = OpenProjectPackage(package);
+    if (ok && attrs_.TenderDocumentId.isEmpty())
+        attrs_.TenderDocumentId = kept.TenderDocumentId;
+    return ok;
+}
+
+QString TProjectSession::FindStartupProject() const {
+    const QDir tenders(ctx_.programFolder + QStringLiteral("招标文件"));
+    const QFileInfoList files = tenders.entryInfoList({QStringLiteral("*.RD"), QStringLiteral("*.rd")}, QDir::Files,
+                                                      QDir::Time);
+    if (files.isEmpty())
+        return {};
+    const QString target = RoleFolder() + files.front().fileName();
+    if (!QFileInfo::exists(target) && !CopyFileAtomically(files.front().absoluteFilePath(), target))
+        return {};
+    return target;
+}
+
+} // namespace ruvo

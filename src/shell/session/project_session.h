@@ -1,0 +1,112 @@
+#pragma once
+// The open project without windows: its attributes, its project file and single projects in the
+// working folder, and the life of a project from new or open to save and close. The desktop
+// program's windows and the command-line tool both work through it.
+
+#include "ichildd.h"
+#include "project_info.h"
+#include "project_rules.h"
+#include "settings.h"
+#include "sprj_data.h"
+#include "user_interaction.h"
+
+#include <QString>
+#include <memory>
+
+namespace ruvo {
+
+struct TSessionContext {
+    QString programFolder;   // ends with '/'
+    bool isTender = false;
+    TSwitches switches;
+    IUserInteraction* ui = nullptr;
+    bool customisation = false; // the customisation state of the run
+};
+
+class TProjectSession : public IChildD, public ISPrjHost {
+public:
+    explicit TProjectSession(TSessionContext context);
+    ~TProjectSession() override;
+
+    // Folders of the program folder, each ending with '/'.
+    QString ProjectsFolder() const;        // 我的工程/
+    QString WorkingFolder() override;      // 我的工程/Temp/
+    QString RoleFolder() const;            // 招标文件/ or 投标文件/ by role
+    QString TempDir() const;               // TempDir/
+
+    const TSessionContext& Context() const { return ctx_; }
+    IUserInteraction& UI() { return *ctx_.ui; }
+    bool IsOpen() const { return project_ != nullptr; }
+    TPrjAttri& Attributes() { return attrs_; }
+    const QString& CurrentFileName() const { return currentFile_; }
+
+    // --- The project as the project window holds it ---------------------------------------------
+    // Loads the project of the working folder (a new one when `baseName` is empty).
+    bool OpenProjectWindow(const QString& baseName);
+    TRVXmlDataBase& ProjectData() { return *project_; }
+    TSPrjList& SingleProjects() { return sprjs_; }
+    int CurrentIndex() const { return current_; }
+    TSPrjData& Current() { return *sprjs_.at(static_cast<std::size_t>(current_)); }
+    void SwitchSingleProject(int index);
+    // Single projects; each returns whether it happened (messages go to the user).
+    bool NewSingleProject(const QString& name);
+    bool DeleteSingleProject(int index);
+    bool RenameSingleProject(int index, const QString& name);
+    // The project attributes dialog in modify mode: true when taken ("工程属性修改成功!" shown).
+    bool ModifyAttributes(const TPrjAttrInput& in);
+
+    // IChildD
+    void CommitEdits(bool saveToFiles, const ProgressCallback& progress = {}) override;
+    void RefreshGrids() override {}
+    QString GetBidderName() override;
+    QString GetProjectName() override;
+    bool CheckRequired() override;
+    QString ProjectDisplayName() override { return attrs_.ProjectName; }
+
+    // --- The life of a project -----------------------------------------------------------------
+    // New project in the tendering role from the attributes dialog's entries.
+    bool NewTenderProject(const TPrjAttrInput& in);
+    // New project in the bidding role from a received tender file (".招标文件" or ".补充文件");
+    // `log` receives the intake's progress lines.
+    bool NewBidProject(const QString& tenderFile, const std::function<void(const QString&)>& log = {});
+    // Open by file kind and role: ".RD", ".zbs" (tendering), ".tbs" and received tenders (bidding).
+    bool Open(const QString& path);
+    // Opens a project package extracted from a tender (or chosen for import).
+    bool OpenProjectPackage(const QString& path);
+    // Saves the project into 我的工程/ATemp.vip; false when something stops it (message shown).
+    bool SaveProject(const ProgressCallback& progress = {});
+    // Save as: the package at `path`; "工程保存成功！耗时:" with the seconds.
+    bool SaveAs(const QString& path);
+    // The package in the role folder as the project name + ".RD".
+    bool SaveToRoleFolder(bool announce);
+    bool Export(const QString& path);
+    bool Import(const QString& path);
+    // The close query; false when the project stays open.
+    bool Close(bool ask = true);
+    // Copies the working folder's "ZB.xml" as "招标清单.xml" into `folder`.
+    bool ExportInterfaceData(const QString& folder);
+    // The newest project package of the tendering folder, copied into the bidding folder; empty when none.
+    QString FindStartupProject() const;
+
+    // Explanation texts and fee context held for the project window's editors and selectors.
+    QByteArray tenderExplanation, bidExplanation;
+    bool hasTenderExplanation = false, hasBidExplanation = false;
+    QString projectNature, projectCategory, taxRegion;
+    bool hasFeeContext = false;
+
+private:
+    bool RefuseWhenOpen();
+    void StartFresh();
+    bool UnpackProjectPackage(const QString& package);
+    bool OpenUnpacked(const QString& chosen, const QString& package, bool receivedTender);
+    void ResetProject();
+
+    TSessionContext ctx_;
+    TPrjAttri attrs_;
+    std::unique_ptr<TRVXmlDataBase> project_;
+    TSPrjList sprjs_;
+    int current_ = 0;
+    QString currentFile_;
+};
+
+} // namespace ruvo
