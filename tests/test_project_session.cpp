@@ -1,6 +1,11 @@
 // The project session: a project's life from new or open to save and close, without windows.
 
+#include "edf_file.h"
+#include "ini_file.h"
+#include "packages.h"
+#include "packed_tender.h"
 #include "program_folder.h"
+#include "xml_document.h"
 #include "project_session.h"
 #include "support.h"
 
@@ -137,4 +142,231 @@ TEST_F(Session, CommitEditsGivesTheBasicInformationToTheSingleProjects) {
     EXPECT_EQ(first.List(TableId::JBXX)->Count(), 1);
     TRVXmlDataBase xml(s->WorkingFolder() + QStringLiteral("ATemp.xml"));
     EXPECT_TRUE(xml.LoadXml());
+}
+
+namespace {
+
+const FieldDef& Field(const char* caption) { return *records::FBFX.Field(std::string_view(caption)); }
+
+// A tender project with one BOQ row, saved as a package; returns its path.
+QString MakeTenderPackage(TProjectSession& s, const QString& path) {
+    EXPECT_TRUE(s.NewTenderProject(kAttrs));
+    TDataList& boq = *s.Current().DataBase().List(TableId::JZGC);
+    TDataItem* row = boq.Items(boq.Add());
+    row->SetText(Field("项目名称"), QStringLiteral("土方开挖"));
+    row->SetNumber(Field("数量"), 1250.5);
+    TDataList& jbxx = s.ProjectData().JBXX();
+    TDataItem* info = jbxx.Items(jbxx.Add());
+    info->SetText(info->FieldNamed("项目名称"), QStringLiteral("工程名称"));
+    info->SetText(info->FieldNamed("内容"), QStringLiteral("青山水库"));
+    EXPECT_TRUE(s.SaveAs(path));
+    return path;
+}
+
+} // namespace
+
+TEST_F(Session, TenderProjectSavedAndReopenedWithItsPassword) {
+    const QString package = home + QStringLiteral("招标文件/青山水库.RD");
+    {
+        auto s = Make(true);
+        MakeTenderPackage(*s, package);
+        EXPECT_TRUE(ui.messages.last().startsWith(QStringLiteral("工程保存成功！耗时:")));
+        EXPECT_FALSE(QFileInfo::exists(s->ProjectsFolder() + QStringLiteral("ATemp.vip")));
+        EXPECT_TRUE(s->Close(false));
+        EXPECT_FALSE(s->IsOpen());
+    }
+    auto s = Make(true);
+    ui.password = QStringLiteral("wrong");
+    EXPECT_FALSE(s->Open(package));
+    EXPECT_EQ(ui.messages.last(), QStringLiteral("请输入正确的密码！"));
+    EXPECT_FALSE(s->IsOpen());
+
+    ui.password = QStringLiteral("pw");
+    ASSERT_TRUE(s->Open(package));
+    EXPECT_EQ(s->Attributes().ProjectName, QStringLiteral("青山水库"));
+    EXPECT_EQ(s->Attributes().LockPassword, QStringLiteral("lock"));
+    EXPECT_EQ(s->CurrentFileName(), QStringLiteral("青山水库"));
+    const TDataList& boq = *s->Current().DataBase().List(TableId::JZGC);
+    ASSERT_EQ(boq.Count(), 1);
+    EXPECT_EQ(boq.Items(0)->Number(Field("数量")), 1250.5);
+    EXPECT_EQ(s->GetProjectName(), QStringLiteral("青山水库"));
+    EXPECT_FALSE(QFileInfo::exists(s->TempDir()));
+}
+
+TEST_F(Session, SavingNeedsTheRequiredBasicInformation) {
+    auto s = Make(true);
+    ASSERT_TRUE(s->NewTenderProject(kAttrs));
+    AddBasicInfo(*s, QStringLiteral("招标人"), QString(), QStringLiteral("招标"));
+    EXPECT_FALSE(s->SaveAs(dir.file(QStringLiteral("x.RD"))));
+    EXPECT_EQ(ui.messages.last(), QStringLiteral("必须填写[招标人]！"));
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("x.RD"))));
+    EXPECT_FALSE(QFileInfo::exists(s->ProjectsFolder() + QStringLiteral("ATemp.vip")));
+}
+
+TEST_F(Session, CloseQuery) {
+    auto s = Make(true);
+    ASSERT_TRUE(s->NewTenderProject(kAttrs));
+    ui.answer = TButton::Cancel;
+    EXPECT_FALSE(s->Close());
+    EXPECT_EQ(ui.messages.last(), QStringLiteral("是否保存 [青山水库] 工程？"));
+    EXPECT_TRUE(s->IsOpen());
+    ui.answer = TButton::Yes;
+    EXPECT_TRUE(s->Close());
+    EXPECT_FALSE(s->IsOpen());
+    EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("招标文件/青山水库.RD")));
+    EXPECT_TRUE(QDir(s->ProjectsFolder()).isEmpty());
+}
+
+TEST_F(Session, PackagesThatDoNotFitAreRefused) {
+    const QString good = home + QStringLiteral("good.RD");
+    {
+        auto s = Make(true);
+        MakeTenderPackage(*s, good);
+        s->Close(false);
+    }
+    // Rebuild the package with one file changed.
+    int made = 0;
+    auto variant = [&](const QString& name, const QByteArray& bytes) {
+        const QString work = dir.file(QStringLiteral("variant/"));
+        QDir(work).removeRecursively();
+        ExtractZipContainer(good, work);
+        WriteBytes(work + name, bytes);
+        QList<TZipSource> entries;
+        for (const QString& f : QDir(work).entryList(QDir::Files))
+            entries.push_back({work + f, f});
+        const QString out = dir.file(QStringLiteral("variant%1.RD").arg(++made));
+        WriteZipContainer(out, entries);
+        return out;
+    };
+    struct Case {
+        QString package;
+        bool opens;
+        QString message;
+    };
+    const Case cases[] = {
+        {variant(QStringLiteral("ATemp.xml"), "<?xml version=\"1.0\"?><bus prjtype=\"gl\"/>"), false,
+         QStringLiteral("不能打开此文件，可能是文件版本与制作软件不匹配！")},
+        {variant(QStringLiteral("Version.ini"), "[SoftVersion]\r\nVersionNo=3.6.0.1\r\n"), false,
+         QStringLiteral("主程序版本与文件版本不一致，请下载相应的程序打开此文件")},
+        {variant(QStringLiteral("Version.ini"), "[SoftVersion]\r\nVersionNo=3.5.0.7\r\n"), true,
+         QStringLiteral("当前版本不一致,但可以兼容使用，建议更新")},
+        {dir.file(QStringLiteral("x.doc")), false, QStringLiteral("不能打开此文件！")},
+    };
+    ui.password = QStringLiteral("pw");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        auto s = Make(true);
+        ui.messages.clear();
+        EXPECT_EQ(s->Open(c.package), c.opens);
+        EXPECT_TRUE(ui.messages.contains(c.message)) << ui.messages.join(u'|').toStdString();
+        EXPECT_EQ(s->IsOpen(), c.opens);
+        s->Close(false);
+    }
+}
+
+TEST_F(Session, ReceivedTendersOfBothKindsBecomeBidProjects) {
+    const QString tenderPackage = home + QStringLiteral("招标文件/青山水库.RD");
+    {
+        auto t = Make(true);
+        MakeTenderPackage(*t, tenderPackage);
+        t->Close(false);
+    }
+    // The platform's two kinds of received tender around the tender's package.
+    const QString summary = dir.file(QStringLiteral("项目信息.xml"));
+    WriteBytes(summary, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root>"
+                        "<item MarkCode=\"Prj_ProjectName\" Content=\"青山水库\"/>"
+                        "<item MarkCode=\"Prj_TendereeNo\" Content=\"QS-017\"/>"
+                        "<item MarkCode=\"Prj_BuildCompany\" Content=\"青山县水利局\"/></root>");
+    const QString edf = dir.file(QStringLiteral("青山水库.招标文件"));
+    MakeEdf(edf,
+            {{QStringLiteral("DocumentIdentifier"), QStringLiteral("ID-9")},
+             {QStringLiteral("DocumentVersion"), QStringLiteral("1.2")},
+             {QStringLiteral("DocumentAdditionalVersion"), QStringLiteral("2")}},
+            {{QStringLiteral("summary"), summary}, {QStringLiteral("BUSINESS_RD"), tenderPackage}});
+
+    const QString bodyDir = dir.file(QStringLiteral("body/"));
+    QDir().mkpath(bodyDir);
+    QFile::copy(tenderPackage, bodyDir + QStringLiteral("工程.RD"));
+    WriteBytes(bodyDir + QStringLiteral("Configuration.xml"),
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root version=\"1\" addversion=\"3\" prjguid=\"ID-7\">"
+               "<Summarys><Summary Token=\"zb\"><Items><Item Token=\"ZB_Prj_Zbr\" Value=\"青山县水利局\"/>"
+               "<Item Token=\"ZB_Prj_ProjectName\" Value=\"青山水库\"/><Item Token=\"ZB_Prj_ProjectCode\" Value=\"QS-017\"/>"
+               "</Items></Summary></Summarys><Attachments><A Token=\"招标工程量清单RD\" Value=\"工程.RD\"/></Attachments></root>");
+    const QString body = dir.file(QStringLiteral("body.zip"));
+    WriteZipContainer(body, {{bodyDir + QStringLiteral("工程.RD"), QStringLiteral("工程.RD")},
+                             {bodyDir + QStringLiteral("Configuration.xml"), QStringLiteral("Configuration.xml")}});
+    ConvertZipSignatures(body, TZipSignatures::Program, TZipSignatures::Standard);
+    const QString packed = dir.file(QStringLiteral("青山水库(打包).招标文件"));
+    MakePackedTender(body, packed);
+
+    struct Case {
+        QString file;
+        QString identifier;
+        QString version;
+    };
+    for (const Case& c : {Case{edf, QStringLiteral("ID-9"), QStringLiteral("1.2")},
+                          Case{packed, QStringLiteral("ID-7"), QStringLiteral("1.3")}}) {
+        SCOPED_TRACE(c.file.toStdString());
+        auto s = Make(false);
+        ui.password = QStringLiteral("pw"); // the tender's project password, handed over with the tender
+        QStringList log;
+        ASSERT_TRUE(s->NewBidProject(c.file, [&](const QString& line) { log << line; }));
+        EXPECT_TRUE(log.last().endsWith(QStringLiteral(" : 招标文件解析完成"))) << log.join(u'\n').toStdString();
+        EXPECT_EQ(s->Attributes().ProjectName, QStringLiteral("青山水库"));
+        EXPECT_EQ(s->Attributes().TenderDocumentId, c.identifier);
+        EXPECT_EQ(s->Current().DataBase().List(TableId::JZGC)->Count(), 1);
+        pugi::xml_document bus;
+        ASSERT_TRUE(LoadXmlDocument(home + QStringLiteral("BusConf.xml"), bus));
+        EXPECT_EQ(QString::fromUtf8(bus.document_element().attribute("prjid").value()), c.identifier);
+        EXPECT_EQ(QString::fromUtf8(bus.document_element().attribute("prjversion").value()), c.version);
+        const TIniFile version(home + QStringLiteral("Version.ini"));
+        EXPECT_EQ(version.ReadString(QStringLiteral("ZBFileInfo"), QStringLiteral("ProjectID"), QString()), c.identifier);
+
+        // The bidder prices, saves and opens the bid again.
+        s->Current().DataBase().List(TableId::JZGC)->Items(0)->SetNumber(Field("建安单价"), 18.36);
+        const QString bid = home + QStringLiteral("投标文件/青山水库投标.RD");
+        ASSERT_TRUE(s->SaveAs(bid));
+        ASSERT_TRUE(s->Close(false));
+        auto again = Make(false);
+        ASSERT_TRUE(again->Open(bid));
+        EXPECT_EQ(again->Current().DataBase().List(TableId::JZGC)->Items(0)->Number(Field("建安单价")), 18.36);
+        const QStringList machine = again->Attributes().MachineInfo.split(QLatin1Char(';'));
+        EXPECT_EQ(machine.size(), 5);
+        again->Close(false);
+    }
+}
+
+TEST_F(Session, TenderFileOpensItsPackage) {
+    const QString package = home + QStringLiteral("招标文件/青山水库.RD");
+    {
+        auto s = Make(true);
+        MakeTenderPackage(*s, package);
+        s->Close(false);
+    }
+    const QString zbs = dir.file(QStringLiteral("out/青山水库.zbs"));
+    UpdateBusConfForPackage({true, QStringLiteral("青山水库"), QStringLiteral("青山县水利局"), package, QString()});
+    QString why;
+    ASSERT_TRUE(PackFiles({package, home + QStringLiteral("BusConf.xml")}, zbs, QStringLiteral("qz7391"), &why))
+        << why.toStdString();
+    QFile::remove(package);
+    auto s = Make(true);
+    ui.password = QStringLiteral("pw");
+    ASSERT_TRUE(s->Open(zbs));
+    EXPECT_TRUE(QFileInfo::exists(package)); // the package is kept in the tendering folder
+    EXPECT_EQ(s->Current().DataBase().List(TableId::JZGC)->Count(), 1);
+}
+
+TEST_F(Session, StartupProjectOfTheBiddingRole) {
+    auto s = Make(false);
+    EXPECT_TRUE(s->FindStartupProject().isEmpty());
+    WriteBytes(home + QStringLiteral("招标文件/旧.RD"), "old");
+    WriteBytes(home + QStringLiteral("招标文件/新.RD"), "new");
+    QFile(home + QStringLiteral("招标文件/旧.RD"))
+        .setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime);
+    const QString found = s->FindStartupProject();
+    EXPECT_EQ(found, home + QStringLiteral("投标文件/新.RD"));
+    EXPECT_EQ(ReadBytes(found), QByteArray("new"));
+    // A bid copy that exists is taken as it is.
+    WriteBytes(found, "priced");
+    EXPECT_EQ(ReadBytes(s->FindStartupProject()), QByteArray("priced"));
 }
