@@ -19,13 +19,16 @@ struct Args {
     QStringList positional;
     QMap<QString, QString> options; // --name value
     QSet<QString> flags;            // --name
+    QMap<QString, QStringList> lists; // every value of an option, in order, for options that repeat
 
     QString Option(const QString& name, const QString& fallback = {}) const { return options.value(name, fallback); }
     bool Flag(const QString& name) const { return flags.contains(name); }
     int IntOption(const QString& name, int fallback) const;
+    QStringList Options(const QString& name) const { return lists.value(name); }
 };
 
-// Splits argv after the subcommand; options not in the lists are usage errors.
+// Splits argv after the subcommand; options not in the lists are usage errors. A one-letter option
+// may also be written with one dash ("-o FILE").
 Args ParseArgs(const QStringList& argv, const QStringList& valueOptions, const QStringList& flagOptions);
 
 void Out(const QByteArray& utf8);
@@ -40,5 +43,8 @@ struct Command {
 
 // Subcommands by group.
 void AddInspectCommands(QList<Command>& commands);
+void AddArchiveCommands(QList<Command>& commands);
+void AddTenderCommands(QList<Command>& commands);
+void AddProjectCommands(QList<Command>& commands);
 
 } // namespace ruvo::cli

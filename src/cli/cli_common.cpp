@@ -17,7 +17,11 @@ int Args::IntOption(const QString& name, int fallback) const {
 Args ParseArgs(const QStringList& argv, const QStringList& valueOptions, const QStringList& flagOptions) {
     Args a;
     for (qsizetype i = 0; i < argv.size(); ++i) {
-        const QString& s = argv[i];
+        QString s = argv[i];
+        // "-o" is the short spelling of a one-letter option.
+        if (s.size() == 2 && s[0] == QLatin1Char('-') && s[1] != QLatin1Char('-') &&
+            (valueOptions.contains(s.mid(1)) || flagOptions.contains(s.mid(1))))
+            s.prepend(QLatin1Char('-'));
         if (!s.startsWith(QStringLiteral("--")) || s == u"--") {
             a.positional << s;
             continue;
@@ -37,6 +41,7 @@ Args ParseArgs(const QStringList& argv, const QStringList& valueOptions, const Q
                 value = argv[++i];
             }
             a.options[name] = value;
+            a.lists[name] << value;
         } else if (flagOptions.contains(name) && !inlineValue) {
             a.flags << name;
         } else {

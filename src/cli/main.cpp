@@ -29,6 +29,9 @@ int main(int argc, char** argv) {
 
     QList<Command> commands;
     AddInspectCommands(commands);
+    AddArchiveCommands(commands);
+    AddTenderCommands(commands);
+    AddProjectCommands(commands);
 
     // Options that come before the subcommand.
     while (!args.isEmpty() && args.front().startsWith(QStringLiteral("--"))) {

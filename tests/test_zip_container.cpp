@@ -1,0 +1,374 @@
+// The zip container against real peers (unzip, Python's zipfile, zip) and against hostile archives.
+
+#include "error.h"
+#include "support.h"
+#include "zip_container.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace ruvo;
+using ruvo::test::ReadBytes;
+using ruvo::test::ScratchDir;
+using ruvo::test::WriteBytes;
+
+namespace {
+
+struct ProcResult {
+    int code;
+    QString out;
+};
+
+ProcResult Exec(const QString& program, const QStringList& args, const QString& workdir = {}) {
+    QProcess p;
+    if (!workdir.isEmpty())
+        p.setWorkingDirectory(workdir);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    EXPECT_TRUE(p.waitForFinished(120000)) << program.toStdString();
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
+}
+
+ProcResult Python(const QString& script, const QStringList& args = {}) {
+    return Exec(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args);
+}
+
+// Bytes that look like a mix of text and binary streams; the same every run.
+QByteArray Content(int size, unsigned seed) {
+    std::mt19937 rng(seed);
+    QByteArray b;
+    b.reserve(size);
+    while (b.size() < size) {
+        if (rng() % 2)
+            b += QByteArrayLiteral("水利工程 土方开挖 BT /F1 12 Tf (text) Tj ET\n");
+        else
+            for (int i = 0; i < 64; ++i)
+                b += char(rng() & 0xFF);
+    }
+    b.truncate(size);
+    return b;
+}
+
+// Relative path -> bytes of every file below `root`.
+QMap<QString, QByteArray> Tree(const QString& root) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        files[QDir(root).relativeFilePath(p)] = ReadBytes(p);
+    }
+    return files;
+}
+
+// Everything below `root`, folders included, relative.
+QStringList Listing(const QString& root) {
+    QStringList all;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        all << QDir(root).relativeFilePath(it.next());
+    all.sort();
+    return all;
+}
+
+const QMap<QString, QByteArray> kSample = {
+    {QStringLiteral("ATemp.xml"), QByteArrayLiteral("<?xml version=\"1.0\"?><bus prjtype=\"sl\"/>")},
+    {QStringLiteral("单项工程一.dat"), Content(300000, 1)},
+    {QStringLiteral("附件/施工组织设计.doc"), Content(5000, 2)},
+    {QStringLiteral("empty.txt"), QByteArray()},
+};
+
+// Lays the sample out under `root` and returns it as archive sources.
+QList<TZipSource> LayOut(const QString& root, const QMap<QString, QByteArray>& files = kSample) {
+    QList<TZipSource> sources;
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        WriteBytes(root + QLatin1Char('/') + it.key(), it.value());
+        sources.push_back({root + QLatin1Char('/') + it.key(), it.key()});
+    }
+    return sources;
+}
+
+QString StandardCopy(const QString& archive, const QString& copy) {
+    QFile::remove(copy);
+    EXPECT_TRUE(QFile::copy(archive, copy));
+    ConvertZipSignatures(copy, TZipSignatures::Program, TZipSignatures::Standard);
+    return copy;
+}
+
+QString Message(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const Error& e) {
+        return e.Message();
+    }
+    return QStringLiteral("(no error)");
+}
+
+} // namespace
+
+TEST(ZipContainer, RoundTripWithChineseNamesAndPassword) {
+    for (const QString& password : {QString(), QStringLiteral("qz7391")}) {
+        SCOPED_TRACE(password.toStdString());
+        ScratchDir dir;
+        const QString archive = dir.file(QStringLiteral("工程.RD"));
+        QList<int> percents;
+        WriteZipContainer(archive, LayOut(dir.file(QStringLiteral("src"))), {password, [&](int p) { percents << p; }});
+        ASSERT_FALSE(percents.isEmpty());
+        EXPECT_EQ(percents.back(), 100);
+        EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+
+        const QByteArray bytes = ReadBytes(archive);
+        EXPECT_TRUE(bytes.startsWith(QByteArray(kZipLocalSignature, 4)));
+        EXPECT_TRUE(bytes.right(22).startsWith(QByteArray(kZipEndSignature, 4)));
+        EXPECT_TRUE(bytes.contains(QByteArray(kZipCentralSignature, 4)));
+        for (const char* std : {"PK\x03\x04", "PK\x01\x02", "PK\x05\x06"})
+            EXPECT_FALSE(bytes.contains(QByteArray(std, 4))) << std;
+
+        const QList<TZipEntryInfo> list = ListZipContainer(archive);
+        QStringList names;
+        for (const TZipEntryInfo& e : list) {
+            names << e.name;
+            EXPECT_EQ(e.encrypted, !password.isEmpty());
+        }
+        EXPECT_EQ(names, QStringList(kSample.keys()));
+
+        const QString out = dir.file(QStringLiteral("out"));
+        EXPECT_EQ(ExtractZipContainer(archive, out, {password, {}, false, {}}), kSample.size());
+        EXPECT_EQ(Tree(out), kSample);
+        EXPECT_EQ(ReadZipEntry(archive, QStringLiteral("单项工程一.dat"), password), kSample.value(QStringLiteral("单项工程一.dat")));
+        // No scratch folder is left beside the destination.
+        EXPECT_EQ(Listing(dir.path()).filter(QStringLiteral(".unpack-")), QStringList());
+    }
+}
+
+TEST(ZipContainer, StandardPeersReadProgramArchives) {
+    ScratchDir dir;
+    const QString archive = dir.file(QStringLiteral("p.tbs"));
+    WriteZipContainer(archive, LayOut(dir.file(QStringLiteral("src"))), {QStringLiteral("qz7391"), {}});
+    const QString zip = StandardCopy(archive, dir.file(QStringLiteral("p.zip")));
+
+    const ProcResult unzip = Exec(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-P"), QStringLiteral("qz7391"),
+                                                     zip, QStringLiteral("-d"), dir.file(QStringLiteral("unzip"))});
+    ASSERT_EQ(unzip.code, 0) << unzip.out.toStdString();
+    EXPECT_EQ(Tree(dir.file(QStringLiteral("unzip"))), kSample);
+
+    const ProcResult py = Python(QStringLiteral("import sys, zipfile\n"
+                                         "z = zipfile.ZipFile(sys.argv[1])\n"
+                                         "z.setpassword(b'qz7391')\n"
+                                         "assert z.testzip() is None\n"
+                                         "z.extractall(sys.argv[2])\n"
+                                         "print('\\n'.join(i.filename for i in z.infolist()))\n"),
+                          {zip, dir.file(QStringLiteral("py"))});
+    ASSERT_EQ(py.code, 0) << py.out.toStdString();
+    EXPECT_EQ(Tree(dir.file(QStringLiteral("py"))), kSample);
+    EXPECT_EQ(py.out.trimmed().split(QLatin1Char('\n')), QStringList(kSample.keys()));
+
+    // The wrong password is refused by the peer as well: the encryption is real.
+    const ProcResult wrong = Exec(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-P"), QStringLiteral("nope"),
+                                                     zip, QStringLiteral("-d"), dir.file(QStringLiteral("wrong"))});
+    EXPECT_NE(wrong.code, 0);
+}
+
+TEST(ZipContainer, ReadsArchivesMadeByZip) {
+    // Written to a file (sizes in the local headers) and to a pipe (data descriptors after the data).
+    for (const bool streamed : {false, true}) {
+        SCOPED_TRACE(streamed);
+        ScratchDir dir;
+        const QString src = dir.file(QStringLiteral("src"));
+        LayOut(src);
+        const QString zip = dir.file(QStringLiteral("z.zip"));
+        const QStringList args = QStringList{QStringLiteral("-q"), QStringLiteral("-P"), QStringLiteral("qz7391"),
+                                             streamed ? QStringLiteral("-") : zip} + kSample.keys();
+        QProcess p;
+        p.setWorkingDirectory(src);
+        if (streamed)
+            p.setStandardOutputFile(zip);
+        p.start(QStringLiteral("zip"), args);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        if (streamed) {
+            ASSERT_TRUE(ReadBytes(zip).contains(QByteArray("PK\x07\x08", 4))) << "zip wrote no data descriptors";
+        }
+
+        ConvertZipSignatures(zip, TZipSignatures::Standard, TZipSignatures::Program);
+        const QString out = dir.file(QStringLiteral("out"));
+        const QString msg = Message([&] { ExtractZipContainer(zip, out, {QStringLiteral("wrong"), {}, false, {}}); });
+        EXPECT_TRUE(msg.contains(QStringLiteral("密码错误")) || msg.contains(QStringLiteral("CRC"))) << msg.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(out));
+        EXPECT_EQ(ExtractZipContainer(zip, out, {QStringLiteral("qz7391"), {}, false, {}}), kSample.size());
+        EXPECT_EQ(Tree(out), kSample);
+    }
+}
+
+namespace {
+
+// An archive made by Python with the given entries, in the program's signatures.
+// `script` fills the open archive `z`; `post`, when given, edits its bytes and puts in the program's
+// signatures itself (the walk that converts them refuses what it edits in).
+QString Crafted(const ScratchDir& dir, const QString& script, const QString& post = {}) {
+    const QString path = dir.file(QStringLiteral("crafted.RD"));
+    const ProcResult r = Python(QStringLiteral("import sys, struct, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n") +
+                             script + QStringLiteral("\nz.close()\n") + post,
+                         {path});
+    EXPECT_EQ(r.code, 0) << r.out.toStdString();
+    if (post.isEmpty())
+        ConvertZipSignatures(path, TZipSignatures::Standard, TZipSignatures::Program);
+    return path;
+}
+
+} // namespace
+
+TEST(ZipContainer, RefusesEntriesThatLeadOutsideAndLinks) {
+    struct Case {
+        const char* what;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"parent", "z.writestr('ok.txt', b'ok')\nz.writestr('../evil', b'x')"},
+        {"nested parent", "z.writestr('a/../../evil', b'x')"},
+        {"absolute", "z.writestr(zipfile.ZipInfo('/tmp/evil'), b'x')"},
+        {"drive letter", "z.writestr('C:/evil', b'x')"},
+        {"backslashes", "z.writestr('..\\\\..\\\\evil', b'x')"},
+        {"symlink", "i = zipfile.ZipInfo('link')\ni.create_system = 3\ni.external_attr = 0o120777 << 16\n"
+                    "z.writestr(i, '/etc')\nz.writestr('link/evil', b'x')"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        const QString archive = Crafted(dir, QString::fromUtf8(c.script));
+        const QString dest = dir.file(QStringLiteral("box/dest"));
+        WriteBytes(dest + QStringLiteral("/keep.txt"), "kept");
+        const QStringList before = Listing(dir.path());
+        const QString msg = Message([&] { ExtractZipContainer(archive, dest); });
+        EXPECT_TRUE(msg.contains(QStringLiteral("不安全")) || msg.contains(QStringLiteral("符号链接"))) << msg.toStdString();
+        EXPECT_EQ(Listing(dir.path()), before);
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/evil")));
+        EXPECT_THROW(ListZipContainer(archive), Error);
+    }
+}
+
+TEST(ZipContainer, DamagedArchivesAndWrongPasswordsLeaveTheDestinationAlone) {
+    ScratchDir dir;
+    const QString good = dir.file(QStringLiteral("good.RD"));
+    WriteZipContainer(good, LayOut(dir.file(QStringLiteral("src"))), {QStringLiteral("qz7391"), {}});
+    const QByteArray bytes = ReadBytes(good);
+    QByteArray flipped = bytes;
+    flipped[1000] = char(flipped[1000] ^ 0x55); // inside the data of the large entry
+
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString password;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"wrong password", bytes, QStringLiteral("nope"), QStringLiteral("密码错误")},
+        {"no password", bytes, QString(), QStringLiteral("需要密码")},
+        {"truncated end", bytes.left(bytes.size() - 10), QStringLiteral("qz7391"), QStringLiteral("已损坏")},
+        {"truncated half", bytes.left(bytes.size() / 2), QStringLiteral("qz7391"), QStringLiteral("已损坏")},
+        {"flipped data", flipped, QStringLiteral("qz7391"), QStringLiteral("单项工程一.dat")},
+        {"standard signatures", ReadBytes(StandardCopy(good, dir.file(QStringLiteral("std.zip")))),
+         QStringLiteral("qz7391"), QStringLiteral("找不到目录结束记录")},
+        {"empty file", QByteArray(), QString(), QStringLiteral("文件太短")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString archive = dir.file(QStringLiteral("bad.RD"));
+        WriteBytes(archive, c.bytes);
+        const QString dest = dir.file(QStringLiteral("dest"));
+        WriteBytes(dest + QStringLiteral("/ATemp.xml"), "previous");
+        const QStringList before = Listing(dir.path());
+        const QString msg = Message([&] { ExtractZipContainer(archive, dest, {c.password, {}, false, {}}); });
+        EXPECT_TRUE(msg.contains(c.expected)) << msg.toStdString();
+        EXPECT_EQ(Listing(dir.path()), before);
+        EXPECT_EQ(ReadBytes(dest + QStringLiteral("/ATemp.xml")), "previous");
+    }
+}
+
+TEST(ZipContainer, LimitsAndSharedDataAreRefused) {
+    ScratchDir dir;
+    const QString archive = dir.file(QStringLiteral("a.RD"));
+    WriteZipContainer(archive, LayOut(dir.file(QStringLiteral("src"))));
+    EXPECT_TRUE(Message([&] { ListZipContainer(archive, {std::uint64_t(1) << 30, 3}); }).contains(QStringLiteral("超过上限 3")));
+    EXPECT_TRUE(Message([&] { ExtractZipContainer(archive, dir.file(QStringLiteral("o")), {{}, {100000, 100}, false, {}}); })
+                    .contains(QStringLiteral("超过上限")));
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("o"))));
+
+    // Two directory entries over the same data: the overlap trick of zip bombs.
+    const QString shared = Crafted(dir, QStringLiteral("z.writestr('a.txt', b'A' * 100000)"), QStringLiteral(
+        "b = bytearray(open(sys.argv[1], 'rb').read())\n"
+        "end = len(b) - 22\n"
+        "n, size, off = struct.unpack('<HII', b[end+10:end+20])\n"
+        "cd = bytes(b[off:off+size]).replace(b'a.txt', b'b.txt')\n"
+        "b[off+size:off+size] = cd\n"
+        "end += len(cd)\n"
+        "b[end+8:end+16] = struct.pack('<HHI', 2, 2, 2*size)\n"
+        "for k in (b'\\x03\\x04', b'\\x01\\x02', b'\\x05\\x06'):\n"
+        "    b = b.replace(b'PK' + k, b'RV' + k)\n"
+        "open(sys.argv[1], 'wb').write(b)\n"));
+    EXPECT_TRUE(Message([&] { ListZipContainer(shared); }).contains(QStringLiteral("重叠"))) << Message([&] { ListZipContainer(shared); }).toStdString();
+}
+
+TEST(ZipContainer, WritingIsAtomic) {
+    ScratchDir dir;
+    const QString archive = dir.file(QStringLiteral("p.RD"));
+    const QList<TZipSource> sources = LayOut(dir.file(QStringLiteral("src")));
+    WriteZipContainer(archive, sources);
+    const QByteArray before = ReadBytes(archive);
+
+    struct Case {
+        const char* what;
+        QList<TZipSource> sources;
+    };
+    const Case cases[] = {
+        {"missing source", sources + QList<TZipSource>{{dir.file(QStringLiteral("nope")), QStringLiteral("nope")}}},
+        {"unsafe name", {{sources[0].filePath, QStringLiteral("../x")}}},
+        {"duplicate name", {sources[0], sources[0]}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_THROW(WriteZipContainer(archive, c.sources), Error);
+        EXPECT_EQ(ReadBytes(archive), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("p.RD")});
+    }
+    // An empty archive is a valid one with no entries.
+    const QString empty = dir.file(QStringLiteral("empty.RD"));
+    WriteZipContainer(empty, {});
+    EXPECT_TRUE(ListZipContainer(empty).isEmpty());
+}
+
+TEST(ZipContainer, ExtractingIntoAnExistingFolderReplacesOnlyNamesakes) {
+    ScratchDir dir;
+    const QString archive = dir.file(QStringLiteral("p.RD"));
+    WriteZipContainer(archive, LayOut(dir.file(QStringLiteral("src"))));
+    const QString dest = dir.file(QStringLiteral("dest"));
+    WriteBytes(dest + QStringLiteral("/ATemp.xml"), "old");
+    WriteBytes(dest + QStringLiteral("/other.txt"), "other");
+    ExtractZipContainer(archive, dest);
+    QMap<QString, QByteArray> expected = kSample;
+    expected[QStringLiteral("other.txt")] = "other";
+    EXPECT_EQ(Tree(dest), expected);
+
+    // A link planted in the destination does not lead the files elsewhere.
+    ScratchDir other;
+    QFile::remove(dest + QStringLiteral("/附件/施工组织设计.doc"));
+    QDir(dest).rmdir(QStringLiteral("附件"));
+    ASSERT_TRUE(QFile::link(other.path(), dest + QStringLiteral("/附件")));
+    EXPECT_THROW(ExtractZipContainer(archive, dest), Error);
+    EXPECT_TRUE(QDir(other.path()).isEmpty());
+}
+
+TEST(ZipContainer, SafeEntryPaths) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a/b.txt", "a/b.txt"}, {"a\\b.txt", "a/b.txt"}, {"./a//b", "a/b"}, {"dir/", "dir"},
+        {"../a", ""},          {"a/../b", ""},          {"/etc/x", ""},    {"\\\\server\\x", ""},
+        {"C:x", ""},           {"c:/x", ""},            {"", ""},          {"a/..", ""},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(SafeEntryPath(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
