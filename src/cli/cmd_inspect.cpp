@@ -5,7 +5,15 @@
 #include "file_kind.h"
 #include "json_dump.h"
 #include "rv_xml_database.h"
+#include "edf_file.h"
+#include "ini_file.h"
+#include "packed_tender.h"
+#include "settings.h"
+#include "tender_descriptors.h"
 #include "xml_document.h"
+#include "zip_container.h"
+
+#include <QTemporaryDir>
 
 #include <QDir>
 #include <QFileInfo>
@@ -114,21 +122,56 @@ void DumpTableFile(const QString& path, const TableDef* only, bool json) {
     Emit(lists, json);
 }
 
+int DumpProject(const QString& path, const Args& a, const TableDef* only, bool json, bool package);
+
 int Dump(const QStringList& argv) {
-    const Args a = ParseArgs(argv, {QStringLiteral("table"), QStringLiteral("sprj")}, {QStringLiteral("json")});
+    const Args a = ParseArgs(argv, {QStringLiteral("table"), QStringLiteral("sprj"), QStringLiteral("password")},
+                             {QStringLiteral("json")});
     if (a.positional.size() != 1)
         throw UsageError{QStringLiteral("需要一个文件")};
     const QString path = a.positional.front();
     const TableDef* only = TableOption(a);
     const bool json = a.Flag(QStringLiteral("json"));
-    const FileKind kind = RequireKnownFile(path);
+    FileKind kind = RequireKnownFile(path);
     if (kind == FileKind::TableFile) {
         DumpTableFile(path, only, json);
         return Ok;
     }
+    // Packages are read from a private copy of their content; a package shows its single project 0.
+    QTemporaryDir scratch;
+    QString target = path;
+    bool package = false;
+    if (kind == FileKind::TenderFile || kind == FileKind::BidFile) {
+        const QString outer = scratch.filePath(QStringLiteral("file/"));
+        TZipReadOptions options;
+        options.password = a.Option(QStringLiteral("password"), LoadSwitches().ArchivePassword);
+        ExtractZipContainer(path, outer, options);
+        pugi::xml_document bus;
+        LoadXmlDocument(outer + QStringLiteral("BusConf.xml"), bus);
+        QString rd;
+        for (pugi::xml_node f : bus.document_element().child("files").children("file"))
+            if (QString::fromUtf8(f.attribute("type").value()).compare(QStringLiteral(".RD"), Qt::CaseInsensitive) == 0)
+                rd = PlainFileName(Utf8(f.attribute("name").value()));
+        if (rd.isEmpty() || !QFileInfo::exists(outer + rd))
+            throw Error(QStringLiteral("文件“%1”中没有工程文件").arg(path));
+        target = outer + rd;
+        kind = FileKind::ProjectPackage;
+    }
+    if (kind == FileKind::ProjectPackage) {
+        const QString work = scratch.filePath(QStringLiteral("work/"));
+        ExtractZipContainer(target, work);
+        target = work + QStringLiteral("ATemp.xml");
+        package = true;
+    } else if (kind != FileKind::ProjectXml) {
+        throw Error(QStringLiteral("%1没有可显示的数据表").arg(FileKindName(kind)));
+    }
+    return DumpProject(target, a, only, json, package);
+}
+
+int DumpProject(const QString& path, const Args& a, const TableDef* only, bool json, bool package) {
     // The project file: its own two tables, or one single project's tables from the same folder.
     const QList<SPrjEntry> sprjs = ListSingleProjects(path);
-    if (a.options.contains(QStringLiteral("sprj"))) {
+    if (a.options.contains(QStringLiteral("sprj")) || package) {
         const int n = a.IntOption(QStringLiteral("sprj"), 0);
         if (n >= sprjs.size())
             throw Error(QStringLiteral("工程中没有第 %1 个单项工程（共 %2 个）").arg(n).arg(sprjs.size()));
@@ -185,119 +228,237 @@ int Dump(const QStringList& argv) {
     return Ok;
 }
 
+// Text and JSON of `info` side by side.
+struct Report {
+    QByteArray json;
+    JsonWriter w{json};
+    QString text;
+    void Field(const QString& key, const QString& label, const QString& value) {
+        w.Key(key);
+        w.Value(value);
+        text += QStringLiteral("%1: %2\n").arg(label, value);
+    }
+    void Field(const QString& key, const QString& label, qint64 value) {
+        w.Key(key);
+        w.Value(value);
+        text += QStringLiteral("%1: %2\n").arg(label).arg(value);
+    }
+};
+
+void DescribeTableFile(Report& r, const QString& path) {
+    TFileIO io(path);
+    const TTableFileHeader h = io.ReadHeader();
+    TRVDataBase db(path);
+    db.LoadAll();
+    r.Field(QStringLiteral("formatVersion"), QStringLiteral("格式版本"),
+            QStringLiteral("%1.%2").arg(h.majorVersion).arg(h.minorVersion));
+    r.Field(QStringLiteral("saveCounter"), QStringLiteral("保存次数"), qint64(h.saveCounter));
+    r.w.Key(QStringLiteral("tables"));
+    r.w.BeginArray();
+    r.text += QStringLiteral("表: %1 个\n").arg(h.entries.size());
+    for (const TDirEntry& e : h.entries) {
+        const TableDef* t = TableByCode(std::string_view(e.name.constData(), e.name.size()));
+        const int rows = t ? db.List(t->id)->Count() : -1;
+        r.w.BeginObject();
+        r.w.Key(QStringLiteral("code"));
+        r.w.Value(QString::fromLatin1(e.name));
+        r.w.Key(QStringLiteral("name"));
+        r.w.Value(t ? t->Name() : QString());
+        r.w.Key(QStringLiteral("version"));
+        r.w.Value(qint64(e.version));
+        r.w.Key(QStringLiteral("offset"));
+        r.w.Value(qint64(e.offset));
+        r.w.Key(QStringLiteral("length"));
+        r.w.Value(qint64(e.length));
+        r.w.Key(QStringLiteral("rows"));
+        if (rows >= 0)
+            r.w.Value(qint64(rows));
+        else
+            r.w.Null();
+        r.w.EndObject();
+        r.text += QStringLiteral("  %1 %2  格式版本 %3  行数 %4  位置 %5  长度 %6\n")
+                      .arg(QString::fromLatin1(e.name), t ? t->Name() : QStringLiteral("(未知表)"))
+                      .arg(e.version)
+                      .arg(rows >= 0 ? QString::number(rows) : QStringLiteral("-"))
+                      .arg(e.offset)
+                      .arg(e.length);
+    }
+    r.w.EndArray();
+}
+
+// The root attributes, the row counts and the single projects of a project file's text.
+void DescribeProjectXml(Report& r, const QByteArray& bytes) {
+    pugi::xml_document doc;
+    QString why;
+    if (!ParseXmlDocument(bytes, doc, &why))
+        throw Error(QStringLiteral("工程信息文件 ATemp.xml 不是有效的XML文件：%1").arg(why));
+    const pugi::xml_node root = doc.document_element();
+    r.w.Key(QStringLiteral("attributes"));
+    r.w.BeginObject();
+    for (pugi::xml_attribute attr : root.attributes()) {
+        r.w.Key(Utf8(attr.name()));
+        r.w.Value(Utf8(attr.value()));
+        r.text += QStringLiteral("%1: %2\n").arg(Utf8(attr.name()), Utf8(attr.value()));
+    }
+    r.w.EndObject();
+    auto count = [&](const char* container) {
+        qint64 n = 0;
+        for (pugi::xml_node e : root.child(container).children())
+            n += e.type() == pugi::node_element;
+        return n;
+    };
+    r.Field(QStringLiteral("JBXX"), QStringLiteral("基本信息"), count("jbxxs"));
+    r.Field(QStringLiteral("QTZYXM"), QStringLiteral("其他专业项目"), count("qtzyxms"));
+    r.w.Key(QStringLiteral("singleProjects"));
+    r.w.BeginArray();
+    r.text += QStringLiteral("单项工程:\n");
+    for (pugi::xml_node e : root.child("sprjs").children("sprj")) {
+        r.w.BeginObject();
+        r.w.Key(QStringLiteral("name"));
+        r.w.Value(Utf8(e.attribute("sprjname").value()));
+        r.w.Key(QStringLiteral("sprjguid"));
+        r.w.Value(Utf8(e.attribute("sprjguid").value()));
+        r.w.Key(QStringLiteral("sprjfilename"));
+        r.w.Value(Utf8(e.attribute("sprjfilename").value()));
+        r.w.EndObject();
+        r.text += QStringLiteral("  %1  %2\n").arg(Utf8(e.attribute("sprjname").value()),
+                                                  Utf8(e.attribute("sprjfilename").value()));
+    }
+    r.w.EndArray();
+}
+
+void DescribeEntries(Report& r, const QList<TZipEntryInfo>& entries) {
+    r.w.Key(QStringLiteral("entries"));
+    r.w.BeginArray();
+    r.text += QStringLiteral("内容:\n");
+    for (const TZipEntryInfo& e : entries) {
+        r.w.BeginObject();
+        r.w.Key(QStringLiteral("name"));
+        r.w.Value(e.name);
+        r.w.Key(QStringLiteral("size"));
+        r.w.Value(qint64(e.size));
+        r.w.Key(QStringLiteral("encrypted"));
+        r.w.Value(e.encrypted);
+        r.w.EndObject();
+        r.text += QStringLiteral("  %1  %2 字节%3\n").arg(e.name).arg(e.size).arg(e.encrypted ? QStringLiteral("  加密") : QString());
+    }
+    r.w.EndArray();
+}
+
+// BusConf.xml: what the descriptor of a tender or bid file says of it.
+void DescribeBusConf(Report& r, const QByteArray& bytes) {
+    pugi::xml_document doc;
+    if (!ParseXmlDocument(bytes, doc))
+        throw Error(QStringLiteral("BusConf.xml 不是有效的XML文件"));
+    const pugi::xml_node root = doc.document_element();
+    for (const char* a : {"prjname", "companyname", "prjid", "prjversion", "prjjjgf"})
+        r.Field(Utf8(a), Utf8(a), Utf8(root.attribute(a).value()));
+    r.w.Key(QStringLiteral("files"));
+    r.w.BeginArray();
+    for (pugi::xml_node f : root.child("files").children("file")) {
+        r.w.BeginObject();
+        for (const char* a : {"name", "type", "description"}) {
+            r.w.Key(Utf8(a));
+            r.w.Value(Utf8(f.attribute(a).value()));
+        }
+        r.w.EndObject();
+        r.text += QStringLiteral("  文件 %1 (%2)\n").arg(Utf8(f.attribute("name").value()), Utf8(f.attribute("type").value()));
+    }
+    r.w.EndArray();
+}
+
 int Info(const QStringList& argv) {
-    const Args a = ParseArgs(argv, {}, {QStringLiteral("json")});
+    const Args a = ParseArgs(argv, {QStringLiteral("password")}, {QStringLiteral("json")});
     if (a.positional.size() != 1)
         throw UsageError{QStringLiteral("需要一个文件")};
     const QString path = a.positional.front();
-    const bool json = a.Flag(QStringLiteral("json"));
     const FileKind kind = RequireKnownFile(path);
-    QByteArray out;
-    JsonWriter w(out);
-    QString text = QStringLiteral("文件: %1\n类型: %2\n").arg(path, FileKindName(kind));
-    w.BeginObject();
-    w.Key(QStringLiteral("file"));
-    w.Value(path);
-    if (kind == FileKind::TableFile) {
-        TFileIO io(path);
-        const TTableFileHeader h = io.ReadHeader();
-        TRVDataBase db(path);
-        db.LoadAll();
-        w.Key(QStringLiteral("kind"));
-        w.Value(QStringLiteral("table-file"));
-        w.Key(QStringLiteral("formatVersion"));
-        w.Value(QStringLiteral("%1.%2").arg(h.majorVersion).arg(h.minorVersion));
-        w.Key(QStringLiteral("saveCounter"));
-        w.Value(qint64(h.saveCounter));
-        w.Key(QStringLiteral("tables"));
-        w.BeginArray();
-        text += QStringLiteral("格式版本: %1.%2\n保存次数: %3\n表: %4 个\n")
-                    .arg(h.majorVersion)
-                    .arg(h.minorVersion)
-                    .arg(h.saveCounter)
-                    .arg(h.entries.size());
-        for (const TDirEntry& e : h.entries) {
-            const TableDef* t = TableByCode(std::string_view(e.name.constData(), e.name.size()));
-            const int rows = t ? db.List(t->id)->Count() : -1;
-            w.BeginObject();
-            w.Key(QStringLiteral("code"));
-            w.Value(QString::fromLatin1(e.name));
-            w.Key(QStringLiteral("name"));
-            w.Value(t ? t->Name() : QString());
-            w.Key(QStringLiteral("version"));
-            w.Value(qint64(e.version));
-            w.Key(QStringLiteral("offset"));
-            w.Value(qint64(e.offset));
-            w.Key(QStringLiteral("length"));
-            w.Value(qint64(e.length));
-            w.Key(QStringLiteral("rows"));
-            if (rows >= 0)
-                w.Value(qint64(rows));
-            else
-                w.Null();
-            w.EndObject();
-            text += QStringLiteral("  %1 %2  格式版本 %3  行数 %4  位置 %5  长度 %6\n")
-                        .arg(QString::fromLatin1(e.name), t ? t->Name() : QStringLiteral("(未知表)"))
-                        .arg(e.version)
-                        .arg(rows >= 0 ? QString::number(rows) : QStringLiteral("-"))
-                        .arg(e.offset)
-                        .arg(e.length);
-        }
-        w.EndArray();
-    } else {
-        pugi::xml_document doc;
-        LoadXmlDocument(path, doc);
-        const pugi::xml_node root = doc.document_element();
-        TRVXmlDataBase db(path);
-        db.LoadXml();
-        const QList<SPrjEntry> sprjs = ListSingleProjects(path);
-        w.Key(QStringLiteral("kind"));
-        w.Value(QStringLiteral("project-xml"));
-        w.Key(QStringLiteral("attributes"));
-        w.BeginObject();
-        for (pugi::xml_attribute attr : root.attributes()) {
-            w.Key(Utf8(attr.name()));
-            w.Value(Utf8(attr.value()));
-            text += QStringLiteral("%1: %2\n").arg(Utf8(attr.name()), Utf8(attr.value()));
-        }
-        w.EndObject();
-        w.Key(QStringLiteral("JBXX"));
-        w.Value(qint64(db.JBXX().Count()));
-        w.Key(QStringLiteral("QTZYXM"));
-        w.Value(qint64(db.QTZYXM().Count()));
-        w.Key(QStringLiteral("singleProjects"));
-        w.BeginArray();
-        text += QStringLiteral("基本信息: %1 行\n其他专业项目: %2 行\n单项工程: %3 个\n")
-                    .arg(db.JBXX().Count())
-                    .arg(db.QTZYXM().Count())
-                    .arg(sprjs.size());
-        for (const SPrjEntry& s : sprjs) {
-            w.BeginObject();
-            w.Key(QStringLiteral("name"));
-            w.Value(s.name);
-            w.Key(QStringLiteral("sprjguid"));
-            w.Value(s.guid);
-            w.Key(QStringLiteral("sprjfilename"));
-            w.Value(s.fileName);
-            w.EndObject();
-            text += QStringLiteral("  %1  %2\n").arg(s.name, s.fileName);
-        }
-        w.EndArray();
+    const TSwitches switches = LoadSwitches();
+    Report r;
+    r.text = QStringLiteral("文件: %1\n类型: %2\n").arg(path, FileKindName(kind));
+    r.w.BeginObject();
+    r.w.Key(QStringLiteral("file"));
+    r.w.Value(path);
+    r.w.Key(QStringLiteral("kind"));
+    r.w.Value(QString::fromLatin1(FileKindKey(kind)));
+    switch (kind) {
+    case FileKind::TableFile:
+        DescribeTableFile(r, path);
+        break;
+    case FileKind::ProjectXml: {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        DescribeProjectXml(r, f.read(64 << 20));
+        break;
     }
-    w.EndObject();
-    out += '\n';
-    if (json)
-        Out(out);
+    case FileKind::ProjectPackage:
+        DescribeEntries(r, ListZipContainer(path));
+        DescribeProjectXml(r, ReadZipEntry(path, QStringLiteral("ATemp.xml")));
+        break;
+    case FileKind::TenderFile:
+    case FileKind::BidFile:
+        DescribeEntries(r, ListZipContainer(path));
+        DescribeBusConf(r, ReadZipEntry(path, QStringLiteral("BusConf.xml"),
+                                        a.Option(QStringLiteral("password"), switches.ArchivePassword)));
+        break;
+    case FileKind::SettingsArchive: {
+        DescribeEntries(r, ListZipContainer(path));
+        const TIniFile ini = TIniFile::FromBytes(ReadZipEntry(
+            path, QStringLiteral("setinfo.ini"), a.Option(QStringLiteral("password"), switches.SettingsArchivePassword)));
+        const QString makside = ini.ReadString(QStringLiteral("setting"), QStringLiteral("makside"), QStringLiteral("2"));
+        r.Field(QStringLiteral("role"), QStringLiteral("角色"),
+                makside == u"1" ? QStringLiteral("tender") : QStringLiteral("bid"));
+        r.Field(QStringLiteral("title"), QStringLiteral("标题"),
+                ini.ReadString(QStringLiteral("setting"), QStringLiteral("Other_1"), QString()));
+        r.Field(QStringLiteral("areaCode"), QStringLiteral("地区编码"),
+                ini.ReadString(QStringLiteral("setting"), QStringLiteral("AreaCode"), QString()));
+        break;
+    }
+    case FileKind::PackedTender: {
+        const auto h = ReadPackedTenderHeader(path);
+        if (!h)
+            throw Error(QStringLiteral("文件“%1”的打包格式头不完整").arg(path));
+        r.Field(QStringLiteral("formatVersion"), QStringLiteral("格式版本"), qint64(h->version));
+        r.Field(QStringLiteral("bodyOffset"), QStringLiteral("内容位置"), qint64(h->body.offset));
+        r.Field(QStringLiteral("bodyLength"), QStringLiteral("内容长度"), qint64(h->body.length));
+        r.w.Key(QStringLiteral("crcValid"));
+        r.w.Value(IsPackedTender(path));
+        r.text += QStringLiteral("校验: %1\n").arg(IsPackedTender(path) ? QStringLiteral("正确") : QStringLiteral("错误"));
+        break;
+    }
+    case FileKind::EdfTender: {
+        TBaseZbFile edf;
+        edf.Open(path);
+        for (const char* token : {"DocumentIdentifier", "DocumentVersion", "DocumentAdditionalVersion"})
+            r.Field(Utf8(token), Utf8(token), edf.Param(Utf8(token)));
+        QTemporaryDir scratch;
+        const QString summary = scratch.filePath(QStringLiteral("项目信息.xml"));
+        if (edf.ExtractStream(QStringLiteral("summary"), summary) == summary) {
+            const TProjectSummary s = ReadProjectSummary(summary);
+            r.Field(QStringLiteral("projectName"), QStringLiteral("项目名称"), s.projectName);
+            r.Field(QStringLiteral("projectCode"), QStringLiteral("项目编码"), s.projectCode);
+            r.Field(QStringLiteral("tenderer"), QStringLiteral("招标人"), s.tenderer);
+        }
+        break;
+    }
+    case FileKind::Missing:
+    case FileKind::Unknown:
+        break;
+    }
+    r.w.EndObject();
+    r.json += '\n';
+    if (a.Flag(QStringLiteral("json")))
+        Out(r.json);
     else
-        Out(text);
+        Out(r.text);
     return Ok;
 }
 
 } // namespace
 
 void AddInspectCommands(QList<Command>& commands) {
-    commands.push_back({"info", "info 文件 [--json]", Info});
-    commands.push_back({"dump", "dump 文件 [--table 表代码] [--sprj N] [--json]", Dump});
+    commands.push_back({"info", "info 文件 [--password 密码] [--json]", Info});
+    commands.push_back({"dump", "dump 文件 [--table 表代码] [--sprj N] [--password 密码] [--json]", Dump});
 }
 
 } // namespace ruvo::cli

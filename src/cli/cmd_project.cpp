@@ -1,0 +1,129 @@
+// new: a tender project from its attributes, or a bid project from a received tender file.
+
+#include "cli.h"
+#include "error.h"
+#include "json_dump.h"
+#include "program_folder.h"
+#include "project_session.h"
+#include "startup.h"
+
+#include <QFileInfo>
+
+namespace ruvo::cli {
+namespace {
+
+// Messages go to stderr as the desktop program would show them; the password comes from the options.
+class CliInteraction : public TScriptedInteraction {
+public:
+    void ShowInfo(const QString& text, const QString& caption) override {
+        TScriptedInteraction::ShowInfo(text, caption);
+        Err(caption + QStringLiteral("：") + text);
+    }
+};
+
+QString PasswordOption(const Args& a) {
+    if (a.options.contains(QStringLiteral("password")))
+        return a.Option(QStringLiteral("password"));
+    return QString::fromLocal8Bit(qgetenv("RUVO_PROJECT_PASSWORD"));
+}
+
+// The role of the command: --role, else the program folder's settings archive.
+bool TenderRole(const Args& a, const TStartup& startup) {
+    if (!a.options.contains(QStringLiteral("role")))
+        return startup.setInfo.IsTender;
+    const QString role = a.Option(QStringLiteral("role"));
+    if (role != u"tender" && role != u"bid")
+        throw UsageError{QStringLiteral("--role 只能是 tender 或 bid")};
+    return role == u"tender";
+}
+
+// --info 引用号=内容: fills the basic information as a platform knows it.
+void ApplyBasicInfo(TProjectSession& s, const QStringList& items) {
+    TDataList& jbxx = s.ProjectData().JBXX();
+    for (const QString& item : items) {
+        const qsizetype eq = item.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            throw UsageError{QStringLiteral("--info 需要“引用号=内容”：%1").arg(item)};
+        const QString key = item.left(eq).trimmed();
+        bool found = false;
+        for (int i = 0; i < jbxx.Count(); ++i) {
+            TDataItem* row = jbxx.Items(i);
+            if (row->Text(row->FieldNamed("引用号")) == key) {
+                row->SetText(row->FieldNamed("内容"), item.mid(eq + 1));
+                found = true;
+            }
+        }
+        if (!found)
+            throw Error(QStringLiteral("基本信息中没有引用号为“%1”的行").arg(key));
+    }
+}
+
+int New(const QStringList& argv) {
+    const Args a = ParseArgs(argv,
+                             {QStringLiteral("role"), QStringLiteral("o"), QStringLiteral("name"), QStringLiteral("unit"),
+                              QStringLiteral("password"), QStringLiteral("lock-password"), QStringLiteral("tender"),
+                              QStringLiteral("info")},
+                             {QStringLiteral("json")});
+    if (!a.positional.isEmpty())
+        throw UsageError{QStringLiteral("多余的参数 %1").arg(a.positional.front())};
+    const QString out = a.Option(QStringLiteral("o"));
+    if (out.isEmpty())
+        throw UsageError{QStringLiteral("需要 -o 输出文件")};
+    const TStartup startup = StartUp(QStringLiteral("RUVO"));
+    const bool isTender = TenderRole(a, startup);
+
+    CliInteraction ui;
+    ui.answer = TButton::No;
+    TSessionContext ctx;
+    ctx.programFolder = ProgramFolder();
+    ctx.isTender = isTender;
+    ctx.switches = startup.switches;
+    ctx.ui = &ui;
+    TProjectSession session(ctx);
+
+    bool ok = false;
+    if (isTender) {
+        const QString password = PasswordOption(a);
+        const QString lock = a.Option(QStringLiteral("lock-password"), password);
+        ok = session.NewTenderProject({a.Option(QStringLiteral("name")), a.Option(QStringLiteral("unit")), password,
+                                       password, lock, lock});
+    } else {
+        const QString tender = a.Option(QStringLiteral("tender"));
+        if (tender.isEmpty())
+            throw UsageError{QStringLiteral("投标工程需要 --tender 招标文件")};
+        if (!QFileInfo::exists(tender))
+            throw Error(QStringLiteral("文件“%1”不存在").arg(tender));
+        ui.password = PasswordOption(a);
+        ok = session.NewBidProject(tender, [](const QString& line) { Err(line); });
+    }
+    if (ok) {
+        ApplyBasicInfo(session, a.Options(QStringLiteral("info")));
+        ok = session.SaveAs(QFileInfo(out).absoluteFilePath());
+    }
+    const QString name = session.Attributes().ProjectName;
+    const auto sprjs = session.IsOpen() ? static_cast<int>(session.SingleProjects().size()) : 0;
+    session.Close(false);
+    if (!ok)
+        return Refused;
+    if (a.Flag(QStringLiteral("json")))
+        Out(QStringLiteral("{\"file\": %1, \"role\": \"%2\", \"projectName\": %3, \"singleProjects\": %4}\n")
+                .arg(QString::fromUtf8(JsonWriter::Quote(QFileInfo(out).absoluteFilePath())),
+                     isTender ? QStringLiteral("tender") : QStringLiteral("bid"), QString::fromUtf8(JsonWriter::Quote(name)))
+                .arg(sprjs));
+    else
+        Out(QStringLiteral("已创建%1工程“%2”：%3\n")
+                .arg(isTender ? QStringLiteral("招标") : QStringLiteral("投标"), name, QFileInfo(out).absoluteFilePath()));
+    return Ok;
+}
+
+} // namespace
+
+void AddProjectCommands(QList<Command>& commands) {
+    commands.push_back({"new",
+                        "new --role tender -o P.RD --name 工程名称 --unit 建设单位 --password 密码 "
+                        "[--lock-password 锁定密码] [--info 引用号=内容 ...] [--json]\n"
+                        "  new --role bid -o P.RD --tender 招标文件 [--password 密码] [--info 引用号=内容 ...] [--json]",
+                        New});
+}
+
+} // namespace ruvo::cli
