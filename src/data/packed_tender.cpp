@@ -557,6 +557,8 @@ void ZipFolder(const QString& folder, const QString& out, const QList<QPair<QStr
             throw Error(QStringLiteral("写入“%1”失败：%2").arg(out, QString::fromUtf8(archive_error_string(a.get()))));
     };
     check(archive_write_set_format_zip(a.get()));
+    // No block padding after the central directory: a zip ends with its end record.
+    check(archive_write_set_bytes_in_last_block(a.get(), 1));
     check(archive_write_set_options(a.get(), "zip:compression=deflate,zip:hdrcharset=UTF-8"));
     const auto write = [](archive*, void* user, const void* buf, size_t n) -> la_ssize_t {
         auto* file = static_cast<QSaveFile*>(user);
@@ -586,9 +588,10 @@ void ZipFolder(const QString& folder, const QString& out, const QList<QPair<QStr
             throw Error(QStringLiteral("无法读取“%1”：%2").arg(path, in.errorString()));
         add(name, in.size(), [&] { return in.read(kChunk); });
     }
-    for (const auto& [name, bytes] : extra) {
+    for (const auto& entry : extra) {
+        const QByteArray& bytes = entry.second;
         bool given = false;
-        add(name, bytes.size(), [&] {
+        add(entry.first, bytes.size(), [&] {
             given = !given;
             return given ? bytes : QByteArray();
         });
