@@ -254,14 +254,16 @@ TEST_F(Intake, FileChosenFromTheIntakeFolder) {
 // ruvo-cli makes both kinds as a tendering platform would; the intake reads them back.
 TEST_F(Intake, FilesMadeByTheCommandLineTool) {
     const QString body = home.file(QStringLiteral("body"));
-    WriteBytes(body + QStringLiteral("/西湖.RD"), "rd");
+    WriteBytes(body + QStringLiteral("/附件.txt"), "a");
+    const QString package = home.file(QStringLiteral("pkg/西湖.RD"));
+    WriteBytes(package, "rd");
     const QString packed = home.file(QStringLiteral("西湖.招标文件"));
     CliRun run = Cli({QStringLiteral("make-packed-tender"), QStringLiteral("-o"), packed, QStringLiteral("--body-dir"),
                       body, QStringLiteral("--version"), QStringLiteral("1"), QStringLiteral("--project-name"),
                       QStringLiteral("西湖引水"), QStringLiteral("--project-code"), QStringLiteral("XH-9"),
                       QStringLiteral("--tenderer"), QStringLiteral("西湖水务"), QStringLiteral("--id"),
                       QStringLiteral("{X1}"), QStringLiteral("--version-text"), QStringLiteral("4.2"),
-                      QStringLiteral("--rd"), QStringLiteral("西湖.RD")});
+                      QStringLiteral("--rd"), package});
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
     EXPECT_EQ(ReadPackedTenderHeader(packed)->version, 1);
     auto r = Run(packed);
@@ -270,11 +272,12 @@ TEST_F(Intake, FilesMadeByTheCommandLineTool) {
               QStringList({QStringLiteral("西湖引水"), QStringLiteral("XH-9"), QStringLiteral("西湖水务"),
                            QStringLiteral("{X1}"), QStringLiteral("4.2"), QStringLiteral("西湖.RD")}));
     EXPECT_EQ(ReadBytes(Folder() + r.packageName), "rd");
+    EXPECT_EQ(ReadBytes(Folder() + QStringLiteral("附件.txt")), "a");
 
     WriteBytes(home.file(QStringLiteral("s.xml")), kSummary);
     const QString edf = home.file(QStringLiteral("e.招标文件"));
     run = Cli({QStringLiteral("make-edf"), QStringLiteral("-o"), edf, QStringLiteral("--summary"),
-               home.file(QStringLiteral("s.xml")), QStringLiteral("--rd"), body + QStringLiteral("/西湖.RD"),
+               home.file(QStringLiteral("s.xml")), QStringLiteral("--rd"), package,
                QStringLiteral("--param"), QStringLiteral("DocumentVersion=1.0"), QStringLiteral("--param"),
                QStringLiteral("DocumentIdentifier=a=b")});
     ASSERT_EQ(run.code, 0) << run.err.toStdString();

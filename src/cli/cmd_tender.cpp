@@ -7,6 +7,7 @@
 #include "tender_descriptors.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -91,7 +92,15 @@ int MakePackedTenderCommand(const QStringList& argv) {
             c.tenderer = a.Option(QStringLiteral("tenderer"));
             c.identifier = a.Option(QStringLiteral("id"));
             c.versionText = a.Option(QStringLiteral("version-text"));
-            c.packageName = a.Option(QStringLiteral("rd"));
+            // The tender's project package travels in the body under its own file name.
+            if (a.options.contains(QStringLiteral("rd"))) {
+                const QString rd = a.Option(QStringLiteral("rd"));
+                QFile f(rd);
+                if (!f.open(QIODevice::ReadOnly))
+                    throw Error(QStringLiteral("无法读取“%1”：%2").arg(rd, f.errorString()));
+                c.packageName = QFileInfo(rd).fileName();
+                extra.append({c.packageName, f.readAll()});
+            }
             extra.append({QStringLiteral("Configuration.xml"), MakeTenderConfiguration(c)});
         }
         archive = scratch.filePath(QStringLiteral("body.zip"));
