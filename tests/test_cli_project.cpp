@@ -1,0 +1,133 @@
+// A tender's and a bid's road through ruvo-cli, as a tendering platform drives it.
+
+#include "support.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using ruvo::test::ScratchDir;
+using ruvo::test::WriteBytes;
+
+namespace {
+
+struct CliResult {
+    int code;
+    QByteArray out;
+    QString err;
+};
+
+class CliProject : public ::testing::Test {
+protected:
+    CliResult Cli(QStringList args) {
+        args.prepend(home);
+        args.prepend(QStringLiteral("--home"));
+        QProcess p;
+        p.start(QStringLiteral(RUVO_BIN_DIR "/ruvo-cli"), args);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
+    }
+    QJsonObject Json(const CliResult& r) {
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        return QJsonDocument::fromJson(r.out).object();
+    }
+    QString File(const QString& name) { return dir.file(name); }
+
+    ScratchDir dir;
+    QString home = dir.file(QStringLiteral("home"));
+};
+
+} // namespace
+
+TEST_F(CliProject, TenderToBidThroughBothReceivedKinds) {
+    // The tendering side makes its project.
+    const QString tender = File(QStringLiteral("青山水库.RD"));
+    CliResult r = Cli({QStringLiteral("new"), QStringLiteral("--role"), QStringLiteral("tender"), QStringLiteral("-o"), tender,
+                       QStringLiteral("--name"), QStringLiteral("青山水库"), QStringLiteral("--unit"),
+                       QStringLiteral("青山县水利局"), QStringLiteral("--password"), QStringLiteral("pw"),
+                       QStringLiteral("--json")});
+    EXPECT_EQ(Json(r).value(QStringLiteral("projectName")).toString(), QStringLiteral("青山水库"));
+    QJsonObject info = Json(Cli({QStringLiteral("info"), tender, QStringLiteral("--json")}));
+    EXPECT_EQ(info.value(QStringLiteral("kind")).toString(), QStringLiteral("project-package"));
+    EXPECT_EQ(info.value(QStringLiteral("singleProjects")).toArray().size(), 1);
+    const QJsonObject dump = Json(Cli({QStringLiteral("dump"), tender, QStringLiteral("--json")}));
+    EXPECT_EQ(dump.size(), 24);
+
+    // The platform wraps it in both kinds of received tender.
+    const QString summary = File(QStringLiteral("项目信息.xml"));
+    WriteBytes(summary, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><i MarkCode=\"Prj_ProjectName\" Content=\"青山水库\"/></r>");
+    const QString edf = File(QStringLiteral("青山水库.招标文件"));
+    r = Cli({QStringLiteral("make-edf"), QStringLiteral("-o"), edf, QStringLiteral("--summary"), summary, QStringLiteral("--rd"),
+             tender, QStringLiteral("--param"), QStringLiteral("DocumentIdentifier=E-1")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString packed = File(QStringLiteral("青山水库-补遗.补充文件"));
+    QDir().mkpath(File(QStringLiteral("body")));
+    r = Cli({QStringLiteral("make-packed-tender"), QStringLiteral("-o"), packed, QStringLiteral("--body-dir"),
+             File(QStringLiteral("body")), QStringLiteral("--project-name"), QStringLiteral("青山水库"),
+             QStringLiteral("--id"), QStringLiteral("P-1"), QStringLiteral("--rd"), tender});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(Json(Cli({QStringLiteral("info"), edf, QStringLiteral("--json")})).value(QStringLiteral("kind")).toString(),
+              QStringLiteral("edf-tender"));
+    info = Json(Cli({QStringLiteral("info"), packed, QStringLiteral("--json")}));
+    EXPECT_EQ(info.value(QStringLiteral("kind")).toString(), QStringLiteral("packed-tender"));
+    EXPECT_TRUE(info.value(QStringLiteral("crcValid")).toBool());
+
+    // The bidding side starts a project from each and fills the basic information it is asked for.
+    for (const QString& received : {edf, packed}) {
+        SCOPED_TRACE(received.toStdString());
+        const QString bid = File(QFileInfo(received).completeBaseName() + QStringLiteral("-投标.RD"));
+        r = Cli({QStringLiteral("new"), QStringLiteral("--role"), QStringLiteral("bid"), QStringLiteral("-o"), bid,
+                 QStringLiteral("--tender"), received, QStringLiteral("--password"), QStringLiteral("pw"),
+                 QStringLiteral("--json")});
+        EXPECT_EQ(Json(r).value(QStringLiteral("role")).toString(), QStringLiteral("bid"));
+        EXPECT_TRUE(r.err.contains(QStringLiteral("招标文件解析完成")));
+        info = Json(Cli({QStringLiteral("info"), bid, QStringLiteral("--json")}));
+        EXPECT_EQ(info.value(QStringLiteral("kind")).toString(), QStringLiteral("project-package"));
+        const QJsonArray entries = info.value(QStringLiteral("entries")).toArray();
+        EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const QJsonValue& e) {
+            return e.toObject().value(QStringLiteral("name")).toString() == u"ATemp.arr";
+        }));
+    }
+
+    // A wrong tender password opens nothing.
+    r = Cli({QStringLiteral("new"), QStringLiteral("--role"), QStringLiteral("bid"), QStringLiteral("-o"), File(QStringLiteral("x.RD")),
+             QStringLiteral("--tender"), edf, QStringLiteral("--password"), QStringLiteral("nope")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("请输入正确的密码！")));
+    EXPECT_FALSE(QFileInfo::exists(File(QStringLiteral("x.RD"))));
+}
+
+TEST_F(CliProject, RefusedEntries) {
+    struct Case {
+        QStringList args;
+        int code;
+        QString message;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("new"), QStringLiteral("--role"), QStringLiteral("tender"), QStringLiteral("-o"), File(QStringLiteral("a.RD")),
+          QStringLiteral("--name"), QStringLiteral("a/b"), QStringLiteral("--unit"), QStringLiteral("u"), QStringLiteral("--password"),
+          QStringLiteral("p")},
+         1, QStringLiteral("工程名称不能包含如下特殊字符")},
+        {{QStringLiteral("new"), QStringLiteral("--role"), QStringLiteral("tender"), QStringLiteral("-o"), File(QStringLiteral("a.RD")),
+          QStringLiteral("--name"), QStringLiteral("a"), QStringLiteral("--unit"), QStringLiteral("u")},
+         1, QStringLiteral("请输入工程密码")},
+        {{QStringLiteral("new"), QStringLiteral("--role"), QStringLiteral("bid"), QStringLiteral("-o"), File(QStringLiteral("a.RD")),
+          QStringLiteral("--tender"), File(QStringLiteral("none.招标文件"))},
+         1, QStringLiteral("不存在")},
+        {{QStringLiteral("new"), QStringLiteral("--role"), QStringLiteral("x"), QStringLiteral("-o"), File(QStringLiteral("a.RD"))},
+         2, QStringLiteral("--role")},
+        {{QStringLiteral("new"), QStringLiteral("--role"), QStringLiteral("tender"), QStringLiteral("-o"), File(QStringLiteral("a.RD")),
+          QStringLiteral("--name"), QStringLiteral("a"), QStringLiteral("--unit"), QStringLiteral("u"), QStringLiteral("--password"),
+          QStringLiteral("p"), QStringLiteral("--info"), QStringLiteral("NOKEY=1")},
+         1, QStringLiteral("NOKEY")},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = Cli(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args.join(u' ').toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(File(QStringLiteral("a.RD"))));
+}
