@@ -36,6 +36,8 @@ constexpr std::uint64_t kCentralHeaderSize = 46;
 constexpr std::uint64_t kLocalHeaderSize = 30;
 constexpr std::uint64_t kMaxComment = 0xFFFF;
 // Past these sizes libzip would write ZIP64 records, which the signature layer does not carry.
+// zlib's usual level, as zip uses: libzip's own default is the slowest, 9, for a few per cent less.
+constexpr zip_uint32_t kDeflateLevel = 6;
 constexpr std::uint64_t kMaxArchiveBytes = 0xFFFFFFFFull - (64ull << 20);
 
 struct SignatureSet {
@@ -634,7 +636,7 @@ void WriteZipContainer(const QString& archivePath, const QList<TZipSource>& entr
                 zip_source_free(src);
                 fail(QStringLiteral("无法添加“%1”").arg(s.entryName));
             }
-            if (zip_set_file_compression(za, zip_uint64_t(idx), ZIP_CM_DEFLATE, 0) != 0)
+            if (zip_set_file_compression(za, zip_uint64_t(idx), ZIP_CM_DEFLATE, kDeflateLevel) != 0)
                 fail(QStringLiteral("无法设置“%1”的压缩方式").arg(s.entryName));
             if (!password.isEmpty() &&
                 zip_file_set_encryption(za, zip_uint64_t(idx), ZIP_EM_TRAD_PKWARE, password.constData()) != 0)
@@ -655,6 +657,13 @@ void WriteZipContainer(const QString& archivePath, const QList<TZipSource>& entr
         if (::fsync(fd.get()) != 0)
             throw Error(QStringLiteral("写入文件“%1”失败：%2").arg(archivePath, QString::fromLocal8Bit(std::strerror(errno))));
     }
+    // The scratch file is private (0600); the archive gets the mode of the file it replaces, or the
+    // usual one for a new document.
+    const QFileDevice::Permissions mode =
+        QFileInfo::exists(archivePath) ? QFile::permissions(archivePath)
+                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                              QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QFile::setPermissions(tmpPath, mode);
     if (::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(archivePath).constData()) != 0)
         throw Error(QStringLiteral("无法保存文件“%1”：%2").arg(archivePath, QString::fromLocal8Bit(std::strerror(errno))));
     tmp.setAutoRemove(false);
