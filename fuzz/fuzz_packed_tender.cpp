@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     IsPackedTender(path);
     ExtractPackedBody(path);
     // Small bounds keep a crafted bomb from filling the disk during a run.
-    UnpackArchive(path, in + QStringLiteral("/out"), TUnpackLimits{std::int64_t(64) << 20, 2000});
+    UnpackOtherArchive(path, in + QStringLiteral("/out"), TUnpackLimits{std::int64_t(64) << 20, 2000});
 
     // Only the input (or the body that replaced it) and the unpack folder may exist.
     const QStringList top = QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);

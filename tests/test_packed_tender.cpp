@@ -202,7 +202,7 @@ TEST(UnzipWithZip7, NotAnArchive) {
     ScratchDir dir;
     WriteBytes(dir.file(QStringLiteral("x.bin")), "this is no archive at all, only text");
     QString why;
-    EXPECT_FALSE(UnpackArchive(dir.file(QStringLiteral("x.bin")), dir.file(QStringLiteral("out")), {}, &why));
+    EXPECT_FALSE(UnpackOtherArchive(dir.file(QStringLiteral("x.bin")), dir.file(QStringLiteral("out")), {}, &why));
     EXPECT_FALSE(why.isEmpty());
     EXPECT_FALSE(UnzipWithZip7(dir.file(QStringLiteral("missing.zip")), dir.file(QStringLiteral("out"))));
 }
@@ -279,7 +279,7 @@ TEST(UnzipWithZip7, EntriesLeavingTheFolderAreRefused) {
         Python(QString::fromUtf8(c.python), archive);
         const QString dest = dir.file(QStringLiteral("deep/out"));
         QString why;
-        EXPECT_FALSE(UnpackArchive(archive, dest, {}, &why));
+        EXPECT_FALSE(UnpackOtherArchive(archive, dest, {}, &why));
         EXPECT_FALSE(why.isEmpty());
         // Nothing beside the destination but what was there.
         QStringList outside;
@@ -328,11 +328,11 @@ TEST(UnzipWithZip7, LimitsBoundEntriesAndSize) {
                           "  for i in range(10): z.writestr('f%d' % i, b'\\0' * (1 << 20))\n"),
            archive);
     QString why;
-    EXPECT_FALSE(UnpackArchive(archive, dir.file(QStringLiteral("a")), {std::int64_t(5) << 20, 100}, &why));
+    EXPECT_FALSE(UnpackOtherArchive(archive, dir.file(QStringLiteral("a")), {std::int64_t(5) << 20, 100}, &why));
     EXPECT_TRUE(why.contains(QStringLiteral("字节"))) << why.toStdString();
-    EXPECT_FALSE(UnpackArchive(archive, dir.file(QStringLiteral("b")), {std::int64_t(1) << 30, 9}, &why));
+    EXPECT_FALSE(UnpackOtherArchive(archive, dir.file(QStringLiteral("b")), {std::int64_t(1) << 30, 9}, &why));
     EXPECT_TRUE(why.contains(QStringLiteral("条目"))) << why.toStdString();
-    EXPECT_TRUE(UnpackArchive(archive, dir.file(QStringLiteral("c")), {std::int64_t(10) << 20, 10}, &why));
+    EXPECT_TRUE(UnpackOtherArchive(archive, dir.file(QStringLiteral("c")), {std::int64_t(10) << 20, 10}, &why));
 }
 
 TEST(ZipFolder, RealUnzipReadsItAndExtraEntriesReplaceFiles) {

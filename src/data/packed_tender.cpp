@@ -438,7 +438,7 @@ bool ExtractPackedBody(const QString& path) {
     }
 }
 
-bool UnpackArchive(const QString& archivePath, const QString& destinationPath, const TUnpackLimits& limits,
+bool UnpackOtherArchive(const QString& archivePath, const QString& destinationPath, const TUnpackLimits& limits,
                    QString* error) {
     QString why;
     const auto fail = [&](const QString& text) {
@@ -480,7 +480,7 @@ bool UnpackArchive(const QString& archivePath, const QString& destinationPath, c
 }
 
 bool UnzipWithZip7(const QString& archive, const QString& destination) {
-    return UnpackArchive(archive, destination, TUnpackLimits{});
+    return UnpackOtherArchive(archive, destination, TUnpackLimits{});
 }
 
 void MakePackedTender(const QString& bodyArchive, const QString& out, int version, const QString& text2,

@@ -58,7 +58,7 @@ struct TUnpackLimits {
 // Zip entry names not flagged as UTF-8 are read as GBK, as Chinese Windows writes them.
 bool UnzipWithZip7(const QString& archive, const QString& destination);
 // As above with explicit limits; `error` tells why it failed.
-bool UnpackArchive(const QString& archive, const QString& destination, const TUnpackLimits& limits,
+bool UnpackOtherArchive(const QString& archive, const QString& destination, const TUnpackLimits& limits,
                    QString* error = nullptr);
 
 // Writes a container around the body archive: the header of the version's size, the body, the
