@@ -307,8 +307,12 @@ JobOutcome RunJob(TCompressData data, int mode) {
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     loop.exec();
     // The thread ends and deletes itself.
-    for (int i = 0; i < 500 && thread; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (thread) {
+        QEventLoop gone;
+        QObject::connect(thread, &QObject::destroyed, &gone, &QEventLoop::quit);
+        QTimer::singleShot(10000, &gone, &QEventLoop::quit);
+        gone.exec();
+    }
     EXPECT_TRUE(thread.isNull());
     return out;
 }
