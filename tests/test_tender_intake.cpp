@@ -1,6 +1,7 @@
 // The intake of received tender files, both container kinds, with the exact log of each path; the
 // files are made by ruvo-cli and the real zip tool as a tendering platform would make them.
 
+#include "folders.h"
 #include "edf_file.h"
 #include "packed_tender.h"
 #include "program_folder.h"

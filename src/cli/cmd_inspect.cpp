@@ -1,5 +1,6 @@
 // info and dump: what a file is, and every row it holds.
 
+#include "folders.h"
 #include "cli.h"
 #include "error.h"
 #include "file_kind.h"

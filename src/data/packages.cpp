@@ -17,17 +17,6 @@
 namespace ruvo {
 namespace {
 
-// A name from a project file reduced to a file name inside the working folder, the way the project
-// reads it; empty when nothing is left.
-QString PlainName(const QString& name) {
-    QString n = name;
-    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    n = n.section(QLatin1Char('/'), -1);
-    if (n == u"." || n == u".." || n.contains(QChar(0)))
-        return {};
-    return n;
-}
-
 // A regular file that is not a link, so a package never carries something from elsewhere.
 bool IsPlainFile(const QString& path) {
     struct stat st {};
@@ -94,7 +83,7 @@ QStringList ProjectPackageEntries(const TPackOptions& o) {
     const pugi::xml_node root = doc.document_element();
     auto addNamed = [&](const char* attribute, const char* list, const char* item) {
         for (pugi::xml_node e : root.child(list).children(item)) {
-            const QString name = PlainName(Utf8(e.attribute(attribute).value()));
+            const QString name = PlainFileName(Utf8(e.attribute(attribute).value()));
             if (!last.contains(name))
                 add(name);
         }

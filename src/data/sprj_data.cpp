@@ -1,3 +1,4 @@
+#include "folders.h"
 #include "sprj_data.h"
 
 #include "error.h"
@@ -8,15 +9,6 @@
 
 namespace ruvo {
 namespace {
-
-// A file name from the project file names a file of the working folder and nothing else: folder
-// parts are dropped, so a crafted project cannot reach files elsewhere.
-QString PlainFileName(const QString& name) {
-    QString n = name;
-    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    n = QFileInfo(n).fileName();
-    return (n == u"." || n == u"..") ? QString() : n;
-}
 
 pugi::xml_node SprjsOf(pugi::xml_document& doc) { return doc.document_element().child("sprjs"); }
 

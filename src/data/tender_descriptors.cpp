@@ -1,3 +1,4 @@
+#include "folders.h"
 #include "tender_descriptors.h"
 
 #include "error.h"
@@ -45,14 +46,6 @@ pugi::xml_node LoadRoot(const QString& path, pugi::xml_document& doc) {
 }
 
 } // namespace
-
-QString PlainFileName(const QString& name) {
-    const qsizetype cut = std::max({name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'), name.lastIndexOf(u':')});
-    const QString plain = name.mid(cut + 1).trimmed();
-    if (plain == u"." || plain == u"..")
-        return {};
-    return plain;
-}
 
 TTenderConfiguration ReadTenderConfiguration(const QString& path) {
     pugi::xml_document doc;

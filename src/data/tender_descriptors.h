@@ -30,8 +30,6 @@ TProjectSummary ReadProjectSummary(const QString& path);
 // text is split at its first dot into `version` and `addversion`.
 QByteArray MakeTenderConfiguration(const TTenderConfiguration& c);
 
-// A file name taken from a received file: only its last component, and nothing for "." or "..",
-// so that it can never name a file outside the folder it is looked up in.
-QString PlainFileName(const QString& name);
+// File names in these descriptors are taken through PlainFileName (folders.h).
 
 } // namespace ruvo

@@ -2,6 +2,7 @@
 
 #include "program_folder.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -78,6 +79,14 @@ void RemoveFolderTree(const QString& path) {
                     exe.isEmpty() ? QString() : QFileInfo(exe).canonicalFilePath()};
     if (emptyFolder(path, keep))
         QDir().rmdir(path);
+}
+
+QString PlainFileName(const QString& name) {
+    const qsizetype cut = std::max({name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'), name.lastIndexOf(u':')});
+    const QString plain = name.mid(cut + 1).trimmed();
+    if (plain == u"." || plain == u".." || plain.contains(QChar(0)))
+        return {};
+    return plain;
 }
 
 } // namespace ruvo

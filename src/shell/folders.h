@@ -14,4 +14,9 @@ bool ClearFolder(const QString& path);
 // case). Errors are ignored.
 void RemoveFolderTree(const QString& path);
 
+// A file name taken from outside data (a project file, a descriptor): only its last component, with
+// '/', '\\' and ':' as separators, and nothing for "." or "..", so that it can never name a file
+// outside the folder it is looked up in.
+QString PlainFileName(const QString& name);
+
 } // namespace ruvo
