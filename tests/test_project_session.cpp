@@ -370,3 +370,54 @@ TEST_F(Session, StartupProjectOfTheBiddingRole) {
     WriteBytes(found, "priced");
     EXPECT_EQ(ReadBytes(s->FindStartupProject()), QByteArray("priced"));
 }
+
+TEST_F(Session, ExportImportAndInterfaceData) {
+    auto s = Make(false);
+    ASSERT_TRUE(s->OpenProjectWindow(QStringLiteral("p")));
+    s->Attributes().ProjectName = QStringLiteral("青山水库");
+    s->Attributes().GeneratingFlag = QStringLiteral("True");
+    const QString target = dir.file(QStringLiteral("export/青山水库.RD"));
+    ASSERT_TRUE(s->Export(target));
+    EXPECT_EQ(ui.messages.last(), QStringLiteral("导出标书成功！"));
+    EXPECT_TRUE(s->Attributes().GeneratingFlag.isEmpty()); // an exported package is not a generated one
+    const QByteArray first = ReadBytes(target);
+
+    ui.answer = TButton::No;
+    EXPECT_FALSE(s->Export(target));
+    EXPECT_EQ(ui.messages.last(), QStringLiteral("文件已存在，要覆盖吗？"));
+    EXPECT_EQ(ReadBytes(target), first);
+
+    EXPECT_FALSE(s->Import(target));
+    EXPECT_EQ(ui.messages.last(), QStringLiteral("请关闭当前工程后，再导入标书"));
+
+    EXPECT_FALSE(s->ExportInterfaceData(dir.path()));
+    EXPECT_EQ(ui.messages.last(), QStringLiteral("导出失败：工程中没有标准接口数据"));
+    WriteBytes(s->WorkingFolder() + QStringLiteral("ZB.xml"), "<ZB/>");
+    EXPECT_TRUE(s->ExportInterfaceData(dir.path()));
+    EXPECT_EQ(ui.messages.last(), QStringLiteral("导出成功"));
+    EXPECT_EQ(ReadBytes(dir.file(QStringLiteral("招标清单.xml"))), QByteArray("<ZB/>"));
+
+    ASSERT_TRUE(s->Close(false));
+    ui.password = QString();
+    ASSERT_TRUE(s->Import(target));
+    EXPECT_EQ(s->Attributes().ProjectName, QStringLiteral("青山水库"));
+
+    auto t = Make(true);
+    EXPECT_FALSE(t->ExportInterfaceData(dir.path()));
+    EXPECT_EQ(ui.messages.last(), QStringLiteral("导出标准接口数据只能在投标工具中使用！"));
+}
+
+TEST_F(Session, ModifyingTheAttributes) {
+    auto s = Make(true);
+    ASSERT_TRUE(s->NewTenderProject(kAttrs));
+    TPrjAttrInput in = AttributesForEditing(s->Attributes());
+    in.name = QStringLiteral("青山水库（二期）");
+    in.repeatLockPassword = QStringLiteral("x");
+    EXPECT_FALSE(s->ModifyAttributes(in));
+    EXPECT_EQ(ui.messages.last(), QStringLiteral("清单锁定密码两次输入不一致！"));
+    EXPECT_EQ(s->Attributes().ProjectName, QStringLiteral("青山水库"));
+    in.repeatLockPassword = in.lockPassword;
+    EXPECT_TRUE(s->ModifyAttributes(in));
+    EXPECT_EQ(ui.messages.last(), QStringLiteral("工程属性修改成功!"));
+    EXPECT_EQ(s->Attributes().ProjectName, QStringLiteral("青山水库（二期）"));
+}
