@@ -1,0 +1,360 @@
+#include "data_base_file.h"
+
+#include "error.h"
+#include "interface_xml_writer.h"
+#include "program_folder.h"
+#include "ruvo_log.h"
+
+#include <QFile>
+#include <QUuid>
+
+#include <cmath>
+#include <sqlite3.h>
+
+namespace ruvo {
+
+namespace {
+
+QString SqliteMessage(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+// A refused check names its constraint, which says what was wrong with the value.
+QString Reason(sqlite3* db) {
+    QString m = SqliteMessage(db);
+    static const QString check = QStringLiteral("CHECK constraint failed: ");
+    if (m.startsWith(check))
+        m = m.mid(check.size());
+    return m;
+}
+
+StagingType TypeOfDeclared(const char* declared) {
+    const QByteArray d = QByteArray(declared ? declared : "").toLower();
+    if (d.startsWith("int"))
+        return StagingType::Int;
+    if (d == "double")
+        return StagingType::Double;
+    if (d == "bit")
+        return StagingType::Bit;
+    if (d == "guid")
+        return StagingType::Guid;
+    return d == "text" ? StagingType::Text : StagingType::Varchar;
+}
+
+bool IsNumeric(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsIntegral(const QVariant& v) {
+    return IsNumeric(v) && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float;
+}
+
+int BindText(sqlite3_stmt* s, int i, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    return sqlite3_bind_text(s, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+// Binds a value as its column takes it (see InsertValues).
+int Bind(sqlite3_stmt* s, int i, StagingType type, const QVariant& v) {
+    if (!v.isValid() || v.isNull())
+        return sqlite3_bind_null(s, i);
+    const bool textColumn = type == StagingType::Varchar || type == StagingType::Text || type == StagingType::Guid;
+    if (v.typeId() == QMetaType::Bool) {
+        const bool b = v.toBool();
+        if (textColumn)
+            return BindText(s, i, b ? QStringLiteral("True") : QStringLiteral("False"));
+        return sqlite3_bind_int(s, i, type == StagingType::Bit ? int(b) : (b ? -1 : 0));
+    }
+    if (IsNumeric(v)) {
+        if (type == StagingType::Bit)
+            return sqlite3_bind_int(s, i, v.toDouble() != 0);
+        if (textColumn)
+            return BindText(s, i, IsIntegral(v) ? QString::number(v.toLongLong()) : InterfaceNumberText(v.toDouble()));
+        if (IsIntegral(v))
+            return sqlite3_bind_int64(s, i, v.toLongLong());
+        const double d = v.toDouble();
+        // An integer column takes a fraction rounded, as a numeric literal converts.
+        if (type == StagingType::Int && std::isfinite(d) && std::fabs(d) < 9.0e15)
+            return sqlite3_bind_int64(s, i, static_cast<sqlite3_int64>(std::nearbyint(d)));
+        return sqlite3_bind_double(s, i, d);
+    }
+    if (v.typeId() == QMetaType::QUuid)
+        return BindText(s, i, v.toUuid().toString(QUuid::WithBraces).toUpper());
+    const QString text = v.toString();
+    if (type == StagingType::Guid) {
+        const QUuid id = QUuid::fromString(text);
+        if (!id.isNull() || text.trimmed().remove(u'{').remove(u'}').remove(u'-').count(u'0') == 32)
+            return BindText(s, i, id.toString(QUuid::WithBraces).toUpper());
+    }
+    if (type == StagingType::Bit) {
+        bool ok = false;
+        const double d = text.trimmed().toDouble(&ok);
+        if (ok)
+            return sqlite3_bind_int(s, i, d != 0);
+        if (text.compare(u"True", Qt::CaseInsensitive) == 0 || text.compare(u"False", Qt::CaseInsensitive) == 0)
+            return sqlite3_bind_int(s, i, text.compare(u"True", Qt::CaseInsensitive) == 0);
+    }
+    // Text into a numeric column: the column's conversion decides, and its check refuses what is no
+    // number (an empty text included).
+    return BindText(s, i, text);
+}
+
+} // namespace
+
+struct TDataBaseFile::Insert {
+    sqlite3_stmt* stmt = nullptr;
+    std::vector<StagingType> types;
+    QString refusal; // why the statement cannot be made; logged for every row it is asked for
+    ~Insert() { sqlite3_finalize(stmt); }
+};
+
+QString StagingFilePath() { return ProgramFolder() + QStringLiteral("IOTemp.mdb"); }
+
+bool DeleteStagingFile(const QString& path) {
+    bool ok = true;
+    for (const QString& p : {path, path + QStringLiteral("-journal"), path + QStringLiteral("-wal"),
+                             path + QStringLiteral("-shm")})
+        if (QFile::exists(p) && !QFile::remove(p))
+            ok = false;
+    return ok;
+}
+
+TStagingQuery::TStagingQuery(sqlite3_stmt* stmt, const QString& table) : stmt_(stmt), table_(table) {
+    const int n = sqlite3_column_count(stmt);
+    for (int i = 0; i < n; ++i) {
+        names_.push_back(QString::fromUtf8(sqlite3_column_name(stmt, i)));
+        types_.push_back(TypeOfDeclared(sqlite3_column_decltype(stmt, i)));
+    }
+}
+
+TStagingQuery::TStagingQuery(TStagingQuery&& other) noexcept
+    : stmt_(std::exchange(other.stmt_, nullptr)), table_(std::move(other.table_)), names_(std::move(other.names_)),
+      types_(std::move(other.types_)) {}
+
+TStagingQuery::~TStagingQuery() { sqlite3_finalize(stmt_); }
+
+bool TStagingQuery::Next() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    throw Error(QStringLiteral("读取暂存表“%1”失败：%2").arg(table_, SqliteMessage(sqlite3_db_handle(stmt_))));
+}
+
+int TStagingQuery::FieldIndex(QStringView name) const {
+    for (std::size_t i = 0; i < names_.size(); ++i)
+        if (names_[i].compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+QVariant TStagingQuery::Value(int i) const {
+    if (sqlite3_column_type(stmt_, i) == SQLITE_NULL)
+        return {};
+    switch (types_[std::size_t(i)]) {
+    case StagingType::Int:
+        return sqlite3_column_int(stmt_, i);
+    case StagingType::Double:
+        return sqlite3_column_double(stmt_, i);
+    case StagingType::Bit:
+        return sqlite3_column_int(stmt_, i) != 0;
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i)),
+                                 sqlite3_column_bytes(stmt_, i));
+    }
+}
+
+QVariant TStagingQuery::Value(QStringView name) const {
+    const int i = FieldIndex(name);
+    if (i < 0)
+        throw Error(QStringLiteral("暂存表“%1”没有列“%2”").arg(table_, name.toString()));
+    return Value(i);
+}
+
+TDataBaseFile::TDataBaseFile(const QString& path) : path_(path) {
+    const QByteArray file = QFile::encodeName(path);
+    if (!QFile::exists(path)) {
+        sqlite3* created = nullptr;
+        const int rc = sqlite3_open_v2(file.constData(), &created, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK)
+            WriteRUVOLog(QStringLiteral("CreateDB") +
+                         (created ? SqliteMessage(created) : QString::fromUtf8(sqlite3_errstr(rc))));
+        sqlite3_close(created);
+    }
+    int rc = sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    // The file is read here once, so that one that is no database is refused at opening.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db_, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString reason = db_ ? SqliteMessage(db_) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw Error(QStringLiteral("无法打开暂存数据库“%1”：%2").arg(path, reason));
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    // The file lives for one import and is deleted afterwards: durability against power loss buys nothing.
+    sqlite3_exec(db_, "PRAGMA synchronous = OFF; PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+}
+
+TDataBaseFile::~TDataBaseFile() {
+    try {
+        Commit();
+    } catch (...) {
+    }
+    inserts_.clear();
+    sqlite3_close(db_);
+}
+
+void TDataBaseFile::LogFailure(const QString& reason) { WriteRUVOLog(QStringLiteral("ExcuteSQL: ") + reason); }
+
+void TDataBaseFile::Begin() {
+    // A failure that ended the transaction on its own (a full disk) leaves SQLite in autocommit mode.
+    if (inTransaction_ && sqlite3_get_autocommit(db_))
+        inTransaction_ = false;
+    if (inTransaction_)
+        return;
+    if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
+        inTransaction_ = true;
+    else
+        LogFailure(SqliteMessage(db_));
+}
+
+void TDataBaseFile::Commit() {
+    if (!inTransaction_)
+        return;
+    inTransaction_ = false;
+    if (sqlite3_get_autocommit(db_))
+        return;
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        LogFailure(SqliteMessage(db_));
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+void TDataBaseFile::CreateTables() {
+    for (const StagingTable& t : StagingTables()) {
+        ExcuteSQL(CreateTableStatement(t));
+        ExcuteSQL(CreateIndexStatement(t));
+    }
+}
+
+void TDataBaseFile::ExcuteSQL(const QString& statement) {
+    Begin();
+    const QByteArray sql = statement.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &stmt, &tail);
+    if (rc == SQLITE_OK && stmt) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+    }
+    const QString reason = rc == SQLITE_OK ? QString() : Reason(db_);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_OK)
+        LogFailure(reason);
+}
+
+int TDataBaseFile::NewHandle() { return ++handle_; }
+
+TStagingQuery TDataBaseFile::OpenQuery(const QString& table, const QString& condition) {
+    // Only the staging tables are asked for; the name goes into the statement text.
+    if (!FindStagingTable(table))
+        throw Error(QStringLiteral("暂存数据库中没有表“%1”").arg(table));
+    QString sql = QStringLiteral("Select * From [") + table + u']';
+    const QString where = condition.trimmed();
+    if (!where.isEmpty())
+        sql += QStringLiteral(" Where ") + where;
+    sql += QStringLiteral(" Order By Handle ");
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK || !stmt) {
+        const QString reason = SqliteMessage(db_);
+        sqlite3_finalize(stmt);
+        throw Error(QStringLiteral("查询暂存表“%1”失败：%2").arg(table, reason));
+    }
+    return TStagingQuery(stmt, table);
+}
+
+TDataBaseFile::Insert* TDataBaseFile::Prepare(const QString& table, const QString& columns) {
+    const QString key = table + u'\n' + columns;
+    if (Insert* found = insertIndex_.value(key))
+        return found;
+    auto insert = std::make_unique<Insert>();
+    const StagingTable* t = FindStagingTable(table);
+    QStringList names;
+    if (!t)
+        insert->refusal = QStringLiteral("暂存数据库中没有表“%1”").arg(table);
+    for (QString name : columns.split(u',')) {
+        if (!t)
+            break;
+        name = name.trimmed();
+        if (name.startsWith(u'[') && name.endsWith(u']'))
+            name = name.mid(1, name.size() - 2);
+        const int i = t->ColumnIndex(name);
+        if (i < 0) {
+            insert->refusal = QStringLiteral("暂存表“%1”没有列“%2”").arg(table, name);
+            break;
+        }
+        names << u'[' + t->columns[std::size_t(i)].name + u']';
+        insert->types.push_back(t->columns[std::size_t(i)].type);
+    }
+    if (insert->refusal.isEmpty()) {
+        QStringList marks;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            marks << QStringLiteral("?");
+        const QByteArray sql = (QStringLiteral("Insert Into [") + t->name + QStringLiteral("] (") +
+                                names.join(u',') + QStringLiteral(") Values (") + marks.join(u',') + u')')
+                                   .toUtf8();
+        if (sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &insert->stmt, nullptr) != SQLITE_OK)
+            insert->refusal = SqliteMessage(db_);
+    }
+    Insert* raw = insert.get();
+    inserts_.push_back(std::move(insert));
+    insertIndex_.insert(key, raw);
+    return raw;
+}
+
+void TDataBaseFile::InsertValues(const QString& table, const QString& columns, const QVariantList& values) {
+    Begin();
+    Insert* insert = Prepare(table, columns);
+    if (!insert->refusal.isEmpty()) {
+        LogFailure(insert->refusal);
+        return;
+    }
+    if (std::size_t(values.size()) != insert->types.size()) {
+        LogFailure(QStringLiteral("表“%1”的一行有 %2 个值，列却有 %3 个")
+                       .arg(table)
+                       .arg(values.size())
+                       .arg(insert->types.size()));
+        return;
+    }
+    sqlite3_stmt* s = insert->stmt;
+    sqlite3_reset(s);
+    for (qsizetype i = 0; i < values.size(); ++i)
+        if (Bind(s, int(i) + 1, insert->types[std::size_t(i)], values[i]) != SQLITE_OK) {
+            LogFailure(Reason(db_));
+            sqlite3_clear_bindings(s);
+            return;
+        }
+    const int rc = sqlite3_step(s);
+    if (rc != SQLITE_DONE)
+        LogFailure(QStringLiteral("表“%1”：%2").arg(table, Reason(db_)));
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+}
+
+} // namespace ruvo

@@ -1,0 +1,101 @@
+#pragma once
+// The staging database "IOTemp.mdb" on SQLite. One TDataBaseFile writes the file during an import run,
+// another reads it afterwards. Rows are written with prepared statements and bound values, all inside
+// one transaction per run: it begins with the first write and ends with Commit or with the object.
+//
+// A statement that fails (a value the column cannot take, a text longer than its column, a duplicate
+// Handle, a table that exists already) is logged to "RUVOLog.txt" as "ExcuteSQL: " + the reason and
+// otherwise ignored: the row is missing and the run goes on. Queries that fail throw ruvo::Error.
+
+#include "staging_schema.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace ruvo {
+
+// "IOTemp.mdb" in the program folder.
+QString StagingFilePath();
+// Removes the staging file and what SQLite may have left beside it; true when nothing is left.
+bool DeleteStagingFile(const QString& path);
+
+// Rows of one staging table in Handle order. Values come typed by their column: Int as int, Double as
+// double, Bit as bool, the others as text; NULL as an invalid QVariant. Must not outlive its store.
+class TStagingQuery {
+public:
+    TStagingQuery(TStagingQuery&& other) noexcept;
+    TStagingQuery& operator=(TStagingQuery&&) = delete;
+    ~TStagingQuery();
+
+    // Moves to the next row; false after the last one.
+    bool Next();
+    int FieldCount() const { return int(names_.size()); }
+    const QString& FieldName(int i) const { return names_[std::size_t(i)]; }
+    // Index of a field, ignoring letter case; -1 when the table has none of that name.
+    int FieldIndex(QStringView name) const;
+    QVariant Value(int i) const;
+    // Throws ruvo::Error when the table has no such field.
+    QVariant Value(QStringView name) const;
+
+private:
+    friend class TDataBaseFile;
+    TStagingQuery(sqlite3_stmt* stmt, const QString& table);
+
+    sqlite3_stmt* stmt_;
+    QString table_;
+    std::vector<QString> names_;
+    std::vector<StagingType> types_;
+};
+
+class TDataBaseFile {
+public:
+    // Creates the file when it does not exist (a failure is logged as "CreateDB" + reason) and opens
+    // it; throws ruvo::Error when it cannot be opened as a database.
+    explicit TDataBaseFile(const QString& path);
+    // Commits the run's writes and closes the file; never deletes it.
+    virtual ~TDataBaseFile();
+    TDataBaseFile(const TDataBaseFile&) = delete;
+    TDataBaseFile& operator=(const TDataBaseFile&) = delete;
+
+    // The 32 tables, each followed by its index on PHandle: 64 statements through ExcuteSQL.
+    virtual void CreateTables();
+    // Runs one statement that returns no rows; a failure is logged, not raised.
+    void ExcuteSQL(const QString& statement);
+    // The next row number of this store: 1 for the first call, then one more for every call.
+    int NewHandle();
+    // "Select * From [table] Where condition Order By Handle"; an empty condition selects every row.
+    // Throws ruvo::Error for a table that does not exist or a condition that cannot run.
+    TStagingQuery OpenQuery(const QString& table, const QString& condition = {});
+    // Writes one row: `columns` are the comma-separated column names, `values` their values in the same
+    // order. A value is taken as its column needs it, as an SQL literal would be: numbers into text
+    // columns as their decimal text, numeric text into numeric columns as the number, truth values as
+    // True/False into text and -1/0 into numbers, GUID text in any case, braced or not. A value that
+    // the column cannot take refuses the row (logged, not raised).
+    void InsertValues(const QString& table, const QString& columns, const QVariantList& values);
+    // Ends the run's transaction now; later writes begin another.
+    void Commit();
+
+    const QString& Path() const { return path_; }
+
+private:
+    struct Insert;
+    void Begin();
+    void LogFailure(const QString& reason);
+    Insert* Prepare(const QString& table, const QString& columns);
+
+    QString path_;
+    sqlite3* db_ = nullptr;
+    int handle_ = 0;
+    bool inTransaction_ = false;
+    std::vector<std::unique_ptr<Insert>> inserts_;
+    QHash<QString, Insert*> insertIndex_;
+};
+
+} // namespace ruvo

@@ -1,0 +1,554 @@
+#include "interface_xml_reader.h"
+
+#include "error.h"
+#include "interface_fields.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <iconv.h>
+#include <limits>
+#include <pugixml.hpp>
+#include <stdexcept>
+#include <string>
+
+namespace ruvo {
+
+using namespace interface_fields;
+
+namespace {
+
+// GBK (read as GB18030) straight to UTF-8 for pugixml, without the detour through UTF-16 that would
+// need four times the file's size. A byte that starts no character becomes U+FFFD, as in the codec.
+QByteArray GbkToUtf8(QByteArrayView in) {
+    QByteArray out;
+    // GB18030 needs at most 1.5 UTF-8 bytes per input byte; a replacement character 3 per byte.
+    out.resize(in.size() + in.size() / 2 + 16);
+    iconv_t cd = iconv_open("UTF-8", "GB18030");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw std::runtime_error("iconv cannot convert GB18030 to UTF-8");
+    char* ip = const_cast<char*>(in.data());
+    size_t il = static_cast<size_t>(in.size());
+    qsizetype used = 0;
+    while (il > 0) {
+        char* op = out.data() + used;
+        size_t ol = static_cast<size_t>(out.size() - used);
+        const size_t r = iconv(cd, &ip, &il, &op, &ol);
+        used = op - out.data();
+        if (r != static_cast<size_t>(-1))
+            break;
+        if (errno == E2BIG || out.size() - used < 3) {
+            out.resize(out.size() + out.size() / 2 + 16);
+            continue;
+        }
+        // EILSEQ, or EINVAL for a character cut off at the end.
+        std::memcpy(out.data() + used, "\xEF\xBF\xBD", 3);
+        used += 3;
+        ++ip;
+        --il;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    iconv_close(cd);
+    out.truncate(used);
+    return out;
+}
+
+bool SameAsciiName(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<unsigned char>(x + 32);
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<unsigned char>(y + 32);
+        if (x != y)
+            return false;
+        if (x == 0)
+            return true;
+    }
+}
+
+QString AttributeText(const char* utf8) {
+    const QString s = QString::fromUtf8(utf8);
+    return s.contains(u'&') ? DecodeInterfaceEntities(s) : s;
+}
+
+// Reads every attribute of the table; names ignore case and the first of two equal names counts.
+template <class T>
+void ReadFields(pugi::xml_node node, std::span<const Field<T>> fields, T& out) {
+    static_assert(sizeof(unsigned long long) * 8 >= 64);
+    unsigned long long seen = 0;
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        const char* name = a.name();
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (!SameAsciiName(name, fields[i].name))
+                continue;
+            const unsigned long long bit = 1ull << i;
+            if (!(seen & bit)) {
+                seen |= bit;
+                if (fields[i].text)
+                    out.*(fields[i].text) = AttributeText(a.value());
+                else
+                    out.*(fields[i].optional) = AttributeText(a.value());
+            }
+            break;
+        }
+    }
+}
+
+pugi::xml_node FirstElement(pugi::xml_node parent) {
+    pugi::xml_node n = parent.first_child();
+    while (n && n.type() != pugi::node_element)
+        n = n.next_sibling();
+    return n;
+}
+
+pugi::xml_node NextElement(pugi::xml_node node) {
+    pugi::xml_node n = node.next_sibling();
+    while (n && n.type() != pugi::node_element)
+        n = n.next_sibling();
+    return n;
+}
+
+// A section directly under the root: the first of that name.
+pugi::xml_node TopSection(pugi::xml_node root, const char* name) { return root.child(name); }
+
+// A sub-section: the last of that name.
+pugi::xml_node SubSection(pugi::xml_node parent, const char* name) {
+    pugi::xml_node found;
+    if (!parent)
+        return found;
+    for (pugi::xml_node n = FirstElement(parent); n; n = NextElement(n))
+        if (std::strcmp(n.name(), name) == 0)
+            found = n;
+    return found;
+}
+
+template <class T>
+std::vector<T> ReadItems(pugi::xml_node section, std::span<const Field<T>> fields) {
+    std::vector<T> items;
+    for (pugi::xml_node n = FirstElement(section); n; n = NextElement(n))
+        ReadFields(n, fields, items.emplace_back());
+    return items;
+}
+
+// Every element below `section` in document order with its depth (1 for the section's children),
+// walked without recursion so that deep nesting cannot exhaust the stack.
+template <class Fn>
+void PreOrder(pugi::xml_node section, Fn&& visit) {
+    if (!section)
+        return;
+    pugi::xml_node n = FirstElement(section);
+    int depth = 1;
+    while (n) {
+        visit(n, depth);
+        if (pugi::xml_node child = FirstElement(n)) {
+            n = child;
+            ++depth;
+            continue;
+        }
+        for (;;) {
+            if (pugi::xml_node next = NextElement(n)) {
+                n = next;
+                break;
+            }
+            n = n.parent();
+            --depth;
+            if (n == section) {
+                n = pugi::xml_node();
+                break;
+            }
+        }
+    }
+}
+
+std::vector<PricedRow> ReadPriced(pugi::xml_node section, const PricedNames& names) {
+    std::vector<PricedRow> rows;
+    PreOrder(section, [&](pugi::xml_node n, int depth) {
+        PricedRow& row = rows.emplace_back();
+        row.depth = depth;
+        if (std::strcmp(n.name(), names.title) == 0) {
+            row.kind = PricedRowKind::Title;
+            ReadFields(n, PricedTitleFields(), row);
+        } else {
+            row.kind = std::strcmp(n.name(), names.norm) == 0 ? PricedRowKind::Norm : PricedRowKind::Item;
+            ReadFields(n, PricedItemFields(), row);
+        }
+    });
+    return rows;
+}
+
+std::vector<LevelRow> ReadLevels(pugi::xml_node section, std::span<const Field<LevelRow>> fields) {
+    std::vector<LevelRow> rows;
+    PreOrder(section, [&](pugi::xml_node n, int depth) {
+        LevelRow& row = rows.emplace_back();
+        row.depth = depth - 1;
+        ReadFields(n, fields, row);
+    });
+    return rows;
+}
+
+std::vector<LaborRow> ReadLabor(pugi::xml_node section) {
+    std::vector<LaborRow> rows;
+    for (pugi::xml_node n = FirstElement(section); n; n = NextElement(n)) {
+        ReadFields(n, LaborFields(), rows.emplace_back());
+        for (pugi::xml_node c = FirstElement(n); c; c = NextElement(c)) {
+            LaborRow& row = rows.emplace_back();
+            row.depth = 1;
+            ReadFields(c, LaborFields(), row);
+        }
+    }
+    return rows;
+}
+
+std::vector<CompositionEntry> ReadCompositions(pugi::xml_node section, const char* keyName) {
+    std::vector<CompositionEntry> entries;
+    for (pugi::xml_node n = FirstElement(section); n; n = NextElement(n)) {
+        CompositionEntry& entry = entries.emplace_back();
+        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+            if (SameAsciiName(a.name(), keyName)) {
+                entry.key = AttributeText(a.value());
+                break;
+            }
+        for (pugi::xml_node c = FirstElement(n); c; c = NextElement(c)) {
+            const char* name = c.name();
+            if (std::strcmp(name, "NormResourceItem") == 0 || std::strcmp(name, "ListResourceItem") == 0) {
+                ReadFields(c, CompositionResourceFields(), entry.rows.emplace_back());
+            } else if (std::strcmp(name, "NormRateItem") == 0 || std::strcmp(name, "ListRateItem") == 0) {
+                CompositionRow& row = entry.rows.emplace_back();
+                row.rate = true;
+                ReadFields(c, CompositionRateFields(), row);
+            }
+        }
+    }
+    return entries;
+}
+
+QString ParseProblem(pugi::xml_parse_status status) {
+    switch (status) {
+    case pugi::status_no_document_element:
+        return QStringLiteral("没有根元素");
+    case pugi::status_bad_pi:
+        return QStringLiteral("声明或处理指令不完整");
+    case pugi::status_bad_comment:
+        return QStringLiteral("注释不完整");
+    case pugi::status_bad_cdata:
+        return QStringLiteral("CDATA 段不完整");
+    case pugi::status_bad_doctype:
+        return QStringLiteral("文档类型声明不完整");
+    case pugi::status_bad_pcdata:
+        return QStringLiteral("文本内容不完整");
+    case pugi::status_bad_start_element:
+        return QStringLiteral("开始标记不完整");
+    case pugi::status_bad_attribute:
+        return QStringLiteral("属性不完整（缺少等号或引号）");
+    case pugi::status_bad_end_element:
+        return QStringLiteral("结束标记不完整");
+    case pugi::status_end_element_mismatch:
+        return QStringLiteral("结束标记与开始标记不配对（文件可能被截断）");
+    case pugi::status_out_of_memory:
+        return QStringLiteral("内存不足");
+    default:
+        return QStringLiteral("无法解析");
+    }
+}
+
+// Where parsing stopped: line and column in characters, counted on a fresh transcoding because the
+// parser has written into its own buffer.
+void LineAndColumn(QByteArrayView gbk, std::ptrdiff_t offset, qint64& line, qint64& column) {
+    const QByteArray utf8 = GbkToUtf8(gbk);
+    const qsizetype end = std::clamp<qsizetype>(offset, 0, utf8.size());
+    line = 1;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < end; ++i)
+        if (utf8[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    column = 1;
+    for (qsizetype i = lineStart; i < end; ++i)
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80)
+            ++column;
+}
+
+// The path of the element where the partial tree ends: the innermost element still open or the last
+// one closed before the fault.
+QString LastElementPath(const pugi::xml_document& doc) {
+    QString path;
+    for (pugi::xml_node n = doc; n;) {
+        pugi::xml_node last;
+        for (pugi::xml_node c = n.last_child(); c; c = c.previous_sibling())
+            if (c.type() == pugi::node_element) {
+                last = c;
+                break;
+            }
+        if (!last)
+            break;
+        if (!path.isEmpty())
+            path += u'/';
+        path += QString::fromUtf8(last.name());
+        n = last;
+    }
+    return path;
+}
+
+QString DisplayName(const QString& sourceName) {
+    return sourceName.isEmpty() ? QStringLiteral("接口文件") : QStringLiteral("接口文件“%1”").arg(sourceName);
+}
+
+} // namespace
+
+QString DecodeInterfaceEntities(QStringView text) {
+    QString out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        const qsizetype amp = text.indexOf(u'&', i);
+        if (amp < 0) {
+            out += text.mid(i);
+            break;
+        }
+        out += text.mid(i, amp - i);
+        const qsizetype semi = text.indexOf(u';', amp + 1);
+        if (semi < 0) {
+            out += text.mid(amp);
+            break;
+        }
+        const QStringView token = text.mid(amp + 1, semi - amp - 1);
+        int ch = -1;
+        if (token == u"amp")
+            ch = '&';
+        else if (token == u"lt")
+            ch = '<';
+        else if (token == u"gt")
+            ch = '>';
+        else if (token == u"apos")
+            ch = '\'';
+        else if (token == u"quot")
+            ch = '"';
+        else if (token.size() >= 2 && token[0] == u'#') {
+            const bool hex = token[1] == u'x';
+            const QStringView digits = token.mid(hex ? 2 : 1);
+            int value = 0;
+            bool ok = !digits.isEmpty();
+            for (QChar c : digits) {
+                int d;
+                if (c >= u'0' && c <= u'9')
+                    d = c.unicode() - u'0';
+                else if (hex && c >= u'a' && c <= u'f')
+                    d = c.unicode() - u'a' + 10;
+                else if (hex && c >= u'A' && c <= u'F')
+                    d = c.unicode() - u'A' + 10;
+                else {
+                    ok = false;
+                    break;
+                }
+                value = std::min(value * (hex ? 16 : 10) + d, 0x10000); // large enough to be refused
+            }
+            if (ok && value < 255)
+                ch = value;
+        }
+        if (ch >= 0)
+            out += QChar(static_cast<char16_t>(ch));
+        else
+            out += text.mid(amp, semi - amp + 1);
+        i = semi + 1;
+    }
+    return out;
+}
+
+std::optional<double> ReadNumber(QStringView text) {
+    const QStringView t = text.trimmed();
+    std::string s;
+    s.reserve(static_cast<std::size_t>(t.size()));
+    for (QChar c : t) {
+        if (c.unicode() >= 0x80)
+            return std::nullopt;
+        s += static_cast<char>(c.unicode());
+    }
+    // Plain decimal text: sign, digits with an optional point, an optional exponent.
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    std::size_t digits = 0;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
+        ++i, ++digits;
+    if (i < s.size() && s[i] == '.')
+        for (++i; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]));)
+            ++i, ++digits;
+    if (digits == 0)
+        return std::nullopt;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        const std::size_t e = i;
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
+            ++i;
+        if (i == e)
+            return std::nullopt;
+    }
+    if (i != s.size())
+        return std::nullopt;
+    // from_chars takes no plus sign.
+    const char* first = s.data() + (s[0] == '+' ? 1 : 0);
+    double v = 0;
+    const auto r = std::from_chars(first, s.data() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size())
+        return std::nullopt;
+    return v;
+}
+
+std::optional<qint32> ReadInteger(QStringView text) {
+    const QStringView t = text.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
+        negative = t[i++] == u'-';
+    if (i == t.size())
+        return std::nullopt;
+    qint64 v = 0;
+    for (; i < t.size(); ++i) {
+        if (t[i] < u'0' || t[i] > u'9')
+            return std::nullopt;
+        v = v * 10 + (t[i].unicode() - u'0');
+        if (v > qint64(1) << 31)
+            return std::nullopt;
+    }
+    if (negative)
+        v = -v;
+    if (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return static_cast<qint32>(v);
+}
+
+bool ReadTruth(QStringView text) {
+    if (const auto n = ReadNumber(text))
+        return *n != 0;
+    return text.compare(u"True", Qt::CaseInsensitive) == 0;
+}
+
+InterfaceDocument ParseInterfaceXml(QByteArrayView bytes, const QString& sourceName) {
+    if (bytes.size() > kMaxInterfaceFileBytes)
+        throw Error(QStringLiteral("%1过大（%2 字节），无法读取：接口文件最大为 %3 字节。")
+                        .arg(DisplayName(sourceName))
+                        .arg(bytes.size())
+                        .arg(kMaxInterfaceFileBytes));
+
+    // The body is GBK whatever the declaration says; the parser is told the bytes are UTF-8 and
+    // ignores the declared encoding.
+    QByteArray utf8 = GbkToUtf8(bytes);
+    pugi::xml_document doc;
+    const unsigned options = pugi::parse_minimal | pugi::parse_eol | pugi::parse_wconv_attribute;
+    const pugi::xml_parse_result r =
+        doc.load_buffer_inplace(utf8.data(), static_cast<std::size_t>(utf8.size()), options, pugi::encoding_utf8);
+    if (!r) {
+        qint64 line = 0, column = 0;
+        LineAndColumn(bytes, r.offset, line, column);
+        const QString element = LastElementPath(doc);
+        throw Error(QStringLiteral("%1不是有效的 XML：%2（第 %3 行第 %4 列%5）。")
+                        .arg(DisplayName(sourceName), ParseProblem(r.status))
+                        .arg(line)
+                        .arg(column)
+                        .arg(element.isEmpty() ? QString() : QStringLiteral("，元素 %1").arg(element)));
+    }
+
+    const pugi::xml_node root = doc.document_element();
+    InterfaceDocument d;
+
+    const pugi::xml_node attributeTable = TopSection(root, "AttributeTable");
+    d.hasAttributeTable = bool(attributeTable);
+    if (const pugi::xml_node first = FirstElement(attributeTable))
+        ReadFields(first, AttributeFields(), d.attributes.emplace());
+
+    const pugi::xml_node basic = TopSection(root, "BasicInforTable");
+    d.hasBasicInforTable = bool(basic);
+    d.basicInfor = ReadItems(basic, BasicInforFields());
+    d.rateSets = ReadItems(TopSection(root, "RateSetBBTable"), RateSetFields());
+
+    const pugi::xml_node construction = TopSection(root, "ConstructionTable");
+    d.hasConstructionTable = bool(construction);
+    for (PricedSectionId id :
+         {PricedSectionId::Construc, PricedSectionId::Electromechanica, PricedSectionId::Metal}) {
+        const PricedNames& names = PricedSectionNames(id);
+        d.Priced(id) = ReadPriced(SubSection(construction, names.section), names);
+    }
+    const PricedNames& measures = PricedSectionNames(PricedSectionId::MeasureProject);
+    d.Priced(PricedSectionId::MeasureProject) = ReadPriced(TopSection(root, measures.section), measures);
+
+    d.otherProjects = ReadLevels(TopSection(root, "OtherProjectTable"), OtherProjectFields());
+    d.sporadicWork = ReadLevels(TopSection(root, "SporadicWorkProjectTable"), SporadicWorkFields());
+    d.costs = ReadLevels(TopSection(root, "CostTable"), CostFields());
+
+    const pugi::xml_node resources = TopSection(root, "ResourceTable");
+    d.hasResourceTable = bool(resources);
+    d.primaryMaterials = ReadItems(SubSection(resources, "PrimaryMaterialTable"), PrimaryMaterialFields());
+    d.resourceSums = ReadItems(SubSection(resources, "ResourceSumTable"), ResourceSumFields());
+    d.biddingMaterials = ReadItems(SubSection(resources, "BiddingMaterialTable"), BiddingMaterialFields());
+    d.biddingMachines = ReadItems(SubSection(resources, "BiddingMachineTable"), BiddingMachineFields());
+    const pugi::xml_node concrete = SubSection(resources, "ConcreteTable");
+    d.concreteList = ReadItems(SubSection(concrete, "ConcreteList"), ConcreteListFields());
+    d.concreteMaterials = ReadItems(SubSection(concrete, "ConcreteMaterial"), ConcreteMaterialFields());
+    const pugi::xml_node machinery = SubSection(resources, "ConstructionMachineryTable");
+    d.machineryList = ReadItems(SubSection(machinery, "ConstructionMachineryList"), MachineryListFields());
+    d.machineryMaterials = ReadItems(SubSection(machinery, "CMMPU"), MachineryMaterialFields());
+    const pugi::xml_node ewwbb = SubSection(resources, "EWWBBTable");
+    d.windPrices = ReadItems(SubSection(ewwbb, "WindPriceTable"), EnergyPriceFields());
+    d.waterPrices = ReadItems(SubSection(ewwbb, "WaterPriceTable"), EnergyPriceFields());
+    d.electricityPrices = ReadItems(SubSection(ewwbb, "ElectrovalenceTable"), EnergyPriceFields());
+    d.ballastPrices = ReadItems(SubSection(ewwbb, "BallastPriceTable"), BallastPriceFields());
+    d.ballastList = ReadItems(SubSection(ewwbb, "BallastListTable"), BallastListFields());
+    d.labor = ReadLabor(SubSection(resources, "LaborTable"));
+
+    d.norms = ReadCompositions(TopSection(root, "NormTable"), "DEID");
+    d.lists = ReadCompositions(TopSection(root, "ListTable"), "Variant");
+    return d;
+}
+
+InterfaceDocument ReadInterfaceXml(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("无法打开接口文件“%1”：%2").arg(path, f.errorString()));
+    if (f.size() > kMaxInterfaceFileBytes)
+        throw Error(QStringLiteral("%1过大（%2 字节），无法读取：接口文件最大为 %3 字节。")
+                        .arg(DisplayName(name))
+                        .arg(f.size())
+                        .arg(kMaxInterfaceFileBytes));
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw Error(QStringLiteral("无法读取接口文件“%1”：%2").arg(path, f.errorString()));
+    return ParseInterfaceXml(bytes, name);
+}
+
+InterfaceLookup::InterfaceLookup(const InterfaceDocument& doc) : doc_(doc) {
+    for (int i = 0; i < int(doc.lists.size()); ++i)
+        lists_.insert(doc.lists[i].key, i); // the last entry of a key counts
+    for (int i = 0; i < int(doc.norms.size()); ++i)
+        norms_.insert(ReadInteger(doc.norms[i].key).value_or(0), i);
+    for (int i = 0; i < int(doc.resourceSums.size()); ++i)
+        if (!resources_.contains(doc.resourceSums[i].Code)) // the first item of a code counts
+            resources_.insert(doc.resourceSums[i].Code, i);
+}
+
+const CompositionEntry* InterfaceLookup::ListEntry(const QString& variable) const {
+    const auto it = lists_.constFind(variable);
+    return it == lists_.cend() ? nullptr : &doc_.lists[*it];
+}
+
+const CompositionEntry* InterfaceLookup::NormEntry(const QString& deid) const {
+    const auto it = norms_.constFind(ReadInteger(deid).value_or(0));
+    return it == norms_.cend() ? nullptr : &doc_.norms[*it];
+}
+
+const ResourceSumItem* InterfaceLookup::ResourceSum(const QString& code) const {
+    const auto it = resources_.constFind(code);
+    return it == resources_.cend() ? nullptr : &doc_.resourceSums[*it];
+}
+
+} // namespace ruvo
