@@ -1,0 +1,77 @@
+#pragma once
+// Base of every check: the rule it runs for, what the run gives it (single projects, project window,
+// role, calculator, the receiver of findings) and the helpers through which it records a finding.
+
+#include "check_result.h"
+#include "rule_file.h"
+#include "rv_database.h"
+#include "sprj_data.h"
+
+#include "error.h"
+#include "guid.h"
+
+#include <QString>
+
+namespace ruvo {
+
+class IChildD;
+class ICalculatorManger;
+
+// What a run hands every check it creates. Nothing here is owned by the check.
+struct TCheckContext {
+    TSPrjList* singleProjects = nullptr; // the project window's single projects, read only
+    IChildD* projectWindow = nullptr;
+    ICheckResultSink* results = nullptr; // receives the findings; none: findings are dropped
+    ICalculatorManger* calculator = nullptr; // the variables of the run; none: the process-wide manager
+    bool isTender = false;               // the role of the program
+};
+
+class TCheckBase {
+public:
+    TCheckBase(const TCheckConfigItem& rule, const TCheckContext& context);
+    virtual ~TCheckBase();
+    TCheckBase(const TCheckBase&) = delete;
+    TCheckBase& operator=(const TCheckBase&) = delete;
+
+    // Runs the check over `database` (the run's working copy). The base only keeps the progress
+    // callback; every check calls it first.
+    virtual void Check(TRVDataBase* database, const ProgressCallback& progress);
+
+    const TCheckConfigItem& Rule() const { return rule_; }
+    const TCheckContext& Context() const { return context_; }
+
+protected:
+    // Reports progress when the run gave a callback.
+    void Progress(int index, int count, const QString& message) const;
+    const ProgressCallback& ProgressReceiver() const { return progress_; }
+    TSPrjList* SingleProjects() const { return context_.singleProjects; }
+    IChildD* ProjectWindow() const { return context_.projectWindow; }
+    bool IsTender() const { return context_.isTender; }
+    ICalculatorManger& Calculator() const;
+
+    // Records one finding on `row` under the module code: the rule's type and flag, the row's code and
+    // name (taken by the row's table, see CodeAndName), its 1-based position, the GUID in registry form
+    // and the two texts. Nothing is recorded without a row or for a row of a table that findings are not
+    // kept for.
+    void AddResult(const QString& module, const TGuid& guid, const TDataItem* row, const QString& value,
+                   const QString& calValue);
+    // The same with the row's own GUID.
+    void AddResult(const QString& module, const TDataItem* row, const QString& value, const QString& calValue);
+
+    // The error that stops a run when a check fails over a table: "检查" + description + "[" + module +
+    // "]出错！".
+    Error CheckError(const QString& module) const;
+
+private:
+    const TCheckConfigItem& rule_;
+    TCheckContext context_;
+    ProgressCallback progress_;
+};
+
+// The code and the name that a finding shows for a row, by the row's table: 序号/项目名称 (JBXX, GCHZ,
+// QTXM, LXXM), 序号/费率名称 (FLSZ), 序号/费用名称 (fee build-up), 编码/材料名称 (resource content and
+// ZYCL, CJHZ, JGCL, JGJX), 项目编码/项目名称 (the BOQ tables), 编码 without a name (PHB), 编码/机械名称
+// (JXTB). False for rows of any other table.
+bool CodeAndName(const TDataItem& row, QString& code, QString& name);
+
+} // namespace ruvo
