@@ -79,6 +79,59 @@ double ParseNumberPrefix(const std::string& text) {
     return ec == std::errc() ? v : 0;
 }
 
+// FloatText writes numbers of more than 15 integer digits or below 0.00001 in scientific notation,
+// which the grammar cannot read (1.5E-6 would read as 1.5). Such a value text is put into the
+// expression as plain digits, so that a rounding residue such as 1.13686837721616E-13 counts as
+// the tiny number it is. Any other text goes in as it stands.
+QByteArray PlainValueText(const QByteArray& text) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    const bool negative = i < n && text[i] == '-';
+    if (negative)
+        ++i;
+    const auto digit = [&](qsizetype k) { return k < n && text[k] >= '0' && text[k] <= '9'; };
+    if (!digit(i))
+        return text;
+    QByteArray digits(1, text[i++]);
+    if (i < n && text[i] == '.') {
+        ++i;
+        if (!digit(i))
+            return text;
+        while (digit(i))
+            digits += text[i++];
+    }
+    if (i >= n || text[i] != 'E')
+        return text;
+    ++i;
+    const bool negativeExponent = i < n && text[i] == '-';
+    if (negativeExponent)
+        ++i;
+    if (!digit(i) || n - i > 3)
+        return text; // no exponent, or one far beyond the range of a double
+    int exponent = 0;
+    while (digit(i))
+        exponent = exponent * 10 + (text[i++] - '0');
+    if (negativeExponent)
+        exponent = -exponent;
+
+    QByteArray out;
+    if (negative)
+        out += '-';
+    if (exponent < 0) {
+        out += "0.";
+        out += QByteArray(-exponent - 1, '0');
+        out += digits;
+    } else if (digits.size() <= exponent + 1) {
+        out += digits;
+        out += QByteArray(exponent + 1 - digits.size(), '0');
+    } else {
+        out += digits.left(exponent + 1);
+        out += '.';
+        out += digits.mid(exponent + 1);
+    }
+    return out;
+}
+
 bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '.'; }
 
 // Recursive descent over the substituted text, computing as it reads. The tab is the end marker:
@@ -183,7 +236,7 @@ QByteArray TExpressionParser::SubstituteVariables(QStringView text) {
             inside = true;
         } else if (c == ']') {
             if (const TVariable* v = manager_.FindVariable(gbk::Decode(name))) {
-                out += gbk::Encode(v->Value);
+                out += PlainValueText(gbk::Encode(v->Value));
                 if (firstVariable_.IsEmpty())
                     firstVariable_ = *v;
             } else {

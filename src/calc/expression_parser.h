@@ -32,7 +32,8 @@ public:
     const QByteArray& ExpressionText() const { return text_; }
 
     // Upper-cases `text` and replaces every [NAME] by the value text of the variable NAME, or by 0.
-    // The walk goes byte by byte over the GBK text.
+    // The walk goes byte by byte over the GBK text. A value text in scientific notation goes in as
+    // plain digits (1.5E-6 as 0.0000015), since numbers in the grammar have no exponent.
     QByteArray SubstituteVariables(QStringView text);
 
     // Deeper nesting of parentheses and powers than this fails the evaluation like a fault, so that
