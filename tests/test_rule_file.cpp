@@ -12,6 +12,9 @@ using namespace ruvo;
 using ruvo::test::ScratchDir;
 using ruvo::test::WriteBytes;
 
+// Readable texts in failure messages.
+static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace {
 
 // A GB2312-declared rule file with the given rule elements, encoded as GBK.
