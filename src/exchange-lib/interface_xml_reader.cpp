@@ -443,6 +443,12 @@ InterfaceDocument ParseInterfaceXml(QByteArrayView bytes, const QString& sourceN
     // The body is GBK whatever the declaration says; the parser is told the bytes are UTF-8 and
     // ignores the declared encoding.
     QByteArray utf8 = GbkToUtf8(bytes);
+    // The parser passes over text before the first markup; here that means bytes that are not XML.
+    for (qsizetype i = 0; i < utf8.size() && utf8[i] != '<'; ++i)
+        if (utf8[i] != ' ' && utf8[i] != '\t' && utf8[i] != '\r' && utf8[i] != '\n')
+            throw Error(QStringLiteral("%1不是有效的 XML：开头不是 XML 标记（第 1 行第 %2 列）。")
+                            .arg(DisplayName(sourceName))
+                            .arg(QString::fromUtf8(utf8.left(i)).size() + 1));
     pugi::xml_document doc;
     const unsigned options = pugi::parse_minimal | pugi::parse_eol | pugi::parse_wconv_attribute;
     const pugi::xml_parse_result r =
@@ -458,7 +464,25 @@ InterfaceDocument ParseInterfaceXml(QByteArrayView bytes, const QString& sourceN
                         .arg(element.isEmpty() ? QString() : QStringLiteral("，元素 %1").arg(element)));
     }
 
-    const pugi::xml_node root = doc.document_element();
+    // The parser is lenient about what stands beside the root; the format has one root and nothing else.
+    pugi::xml_node root;
+    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
+        const bool element = n.type() == pugi::node_element;
+        if (element && !root) {
+            root = n;
+            continue;
+        }
+        if (element) {
+            qint64 line = 0, column = 0;
+            LineAndColumn(bytes, n.offset_debug(), line, column);
+            throw Error(QStringLiteral("%1不是有效的 XML：%2（第 %3 行第 %4 列）。")
+                            .arg(DisplayName(sourceName), QStringLiteral("根元素“%1”之后还有元素“%2”")
+                                                              .arg(QString::fromUtf8(root.name()),
+                                                                   QString::fromUtf8(n.name())))
+                            .arg(line)
+                            .arg(column));
+        }
+    }
     InterfaceDocument d;
 
     const pugi::xml_node attributeTable = TopSection(root, "AttributeTable");
