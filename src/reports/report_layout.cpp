@@ -1,0 +1,392 @@
+#include "report_layout.h"
+
+#include "report_fonts.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ruvo {
+
+namespace {
+
+constexpr double kEpsilon = 0.01;
+constexpr int kMaxPages = 20000;
+
+struct PieceView {
+    const TReportView* view = nullptr;
+    QRectF rect; // band-relative
+    QStringList lines;
+    double lineHeight = 0;
+    bool continued = false; // cut at a page end: stretches to its piece's height
+};
+
+struct Instance {
+    double height = 0;
+    std::vector<PieceView> views;
+};
+
+struct MasterGroup {
+    const TReportBand* master = nullptr;
+    std::vector<const TReportBand*> details;
+    std::vector<const TReportBand*> footers;
+};
+
+class Layouter {
+public:
+    Layouter(const TReportTemplate& t, const TReportSources& s, int totalPages) : tmpl_(t), src_(s) {
+        scope_.variables = s.variables;
+        scope_.totalPages = totalPages;
+        scope_.field = [this](const QString& ds, const QString& field) -> std::optional<QVariant> {
+            const TReportDataSet* d = src_.dataSets.value(ds);
+            if (!d)
+                return std::nullopt;
+            const int f = d->FieldIndex(field);
+            if (f < 0)
+                return std::nullopt;
+            const int row = rows_.value(ds, -1);
+            if (row < 0 || row >= d->RowCount())
+                return QVariant();
+            return d->Value(row, f);
+        };
+    }
+
+    TLaidOutReport Run() {
+        for (const TReportPage& page : tmpl_.pages) {
+            if (stopped_)
+                break;
+            RunPage(page);
+        }
+        out_.messages = messages_;
+        return std::move(out_);
+    }
+
+private:
+    void Message(const QString& m) {
+        if (!seen_.contains(m)) {
+            seen_.insert(m);
+            messages_ << m;
+        }
+    }
+
+    const TReportBand* First(const TReportPage& p, TBandKind k) const {
+        for (const TReportBand& b : p.bands)
+            if (b.kind == k)
+                return &b;
+        return nullptr;
+    }
+
+    void RunPage(const TReportPage& page) {
+        page_ = &page;
+        pageHeader_ = First(page, TBandKind::PageHeader);
+        columnHeader_ = First(page, TBandKind::ColumnHeader);
+        pageFooter_ = First(page, TBandKind::PageFooter);
+        const double h = page.HeightUnits();
+        bottom_ = h - page.bottomMargin * kReportUnitsPerMm - (pageFooter_ ? pageFooter_->height : 0);
+        followingBodyTop_ = page.topMargin * kReportUnitsPerMm + (pageHeader_ ? pageHeader_->height : 0) +
+                            (columnHeader_ ? columnHeader_->height : 0);
+
+        // Data bands in page order: details and footers belong to the master above them.
+        std::vector<MasterGroup> groups;
+        for (const TReportBand& b : page.bands) {
+            if (b.kind == TBandKind::MasterData) {
+                groups.push_back({&b, {}, {}});
+            } else if (b.kind == TBandKind::DetailData || b.kind == TBandKind::Footer) {
+                if (groups.empty()) {
+                    Message(QStringLiteral("带区 %1 上方没有主数据带区，已跳过").arg(b.name));
+                    continue;
+                }
+                (b.kind == TBandKind::DetailData ? groups.back().details : groups.back().footers).push_back(&b);
+            }
+        }
+
+        StartPage(true);
+        for (const MasterGroup& g : groups) {
+            if (stopped_)
+                return;
+            RunMaster(g);
+        }
+        if (const TReportBand* summary = First(page, TBandKind::ReportSummary))
+            Place(*summary);
+        FinishPage();
+    }
+
+    void RunMaster(const MasterGroup& g) {
+        const TReportBand& mb = *g.master;
+        const TReportDataSet* ds = src_.dataSets.value(mb.dataSetName);
+        int count = mb.rowCount;
+        if (ds)
+            count = ds->RowCount();
+        else if (!mb.dataSetName.isEmpty())
+            Message(QStringLiteral("带区 %1 的数据集 %2 不存在").arg(mb.name, mb.dataSetName));
+        if (!ds && mb.rowCount <= 0)
+            return;
+        for (int r = 0; r < count && !stopped_; ++r) {
+            if (ds)
+                rows_[mb.dataSetName] = r;
+            Place(mb);
+            for (const TReportBand* db : g.details) {
+                const TReportDataSet* dds = src_.dataSets.value(db->dataSetName);
+                if (!dds) {
+                    Message(QStringLiteral("带区 %1 的数据集 %2 不存在").arg(db->name, db->dataSetName));
+                    continue;
+                }
+                if (dds->Master() == ds && ds) {
+                    for (int dr : dds->DetailRows(r)) {
+                        rows_[db->dataSetName] = dr;
+                        Place(*db);
+                    }
+                } else {
+                    for (int dr = 0; dr < dds->RowCount() && !stopped_; ++dr) {
+                        rows_[db->dataSetName] = dr;
+                        Place(*db);
+                    }
+                }
+            }
+        }
+        for (const TReportBand* f : g.footers)
+            Place(*f);
+    }
+
+    Instance Build(const TReportBand& b) {
+        Instance inst;
+        inst.height = b.height;
+        inst.views.reserve(b.views.size());
+        for (const TReportView& v : b.views) {
+            PieceView pv;
+            pv.view = &v;
+            pv.rect = v.rect;
+            if (v.kind == TViewKind::Memo) {
+                const QString text = ExpandMemoText(v.text, scope_, v.format, v.hideZeros, &exprErrors_);
+                for (const QString& e : exprErrors_)
+                    Message(e);
+                exprErrors_.clear();
+                pv.lineHeight = measurer_.LineHeight(v.font) + v.lineSpacing;
+                if (!text.isEmpty())
+                    pv.lines = measurer_.Wrap(text, v.font, v.rect.width() - 2 * v.gapX, v.wordWrap);
+                if (b.stretched && v.stretch != TStretchMode::DontStretch) {
+                    const double needed = 2 * v.gapY + pv.lines.size() * pv.lineHeight;
+                    pv.rect.setHeight(std::max(v.rect.height(), needed));
+                    inst.height = std::max(inst.height, pv.rect.bottom());
+                }
+            }
+            inst.views.push_back(std::move(pv));
+        }
+        if (b.stretched)
+            for (PieceView& pv : inst.views)
+                if (pv.view->stretch == TStretchMode::MaxHeight)
+                    pv.rect.setHeight(std::max(0.0, inst.height - pv.rect.top()));
+        return inst;
+    }
+
+    // Cuts an instance at band height `h`: what fits stays, the rest continues in `rest`. With `force`
+    // at least one line moves, so a page can always take something.
+    bool Split(const Instance& in, double h, bool force, Instance& first, Instance& rest) {
+        first = {};
+        rest = {};
+        bool progress = false;
+        double firstHeight = 0;
+        for (const PieceView& pv : in.views) {
+            const double top = pv.rect.top(), bottom = pv.rect.bottom();
+            if (top >= h - kEpsilon) {
+                PieceView r = pv;
+                r.rect.translate(0, -h);
+                rest.views.push_back(r);
+                continue;
+            }
+            if (bottom <= h + kEpsilon) {
+                first.views.push_back(pv);
+                firstHeight = std::max(firstHeight, bottom);
+                progress = true;
+                continue;
+            }
+            PieceView a = pv, b = pv;
+            a.continued = b.continued = true;
+            b.rect.moveTop(0);
+            if (!pv.lines.isEmpty() && pv.lineHeight > 0) {
+                const double gap = pv.view->gapY;
+                int k = int(std::floor((h - top - 2 * gap + kEpsilon) / pv.lineHeight));
+                k = std::clamp(k, 0, int(pv.lines.size()));
+                a.lines = pv.lines.mid(0, k);
+                b.lines = pv.lines.mid(k);
+                if (k > 0)
+                    progress = true;
+                firstHeight = std::max(firstHeight, top + 2 * gap + k * pv.lineHeight);
+                b.rect.setHeight(std::max(2 * gap + b.lines.size() * pv.lineHeight, bottom - h));
+            } else {
+                b.rect.setHeight(bottom - h);
+                a.lines.clear();
+            }
+            first.views.push_back(a);
+            rest.views.push_back(b);
+        }
+        if (!progress && force) {
+            // Nothing fits even on an empty page: give this page one line of the first cut text.
+            for (std::size_t i = 0; i < first.views.size(); ++i) {
+                PieceView& a = first.views[i];
+                if (!a.continued)
+                    continue;
+                auto rit = std::find_if(rest.views.begin(), rest.views.end(),
+                                        [&](const PieceView& r) { return r.view == a.view && r.continued && !r.lines.isEmpty(); });
+                if (rit == rest.views.end())
+                    continue;
+                a.lines << rit->lines.takeFirst();
+                firstHeight = std::max(firstHeight, a.rect.top() + 2 * a.view->gapY + a.lines.size() * a.lineHeight);
+                rit->rect.setHeight(std::max(2 * rit->view->gapY + rit->lines.size() * rit->lineHeight, 0.0));
+                progress = true;
+                break;
+            }
+        }
+        first.height = std::min(std::max(firstHeight, 0.0), std::max(h, firstHeight));
+        for (PieceView& a : first.views)
+            if (a.continued)
+                a.rect.setHeight(std::max(0.0, first.height - a.rect.top()));
+        double restHeight = 0;
+        for (const PieceView& r : rest.views)
+            restHeight = std::max(restHeight, r.rect.bottom());
+        rest.height = restHeight;
+        for (PieceView& r : rest.views)
+            if (r.continued)
+                r.rect.setHeight(std::max(0.0, rest.height - r.rect.top()));
+        return progress;
+    }
+
+    void Place(const TReportBand& b) {
+        if (stopped_)
+            return;
+        if (b.startNewPage && !fresh_)
+            NewPage();
+        Instance inst = Build(b);
+        for (int guard = 0; !stopped_; ++guard) {
+            if (y_ + inst.height <= bottom_ + kEpsilon) {
+                Emit(inst, y_);
+                y_ += inst.height;
+                fresh_ = false;
+                return;
+            }
+            const double avail = bottom_ - y_;
+            const bool fitsEmptyPage = inst.height <= bottom_ - followingBodyTop_ + kEpsilon;
+            if (!fresh_ && (!b.allowSplit || avail < 1) && fitsEmptyPage) {
+                NewPage();
+                continue;
+            }
+            Instance first, rest;
+            if (avail < 1 || !Split(inst, avail, fresh_, first, rest)) {
+                if (!fresh_) {
+                    NewPage();
+                    continue;
+                }
+                // Headers leave no room at all: print it as it is rather than loop.
+                Emit(inst, y_);
+                y_ += inst.height;
+                fresh_ = false;
+                return;
+            }
+            Emit(first, y_);
+            NewPage();
+            inst = std::move(rest);
+        }
+    }
+
+    void Emit(const Instance& inst, double y) {
+        TLaidOutPage& page = out_.pages.back();
+        const double x = page_->leftMargin * kReportUnitsPerMm;
+        for (const PieceView& pv : inst.views) {
+            TPlacedView p;
+            p.view = pv.view;
+            p.rect = pv.rect.translated(x, y);
+            p.lines = pv.lines;
+            p.lineHeight = pv.lineHeight;
+            if (pv.view->kind == TViewKind::Picture) {
+                const auto it = src_.pictures.constFind(pv.view->name);
+                p.image = it != src_.pictures.constEnd() ? *it : pv.view->picture;
+            }
+            page.items.push_back(std::move(p));
+        }
+    }
+
+    void PlaceFixed(const TReportBand& b, double y) {
+        Instance inst = Build(b);
+        Emit(inst, y);
+    }
+
+    void StartPage(bool firstOfTemplate) {
+        if (int(out_.pages.size()) >= kMaxPages) {
+            Message(QStringLiteral("报表超过 %1 页，已停止").arg(kMaxPages));
+            stopped_ = true;
+            return;
+        }
+        out_.pages.emplace_back();
+        out_.pages.back().widthMm = page_->paperWidth;
+        out_.pages.back().heightMm = page_->paperHeight;
+        scope_.page = int(out_.pages.size());
+        y_ = page_->topMargin * kReportUnitsPerMm;
+        const TReportBand* title = firstOfTemplate ? First(*page_, TBandKind::ReportTitle) : nullptr;
+        if (title) {
+            const Instance inst = Build(*title);
+            Emit(inst, y_);
+            y_ += inst.height;
+        }
+        if (pageHeader_ && (!firstOfTemplate || pageHeader_->printOnFirstPage)) {
+            const Instance inst = Build(*pageHeader_);
+            Emit(inst, y_);
+            y_ += inst.height;
+        }
+        if (columnHeader_) {
+            const Instance inst = Build(*columnHeader_);
+            Emit(inst, y_);
+            y_ += inst.height;
+        }
+        fresh_ = true;
+    }
+
+    void FinishPage() {
+        if (out_.pages.empty() || !pageFooter_)
+            return;
+        PlaceFixed(*pageFooter_, page_->HeightUnits() - page_->bottomMargin * kReportUnitsPerMm - pageFooter_->height);
+    }
+
+    void NewPage() {
+        FinishPage();
+        StartPage(false);
+    }
+
+    const TReportTemplate& tmpl_;
+    const TReportSources& src_;
+    TExpressionScope scope_;
+    TTextMeasurer measurer_;
+    QHash<QString, int> rows_;
+    TLaidOutReport out_;
+    QStringList messages_;
+    QStringList exprErrors_;
+    QSet<QString> seen_;
+    const TReportPage* page_ = nullptr;
+    const TReportBand* pageHeader_ = nullptr;
+    const TReportBand* columnHeader_ = nullptr;
+    const TReportBand* pageFooter_ = nullptr;
+    double y_ = 0;
+    double bottom_ = 0;
+    double followingBodyTop_ = 0;
+    bool fresh_ = true;
+    bool stopped_ = false;
+};
+
+} // namespace
+
+TLaidOutReport LayOutReport(const TReportTemplate& tmpl, const TReportSources& sources) {
+    // The first pass counts the pages; later passes know [TotalPages#]. A count that changes with the
+    // printed total (a wider number wrapping a line) settles in one more pass.
+    int total = 0;
+    TLaidOutReport report;
+    for (int pass = 0; pass < 3; ++pass) {
+        report = Layouter(tmpl, sources, total).Run();
+        const int pages = int(report.pages.size());
+        if (pass > 0 && pages == total)
+            break;
+        total = pages;
+    }
+    return report;
+}
+
+} // namespace ruvo
