@@ -227,6 +227,14 @@ TEST_F(CheckRun, WrittenBackValuesReachTheCalculationButNeverTheProject) {
     // A second run starts again from the project, not from the corrected copy.
     ASSERT_TRUE(Run(ComputationalCheck));
     EXPECT_EQ(Values(), (QStringList{QStringLiteral("600"), QStringLiteral("1000")}));
+
+    // A run that frees the copy takes the variables calculated over it along; others stay.
+    ASSERT_TRUE(calc.FindVariable(u"JZBF.JAHJ"));
+    calc.AddVariable(QStringLiteral("JZBF"), QStringLiteral("OWN"), QStringLiteral("1"), own.Items(0), {});
+    QFile::remove(home + QStringLiteral("Rule/招标/CheckConfig.XML"));
+    EXPECT_FALSE(Run(ComputationalCheck));
+    EXPECT_FALSE(calc.FindVariable(u"JZBF.JAHJ"));
+    EXPECT_TRUE(calc.FindVariable(u"OWN"));
 }
 
 TEST_F(CheckRun, RoundsCreateEveryRuleAndRunEachInItsRound) {

@@ -89,6 +89,22 @@ void TCheckManger::RemoveResult(const TCheckResult* finding) {
         results_.erase(it);
 }
 
+void TCheckManger::DropWorkingCopy() {
+    if (!copy_)
+        return;
+    // Variables calculated over the copy point into its rows; they go with it.
+    TVariableList& variables = (calculator_ ? *calculator_ : CalculatorMgr()).Variables();
+    std::erase_if(variables, [&](const std::unique_ptr<TVariable>& v) {
+        if (!v->Row || !v->Row->Owner())
+            return false;
+        for (const TableDef& t : Tables())
+            if (copy_->List(t.id) == v->Row->Owner())
+                return true;
+        return false;
+    });
+    copy_.reset();
+}
+
 bool TCheckManger::MakeWorkingCopy(TRVDataBase* projectData, int partIndex, TSPrjList* singleProjects) {
     const QString work = env_.ProgramFolder() + QStringLiteral("我的工程/Temp/");
     const std::size_t part = static_cast<std::size_t>(std::max(partIndex, 0));
@@ -163,7 +179,7 @@ bool TCheckManger::Run(int kind, TRVDataBase* projectData, const ProgressCallbac
     if (projectWindow)
         projectWindow->CommitEdits(true, progress_);
 
-    copy_.reset();
+    DropWorkingCopy();
     if (!MakeWorkingCopy(projectData, partIndex, singleProjects))
         return false;
 

@@ -81,6 +81,8 @@ public:
 private:
     void Progress(int index, int count, const QString& message) const;
     void Tell(const QString& text) const;
+    // Frees the previous working copy together with the variables calculated over it.
+    void DropWorkingCopy();
     // Copies the part's table file to the working copy and loads it; false after a message.
     bool MakeWorkingCopy(TRVDataBase* projectData, int partIndex, TSPrjList* singleProjects);
     void RunRound(const TCheckRW& rules, bool expressions, const TCheckContext& context);
