@@ -1,0 +1,40 @@
+// The interface XML reader on arbitrary bytes: it reads a document or refuses with an error, never
+// crashes. What it reads must write and read back to the same document.
+
+#include "error.h"
+#include "interface_xml_reader.h"
+#include "interface_xml_writer.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+using namespace ruvo;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    InterfaceDocument doc;
+    try {
+        doc = ParseInterfaceXml(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
+    } catch (const Error&) {
+        return 0; // refused with a message
+    }
+    const InterfaceLookup lookup(doc);
+    for (const auto& rows : doc.priced)
+        for (const PricedRow& r : rows) {
+            lookup.ListEntry(r.Variable);
+            if (r.kind == PricedRowKind::Norm)
+                lookup.NormEntry(r.DEID);
+        }
+    // Everything read is written with the reader's parts too, so the round trip must hold. Values with
+    // control characters are the exception: line breaks and tabs come back as blanks, as XML reads
+    // them; the only way into a value for them is a character reference.
+    if (QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)).contains("&#"))
+        return 0;
+    const InterfaceWriteOptions options{.readerParts = true};
+    const QByteArray bytes = WriteInterfaceXml(doc, options);
+    InterfaceDocument back = ParseInterfaceXml(bytes);
+    // The writer writes every section, so the flags of the sections an import needs are set.
+    doc.hasAttributeTable = doc.hasBasicInforTable = doc.hasConstructionTable = doc.hasResourceTable = true;
+    if (!(back == doc))
+        std::abort();
+    return 0;
+}
