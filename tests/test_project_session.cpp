@@ -333,6 +333,12 @@ TEST_F(Session, ReceivedTendersOfBothKindsBecomeBidProjects) {
         const QStringList machine = again->Attributes().MachineInfo.split(QLatin1Char(';'));
         EXPECT_EQ(machine.size(), 5);
         again->Close(false);
+
+        // Opened directly, the received tender gives the tender's project as it stands.
+        auto direct = Make(false);
+        ASSERT_TRUE(direct->Open(c.file));
+        EXPECT_EQ(direct->Current().DataBase().List(TableId::JZGC)->Count(), 1);
+        direct->Close(false);
     }
 }
 

@@ -288,6 +288,19 @@ bool TProjectSession::Open(const QString& path) {
         }
     } else if (ext == u"rd") {
         package = path;
+    } else if (!ctx_.isTender && (ext == u"招标文件" || ext == u"补充文件") && IsPackedTender(path)) {
+        // A packed container opens the way the new-project intake takes it in.
+        receivedTender = true;
+        const TTenderIntakeResult intake = ImportTenderFile(path, {}, &UI());
+        package = TenderIntakeFolder() + intake.packageName;
+        if (!intake.success || intake.packageName.isEmpty() || !QFileInfo::exists(package)) {
+            UI().ShowInfo(QStringLiteral("无效招标文件"));
+            return false;
+        }
+        SetBusConfAttributes(ctx_.programFolder, {{"prjversion", intake.versionText},
+                                                  {"prjid", intake.identifier},
+                                                  {"prjname", intake.projectName},
+                                                  {"prjjjgf", ctx_.switches.PriceStandard}});
     } else if (!ctx_.isTender && (ext == u"招标文件" || ext == u"补充文件")) {
         receivedTender = true;
         const QString area = ProjectsFolder() + QStringLiteral("投标文件/");
