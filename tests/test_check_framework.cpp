@@ -14,7 +14,9 @@ using namespace ruvo;
 using ruvo::test::ScratchDir;
 
 // Readable texts in failure messages.
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+static void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -47,9 +49,15 @@ public:
     Error Wrapped(const QString& module) const { return CheckError(module); }
 };
 
-void SetText(TDataItem& row, const char* caption, const QString& text) { row.SetText(row.FieldNamed(caption), text); }
-double NumberOf(const TDataItem& row, const char* caption) { return row.Number(row.FieldNamed(caption)); }
-void SetNumber(TDataItem& row, const char* caption, double v) { row.SetNumber(row.FieldNamed(caption), v); }
+void SetText(TDataItem& row, const char* caption, const QString& text) {
+    row.SetText(row.FieldNamed(caption), text);
+}
+double NumberOf(const TDataItem& row, const char* caption) {
+    return row.Number(row.FieldNamed(caption));
+}
+void SetNumber(TDataItem& row, const char* caption, double v) {
+    row.SetNumber(row.FieldNamed(caption), v);
+}
 
 } // namespace
 

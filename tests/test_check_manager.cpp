@@ -23,20 +23,30 @@ using ruvo::test::ScratchDir;
 using ruvo::test::WriteBytes;
 
 // Readable texts in failure messages.
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+static void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
 const TPrjAttrInput kAttrs{QStringLiteral("青山水库"), QStringLiteral("青山县水利局"), QStringLiteral("pw"),
-                           QStringLiteral("pw"),        QStringLiteral("lock"),       QStringLiteral("lock")};
+                           QStringLiteral("pw"),       QStringLiteral("lock"),         QStringLiteral("lock")};
 
 // What the test checks and the test calculation module did, in order.
 QStringList gLog;
 
-double NumberOf(const TDataItem& row, const char* caption) { return row.Number(row.FieldNamed(caption)); }
-void SetNumber(TDataItem& row, const char* caption, double v) { row.SetNumber(row.FieldNamed(caption), v); }
-QString TextOf(const TDataItem& row, const char* caption) { return row.Text(row.FieldNamed(caption)); }
-void SetText(TDataItem& row, const char* caption, const QString& v) { row.SetText(row.FieldNamed(caption), v); }
+double NumberOf(const TDataItem& row, const char* caption) {
+    return row.Number(row.FieldNamed(caption));
+}
+void SetNumber(TDataItem& row, const char* caption, double v) {
+    row.SetNumber(row.FieldNamed(caption), v);
+}
+QString TextOf(const TDataItem& row, const char* caption) {
+    return row.Text(row.FieldNamed(caption));
+}
+void SetText(TDataItem& row, const char* caption, const QString& v) {
+    row.SetText(row.FieldNamed(caption), v);
+}
 
 // "FIND": the rule's Expression (a count, 1 when empty) findings on the first JZGC row, Value = Description.
 class FindCheck : public TCheckBase {
@@ -367,11 +377,11 @@ TEST_F(CheckRun, WorkingCopyThatCannotBeMadeRefusesTheRun) {
         ui.messages.clear();
 
         TSPrjList list;
-        list.push_back(std::make_unique<TSPrjData>(session.get(), true, 0, sprjFile, QStringLiteral("甲"), QString(),
-                                                   QString()));
+        list.push_back(
+            std::make_unique<TSPrjData>(session.get(), true, 0, sprjFile, QStringLiteral("甲"), QString(), QString()));
         const QString expected = c.prepare(list);
-        const QByteArray before = QFileInfo::exists(list.front()->FilePath()) ? ReadBytes(list.front()->FilePath())
-                                                                             : QByteArray();
+        const QByteArray before =
+            QFileInfo::exists(list.front()->FilePath()) ? ReadBytes(list.front()->FilePath()) : QByteArray();
         EXPECT_FALSE(manager->Run(ComputationalCheck, nullptr, {}, nullptr, 0, &list));
         ASSERT_EQ(ui.messages.size(), 1);
         EXPECT_TRUE(ui.messages.front().startsWith(expected)) << ui.messages.front().toStdString();
@@ -460,23 +470,63 @@ TEST_F(CheckRun, GateBeforeGeneration) {
     const QString two = RuleElement(QStringLiteral("FIND"), QString(), QStringLiteral("2"));
     const QString none = RuleElement(QStringLiteral("FIND"), QString(), QStringLiteral("0"));
     const Case cases[] = {
-        {"tendering: only the normative check, worded by NeedZBImportSXX, must-fix ignored", true, true, oneMust,
-         QString(), TButton::Yes, true,
+        {"tendering: only the normative check, worded by NeedZBImportSXX, must-fix ignored",
+         true,
+         true,
+         oneMust,
+         QString(),
+         TButton::Yes,
+         true,
          {QStringLiteral("清单建安单价或设备单价不在规定范围内,是否忽视错误生成标书？")}},
-        {"the user declines", true, true, one, QString(), TButton::No, false,
+        {"the user declines",
+         true,
+         true,
+         one,
+         QString(),
+         TButton::No,
+         false,
          {QStringLiteral("清单建安单价或设备单价不在规定范围内,是否忽视错误生成标书？")}},
         {"tendering without findings", true, false, none, QString(), TButton::No, true, {}},
-        {"two normative findings, one must be fixed", false, false,
-         oneMust + RuleElement(QStringLiteral("FINDB"), QString(), QStringLiteral("1")), none, TButton::Yes, false,
+        {"two normative findings, one must be fixed",
+         false,
+         false,
+         oneMust + RuleElement(QStringLiteral("FINDB"), QString(), QStringLiteral("1")),
+         none,
+         TButton::Yes,
+         false,
          {QStringLiteral("发现2个规范性错误,请修正后再进行生成....")}},
         {"bidding without findings", false, false, none, none, TButton::No, true, {}},
-        {"findings of both kinds, none to be fixed", false, false, one, two, TButton::Yes, true,
+        {"findings of both kinds, none to be fixed",
+         false,
+         false,
+         one,
+         two,
+         TButton::Yes,
+         true,
          {QStringLiteral("发现1个规范性错误,2个计算性性错误,是否忽视错误生成标书？")}},
-        {"a computational finding must be fixed", false, false, none, oneMust, TButton::Yes, false,
+        {"a computational finding must be fixed",
+         false,
+         false,
+         none,
+         oneMust,
+         TButton::Yes,
+         false,
          {QStringLiteral("发现1个计算性性错误,请修正后再进行生成....")}},
-        {"a failed computational run", false, false, none, QString(), TButton::Yes, false,
+        {"a failed computational run",
+         false,
+         false,
+         none,
+         QString(),
+         TButton::Yes,
+         false,
          {QStringLiteral("缺失[%1Rule/投标/]文件夹").arg(home), QStringLiteral("检查异常，生成终止.....")}},
-        {"a failed normative run", false, false, QString(), none, TButton::Yes, false,
+        {"a failed normative run",
+         false,
+         false,
+         QString(),
+         none,
+         TButton::Yes,
+         false,
          {QStringLiteral("缺失[%1RuleSpecial/投标/]文件夹").arg(home), QStringLiteral("检查异常，生成终止.....")}},
     };
     for (const Case& c : cases) {
@@ -490,9 +540,9 @@ TEST_F(CheckRun, GateBeforeGeneration) {
         SetRole(c.tender, c.sxx);
         ui.messages.clear();
         ui.answer = c.answer;
-        EXPECT_EQ(CheckBeforeGenerate(&session->Current().DataBase(), &session->SingleProjects(), session.get(),
-                                      *manager),
-                  c.expected);
+        EXPECT_EQ(
+            CheckBeforeGenerate(&session->Current().DataBase(), &session->SingleProjects(), session.get(), *manager),
+            c.expected);
         EXPECT_EQ(ui.messages, c.messages);
     }
 }

@@ -13,7 +13,9 @@ using ruvo::test::ScratchDir;
 using ruvo::test::WriteBytes;
 
 // Readable texts in failure messages.
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+static void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -42,12 +44,11 @@ std::unique_ptr<TCheckRW> Parse(const QByteArray& bytes) {
 } // namespace
 
 TEST(RuleFile, ReadsGbkRulesInOrder) {
-    const auto rw = Parse(RuleFile(Rule(QStringLiteral("QDJAFHJ"), QStringLiteral("建安合价=数量×建安单价"),
-                                        QStringLiteral("True"), QStringLiteral("清单建安合价"),
-                                        QString()) +
-                                   Rule(QStringLiteral("Expression1"), QStringLiteral("建筑工程合计"),
-                                        QStringLiteral("False"), QStringLiteral("建筑合计"),
-                                        QStringLiteral("[JZBF.JAHJ]=[JZBF.JAHJ~]"))));
+    const auto rw =
+        Parse(RuleFile(Rule(QStringLiteral("QDJAFHJ"), QStringLiteral("建安合价=数量×建安单价"), QStringLiteral("True"),
+                            QStringLiteral("清单建安合价"), QString()) +
+                       Rule(QStringLiteral("Expression1"), QStringLiteral("建筑工程合计"), QStringLiteral("False"),
+                            QStringLiteral("建筑合计"), QStringLiteral("[JZBF.JAHJ]=[JZBF.JAHJ~]"))));
     ASSERT_EQ(rw->Count(), 2);
     const TCheckConfigItem& a = *rw->Items(0);
     EXPECT_EQ(a.CheckType, QStringLiteral("QDJAFHJ"));
@@ -65,10 +66,11 @@ TEST(RuleFile, ReadsGbkRulesInOrder) {
 
 TEST(RuleFile, AttributesAnyCaseElementsAndRootAnyName) {
     // Only the root's child elements count, whatever their names; comments and text between them do not.
-    const QByteArray bytes = gbk::Encode(QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"GB2312\"?><规则><!-- 注释 -->文本"
-        "<检查 checktype=\"A\" DESCRIPTION=\"说明\" expression=\"1=1\" NAME=\"名\" mustrepear=\"1\"><Sub CheckType=\"X\"/></检查>"
-        "<?pi x?><B CheckType=\"B\"/></规则>"));
+    const QByteArray bytes =
+        gbk::Encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?><规则><!-- 注释 -->文本"
+                                   "<检查 checktype=\"A\" DESCRIPTION=\"说明\" expression=\"1=1\" NAME=\"名\" "
+                                   "mustrepear=\"1\"><Sub CheckType=\"X\"/></检查>"
+                                   "<?pi x?><B CheckType=\"B\"/></规则>"));
     const auto rw = Parse(bytes);
     ASSERT_EQ(rw->Count(), 2);
     EXPECT_EQ(rw->Items(0)->CheckType, QStringLiteral("A"));
@@ -205,8 +207,8 @@ TEST(RuleFile, LoadingFiles) {
 TEST(RuleFile, AddItemOnEmptyReader) {
     auto rw = TCheckRW::LoadRuleFile(QString());
     rw->AddItem(QStringLiteral(" JBXXTBZZJ"), QStringLiteral("a"), QString(), QStringLiteral("n"), true);
-    TCheckConfigItem& again = rw->AddItem(QStringLiteral("jbxxtbzzj"), QStringLiteral("b"), QStringLiteral("e"),
-                                          QStringLiteral("m"), false);
+    TCheckConfigItem& again =
+        rw->AddItem(QStringLiteral("jbxxtbzzj"), QStringLiteral("b"), QStringLiteral("e"), QStringLiteral("m"), false);
     ASSERT_EQ(rw->Count(), 1);
     EXPECT_EQ(&again, rw->Items(0));
     EXPECT_EQ(again.CheckType, QStringLiteral(" JBXXTBZZJ"));

@@ -5,12 +5,13 @@
 
 namespace ruvo {
 
-TCheckBase::TCheckBase(const TCheckConfigItem& rule, const TCheckContext& context)
-    : rule_(rule), context_(context) {}
+TCheckBase::TCheckBase(const TCheckConfigItem& rule, const TCheckContext& context) : rule_(rule), context_(context) {}
 
 TCheckBase::~TCheckBase() = default;
 
-void TCheckBase::Check(TRVDataBase* /*database*/, const ProgressCallback& progress) { progress_ = progress; }
+void TCheckBase::Check(TRVDataBase* /*database*/, const ProgressCallback& progress) {
+    progress_ = progress;
+}
 
 void TCheckBase::Progress(int index, int count, const QString& message) const {
     if (progress_)
@@ -29,10 +30,10 @@ bool CodeAndName(const TDataItem& row, QString& code, QString& name) {
     };
     // The order in which the row classes have always been tried; each record type appears once.
     static const Source sources[] = {
-        {&records::JBXX, "序号", "项目名称"},     {&records::FeeCal, "序号", "费率名称"},
-        {&records::DEQF, "序号", "费用名称"},     {&records::DEHL, "编码", "材料名称"},
-        {&records::FBFX, "项目编码", "项目名称"}, {&records::PHB, "编码", nullptr},
-        {&records::RCJUnit, "编码", "材料名称"},  {&records::OOUnit, "序号", "项目名称"},
+        {&records::JBXX, "序号", "项目名称"},      {&records::FeeCal, "序号", "费率名称"},
+        {&records::DEQF, "序号", "费用名称"},      {&records::DEHL, "编码", "材料名称"},
+        {&records::FBFX, "项目编码", "项目名称"},  {&records::PHB, "编码", nullptr},
+        {&records::RCJUnit, "编码", "材料名称"},   {&records::OOUnit, "序号", "项目名称"},
         {&records::Construct, "编码", "机械名称"},
     };
     for (const Source& s : sources) {
@@ -61,8 +62,7 @@ void TCheckBase::AddResult(const QString& module, const TGuid& guid, const TData
     context_.results->AddResult(module, std::move(finding));
 }
 
-void TCheckBase::AddResult(const QString& module, const TDataItem* row, const QString& value,
-                           const QString& calValue) {
+void TCheckBase::AddResult(const QString& module, const TDataItem* row, const QString& value, const QString& calValue) {
     if (!row)
         return;
     AddResult(module, row->Guid(), row, value, calValue);

@@ -21,9 +21,9 @@ class ICalculatorManger;
 struct TCheckContext {
     TSPrjList* singleProjects = nullptr; // the project window's single projects, read only
     IChildD* projectWindow = nullptr;
-    ICheckResultSink* results = nullptr; // receives the findings; none: findings are dropped
+    ICheckResultSink* results = nullptr;     // receives the findings; none: findings are dropped
     ICalculatorManger* calculator = nullptr; // the variables of the run; none: the process-wide manager
-    bool isTender = false;               // the role of the program
+    bool isTender = false;                   // the role of the program
 };
 
 class TCheckBase {

@@ -76,8 +76,8 @@ void TCheckManger::Tell(const QString& text) const {
 void TCheckManger::AddResult(const QString& module, std::shared_ptr<TCheckResult> finding) {
     if (!finding)
         return;
-    const bool held = std::any_of(results_.begin(), results_.end(),
-                                  [&](const TModuleResult& r) { return r.result == finding; });
+    const bool held =
+        std::any_of(results_.begin(), results_.end(), [&](const TModuleResult& r) { return r.result == finding; });
     if (!held)
         results_.push_back({module, std::move(finding)});
 }

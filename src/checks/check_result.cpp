@@ -13,7 +13,8 @@ TCheckResultList CopyResults(const TCheckResultList& list) {
 }
 
 bool AnyMustRepear(const TCheckResultList& list) {
-    return std::any_of(list.begin(), list.end(), [](const TModuleResult& r) { return r.result && r.result->MustRepear; });
+    return std::any_of(list.begin(), list.end(),
+                       [](const TModuleResult& r) { return r.result && r.result->MustRepear; });
 }
 
 } // namespace ruvo

@@ -9,14 +9,14 @@
 namespace ruvo {
 
 struct TCheckResult {
-    QString CheckType;  // type of the rule that found it
-    QString CalValue;   // the computed or expected value, may be empty
-    QString Code;       // code of the row
+    QString CheckType; // type of the rule that found it
+    QString CalValue;  // the computed or expected value, may be empty
+    QString Code;      // code of the row
     bool MustRepear = false;
-    QString Name;       // name of the row
-    int RowId = 0;      // 1-based position of the row in its table
-    QString TableId;    // the row's GUID in registry form
-    QString Value;      // the value found in the project, may be empty
+    QString Name;    // name of the row
+    int RowId = 0;   // 1-based position of the row in its table
+    QString TableId; // the row's GUID in registry form
+    QString Value;   // the value found in the project, may be empty
 };
 
 struct TModuleResult {

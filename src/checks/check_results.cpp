@@ -9,7 +9,9 @@ TCheckResultsRegistry& CheckResults() {
     return registry;
 }
 
-void ClearCheckResults() { CheckResults().clear(); }
+void ClearCheckResults() {
+    CheckResults().clear();
+}
 
 bool CheckProjectParts(ICheckManger& manager, int kind, TRVDataBase* projectData, const ProgressCallback& progress,
                        IChildD* projectWindow, TSPrjList* singleProjects) {
@@ -21,8 +23,8 @@ bool CheckProjectParts(ICheckManger& manager, int kind, TRVDataBase* projectData
     for (int i = 0; i < parts; ++i) {
         if (!manager.Run(kind, projectData, progress, projectWindow, i, singleProjects))
             return false;
-        CheckResults().push_back({(*singleProjects)[static_cast<std::size_t>(i)]->Name(),
-                                  CopyResults(manager.Results())});
+        CheckResults().push_back(
+            {(*singleProjects)[static_cast<std::size_t>(i)]->Name(), CopyResults(manager.Results())});
     }
     return true;
 }

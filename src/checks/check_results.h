@@ -26,7 +26,9 @@ TCheckResultsRegistry& CheckResults();
 void ClearCheckResults();
 
 // The title of entry 0.
-inline QString BasicInfoEntryTitle() { return QStringLiteral("基本信息"); }
+inline QString BasicInfoEntryTitle() {
+    return QStringLiteral("基本信息");
+}
 
 // Checks every part as the check window does: clears the registry, runs the whole project (part −1) and
 // files copies of its findings under "基本信息", then each single project under its name. Stops at the

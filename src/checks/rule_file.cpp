@@ -60,8 +60,8 @@ void TCheckRW::ReadRules() {
             continue;
         if (const auto flag = TextToBool(AttributeText(node, "MustRepear")))
             mustRepear = *flag;
-        AddItem(AttributeText(node, "CheckType"), AttributeText(node, "Description"),
-                AttributeText(node, "Expression"), AttributeText(node, "Name"), mustRepear);
+        AddItem(AttributeText(node, "CheckType"), AttributeText(node, "Description"), AttributeText(node, "Expression"),
+                AttributeText(node, "Name"), mustRepear);
     }
 }
 

@@ -3,17 +3,17 @@
 // key and carrying its description, display name, expression and must-be-fixed flag.
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <memory>
 #include <pugixml.hpp>
-#include <QHash>
 #include <vector>
 
 namespace ruvo {
 
 // One rule of a rule file.
 struct TCheckConfigItem {
-    QString CheckType;   // as first added, untrimmed
+    QString CheckType; // as first added, untrimmed
     QString Description;
     QString Expression;
     bool MustRepear = false; // a finding must be fixed before a tender or bid file is generated
