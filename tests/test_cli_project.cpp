@@ -1,5 +1,7 @@
 // A tender's and a bid's road through ruvo-cli, as a tendering platform drives it.
 
+#include "gbk_codec.h"
+#include "rv_database.h"
 #include "support.h"
 
 #include <QDir>
@@ -130,4 +132,64 @@ TEST_F(CliProject, RefusedEntries) {
         EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(File(QStringLiteral("a.RD"))));
+}
+
+TEST_F(CliProject, CheckRunsEveryPartAndReportsFindings) {
+    const QString package = File(QStringLiteral("青山水库.RD"));
+    ASSERT_EQ(Cli({QStringLiteral("new"), QStringLiteral("--role"), QStringLiteral("tender"), QStringLiteral("-o"), package,
+                   QStringLiteral("--name"), QStringLiteral("青山水库"), QStringLiteral("--unit"), QStringLiteral("局"),
+                   QStringLiteral("--password"), QStringLiteral("pw")})
+                  .code,
+              0);
+    // Give the civil works a total through the program's own unpack/pack, as an editor would.
+    const QString work = File(QStringLiteral("work"));
+    ASSERT_EQ(Cli({QStringLiteral("unpack"), package, QStringLiteral("-o"), work}).code, 0);
+    QString dat;
+    for (const QString& f : QDir(work).entryList({QStringLiteral("*.dat")}, QDir::Files))
+        dat = QDir(work).filePath(f);
+    {
+        ruvo::TRVDataBase db(dat);
+        db.LoadAll();
+        ruvo::TDataList& boq = *db.List(ruvo::TableId::JZGC);
+        ruvo::TDataItem* root = boq.Items(boq.Add());
+        root->SetText(root->FieldNamed("类别"), QStringLiteral("1"));
+        root->SetText(root->FieldNamed("项目名称"), QStringLiteral("建筑工程"));
+        root->SetNumber(root->FieldNamed("建安合价"), 1000);
+        db.SaveAll();
+    }
+    ASSERT_EQ(Cli({QStringLiteral("pack"), work, QStringLiteral("-o"), package, QStringLiteral("--kind"), QStringLiteral("rd"),
+                   QStringLiteral("--role"), QStringLiteral("tender")})
+                  .code,
+              0);
+    WriteBytes(home + QStringLiteral("/Rule/招标/CheckConfig.XML"),
+               ruvo::gbk::Encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"gb2312\"?>\r\n<Config>"
+                                                "<Rule CheckType=\"Expression1\" Description=\"建筑工程合计\" "
+                                                "Expression=\"[JZBF.JAHJ]=5\" Name=\"建筑工程合计\" MustRepear=\"True\"/>"
+                                                "</Config>\r\n")));
+    const QStringList base{QStringLiteral("check"), package, QStringLiteral("--role"), QStringLiteral("tender"),
+                           QStringLiteral("--password"), QStringLiteral("pw")};
+    CliResult r = Cli(base + QStringList{QStringLiteral("--kind"), QStringLiteral("computational"), QStringLiteral("--json"),
+                                         QStringLiteral("--fail-on"), QStringLiteral("must-fix")});
+    EXPECT_EQ(r.code, 3) << r.err.toStdString();
+    const QJsonArray parts = QJsonDocument::fromJson(r.out).array();
+    ASSERT_EQ(parts.size(), 2); // the whole project, then its single project
+    EXPECT_EQ(parts[0].toObject().value(QStringLiteral("part")).toString(), QStringLiteral("基本信息"));
+    int found = 0;
+    for (const QJsonValue& part : parts)
+        for (const QJsonValue& f : part.toObject().value(QStringLiteral("tables")).toObject().value(QStringLiteral("JZBF")).toArray()) {
+            ++found;
+            EXPECT_EQ(f.toObject().value(QStringLiteral("value")).toString(), QStringLiteral("1000"));
+            EXPECT_EQ(f.toObject().value(QStringLiteral("calValue")).toString(), QStringLiteral("5"));
+            EXPECT_TRUE(f.toObject().value(QStringLiteral("mustFix")).toBool());
+        }
+    EXPECT_GE(found, 1);
+    // Without --fail-on a completed run is a success; the package itself is not changed by the check.
+    const QByteArray before = ruvo::test::ReadBytes(package);
+    EXPECT_EQ(Cli(base + QStringList{QStringLiteral("--kind"), QStringLiteral("computational")}).code, 0);
+    EXPECT_EQ(ruvo::test::ReadBytes(package), before);
+
+    r = Cli(base + QStringList{QStringLiteral("--kind"), QStringLiteral("normative")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("缺失["))) << r.err.toStdString();
+    EXPECT_EQ(Cli(base + QStringList{QStringLiteral("--kind"), QStringLiteral("x")}).code, 2);
 }

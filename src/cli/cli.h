@@ -46,5 +46,6 @@ void AddInspectCommands(QList<Command>& commands);
 void AddArchiveCommands(QList<Command>& commands);
 void AddTenderCommands(QList<Command>& commands);
 void AddProjectCommands(QList<Command>& commands);
+void AddCheckCommands(QList<Command>& commands);
 
 } // namespace ruvo::cli

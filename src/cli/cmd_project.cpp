@@ -1,6 +1,7 @@
 // new: a tender project from its attributes, or a bid project from a received tender file.
 
 #include "cli.h"
+#include "cli_session.h"
 #include "error.h"
 #include "json_dump.h"
 #include "program_folder.h"
@@ -11,31 +12,6 @@
 
 namespace ruvo::cli {
 namespace {
-
-// Messages go to stderr as the desktop program would show them; the password comes from the options.
-class CliInteraction : public TScriptedInteraction {
-public:
-    void ShowInfo(const QString& text, const QString& caption) override {
-        TScriptedInteraction::ShowInfo(text, caption);
-        Err(caption + QStringLiteral("：") + text);
-    }
-};
-
-QString PasswordOption(const Args& a) {
-    if (a.options.contains(QStringLiteral("password")))
-        return a.Option(QStringLiteral("password"));
-    return QString::fromLocal8Bit(qgetenv("RUVO_PROJECT_PASSWORD"));
-}
-
-// The role of the command: --role, else the program folder's settings archive.
-bool TenderRole(const Args& a, const TStartup& startup) {
-    if (!a.options.contains(QStringLiteral("role")))
-        return startup.setInfo.IsTender;
-    const QString role = a.Option(QStringLiteral("role"));
-    if (role != u"tender" && role != u"bid")
-        throw UsageError{QStringLiteral("--role 只能是 tender 或 bid")};
-    return role == u"tender";
-}
 
 // --info 引用号=内容: fills the basic information as a platform knows it.
 void ApplyBasicInfo(TProjectSession& s, const QStringList& items) {
@@ -69,17 +45,11 @@ int New(const QStringList& argv) {
     const QString out = a.Option(QStringLiteral("o"));
     if (out.isEmpty())
         throw UsageError{QStringLiteral("需要 -o 输出文件")};
-    const TStartup startup = StartUp(QStringLiteral("RUVO"));
-    const bool isTender = TenderRole(a, startup);
-
     CliInteraction ui;
     ui.answer = TButton::No;
-    TSessionContext ctx;
-    ctx.programFolder = ProgramFolder();
-    ctx.isTender = isTender;
-    ctx.switches = startup.switches;
-    ctx.ui = &ui;
-    TProjectSession session(ctx);
+    const auto owned = MakeSession(a, ui);
+    TProjectSession& session = *owned;
+    const bool isTender = session.Context().isTender;
 
     bool ok = false;
     if (isTender) {

@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
     AddArchiveCommands(commands);
     AddTenderCommands(commands);
     AddProjectCommands(commands);
+    AddCheckCommands(commands);
 
     // Options that come before the subcommand.
     while (!args.isEmpty() && args.front().startsWith(QStringLiteral("--"))) {
