@@ -1,5 +1,6 @@
 #include "check_factory.h"
 
+#include "check_catalogue.h"
 #include "expression_check.h"
 
 namespace ruvo {
@@ -24,10 +25,11 @@ bool TCheckFactory::Has(const QString& type) const {
 }
 
 void RegisterStandardChecks(TCheckFactory& factory) {
-    // Each family in the order it must be registered. The built-in catalogue goes first, once it is
-    // written, so that its "Expression22" keeps that key.
+    // Each family in the order it must be registered. The built-in catalogue goes first, so that its
+    // "Expression22" keeps that key.
     using Registration = void (*)(TCheckFactory&);
     static constexpr Registration families[] = {
+        RegisterCatalogueChecks,
         RegisterExpressionChecks,
     };
     for (Registration r : families)

@@ -1,0 +1,430 @@
+#include "check_catalogue.h"
+
+#include "calculator_manager.h"
+#include "check_factory.h"
+#include "check_text.h"
+#include "float_text.h"
+#include "money.h"
+
+namespace ruvo {
+
+namespace {
+
+QString TextOf(const TDataItem& row, const char* caption) {
+    return row.Text(row.FieldNamed(caption));
+}
+
+double NumberOf(const TDataItem& row, const char* caption) {
+    return row.Number(row.FieldNamed(caption));
+}
+
+bool IsEmptyText(const TDataItem& row, const char* caption) {
+    return TrimBlanks(TextOf(row, caption)).isEmpty();
+}
+
+// A finding with the number as Value when `test` holds for it.
+template <typename Test> bool NumberFinding(const TDataItem& row, const char* caption, QString& value, Test test) {
+    const double v = NumberOf(row, caption);
+    if (!test(v))
+        return false;
+    value = FloatText(v);
+    return true;
+}
+
+bool IsItem(const QString& kind) {
+    return kind == u"清";
+}
+bool IsItemOrFee(const QString& kind) {
+    return kind == u"清" || kind == u"清费";
+}
+bool IsNorm(const QString& kind) {
+    return kind == u"定" || kind == u"定费";
+}
+
+bool Negative(double v) {
+    return v < 0;
+}
+bool Zero(double v) {
+    return v == 0;
+}
+bool NotPositive(double v) {
+    return v <= 0;
+}
+
+} // namespace
+
+const std::vector<TBoqTable>& BoqTables() {
+    static const std::vector<TBoqTable> tables = {
+        {TableId::JZGC, u"JZBF"},
+        {TableId::JDGC, u"JDBF"},
+        {TableId::JSGC, u"JSBF"},
+        {TableId::CSXM, u"LSBF"},
+    };
+    return tables;
+}
+
+QString BoqRowKind(const TDataItem& row) {
+    return RowKindLabel(TextOf(row, "类别"));
+}
+
+void TBoqCheck::Check(TRVDataBase* database, const ProgressCallback& progress) {
+    TCheckBase::Check(database, progress);
+    if (!database)
+        return;
+    for (const TBoqTable& t : WalkedTables()) {
+        TDataList* list = database->List(t.table);
+        if (!list)
+            continue;
+        const QString module = QString::fromUtf16(t.module);
+        const QString message =
+            QStringLiteral("正在") + Rule().Description + QStringLiteral("[") + module + QStringLiteral("]...");
+        try {
+            const int count = list->Count();
+            for (int i = 0; i < count; ++i) {
+                Progress(i, count - 1, message);
+                TDataItem& row = *list->Items(i);
+                Visit(module, row, BoqRowKind(row));
+            }
+        } catch (const std::exception&) {
+            throw CheckError(module);
+        }
+    }
+}
+
+void TBoqRowCheck::Visit(const QString& module, TDataItem& row, const QString& kind) {
+    if (!Takes(kind))
+        return;
+    QString value;
+    if (Finds(row, value))
+        AddResult(module, &row, value, QString());
+}
+
+void TZyclRowCheck::Check(TRVDataBase* database, const ProgressCallback& progress) {
+    TCheckBase::Check(database, progress);
+    if (!database)
+        return;
+    TDataList* list = database->List(TableId::ZYCL);
+    if (!list)
+        return;
+    for (int i = 0; i < list->Count(); ++i) {
+        TDataItem& row = *list->Items(i);
+        QString value;
+        if (Finds(row, value))
+            AddResult(QStringLiteral("ZYCL"), &row, value, QString());
+    }
+}
+
+// Single-row checks of the BOQ tables.
+
+bool TFBFXFBMCKZ::Takes(const QString& kind) const {
+    return kind == u"部";
+}
+bool TFBFXFBMCKZ::Finds(const TDataItem& row, QString&) const {
+    return IsEmptyText(row, "项目名称");
+}
+
+bool TFBFXQDBMCD::Takes(const QString& kind) const {
+    return IsItem(kind);
+}
+bool TFBFXQDBMCD::Finds(const TDataItem& row, QString& value) const {
+    const QString code = TextOf(row, "项目编码");
+    if (code.size() == 12 && DecimalNumber(code))
+        return false;
+    value = code;
+    return true;
+}
+
+bool TFBFXQDBMKZ::Takes(const QString& kind) const {
+    return IsItem(kind);
+}
+bool TFBFXQDBMKZ::Finds(const TDataItem& row, QString&) const {
+    return IsEmptyText(row, "项目编码");
+}
+
+bool TFBFXQDMCKZ::Takes(const QString& kind) const {
+    return IsItemOrFee(kind);
+}
+bool TFBFXQDMCKZ::Finds(const TDataItem& row, QString&) const {
+    return IsEmptyText(row, "项目名称");
+}
+
+bool TFBFXQDGCLISNULL::Takes(const QString& kind) const {
+    return IsItem(kind);
+}
+bool TFBFXQDGCLISNULL::Finds(const TDataItem& row, QString&) const {
+    if (NumberOf(row, "数量") == 0)
+        return true;
+    const auto formula = DecimalNumber(TextOf(row, "计算公式"));
+    return !formula || *formula == 0;
+}
+
+bool TFBFXQDGCLFZ::Takes(const QString& kind) const {
+    return IsItem(kind);
+}
+bool TFBFXQDGCLFZ::Finds(const TDataItem& row, QString& value) const {
+    return NumberFinding(row, "数量", value, Negative);
+}
+
+bool TFBFXQDJLDWISNULL::Takes(const QString& kind) const {
+    return IsItem(kind);
+}
+bool TFBFXQDJLDWISNULL::Finds(const TDataItem& row, QString&) const {
+    return IsEmptyText(row, "单位");
+}
+
+// Norm fee lines carry no code or unit of their own in a bid: only the tendering role asks for them.
+bool TFBFXDEBMKZ::Takes(const QString& kind) const {
+    return kind == u"定" || (IsTender() && kind == u"定费");
+}
+bool TFBFXDEBMKZ::Finds(const TDataItem& row, QString&) const {
+    return IsEmptyText(row, "项目编码");
+}
+
+bool TFBFXDEMCKZ::Takes(const QString& kind) const {
+    return IsNorm(kind);
+}
+bool TFBFXDEMCKZ::Finds(const TDataItem& row, QString&) const {
+    return IsEmptyText(row, "项目名称");
+}
+
+bool TFBFXDEDWKZ::Takes(const QString& kind) const {
+    return kind == u"定" || (IsTender() && kind == u"定费");
+}
+bool TFBFXDEDWKZ::Finds(const TDataItem& row, QString&) const {
+    return IsEmptyText(row, "单位");
+}
+
+bool TFBFXDEJADJFZ::Takes(const QString& kind) const {
+    return IsNorm(kind);
+}
+bool TFBFXDEJADJFZ::Finds(const TDataItem& row, QString& value) const {
+    return NumberFinding(row, "建安单价", value, Negative);
+}
+
+bool TFBFXDESBFFZ::Takes(const QString& kind) const {
+    return IsNorm(kind);
+}
+bool TFBFXDESBFFZ::Finds(const TDataItem& row, QString& value) const {
+    return NumberFinding(row, "设备费单价", value, Negative);
+}
+
+bool TFBFXDEXSKZ::Takes(const QString& kind) const {
+    return IsNorm(kind);
+}
+bool TFBFXDEXSKZ::Finds(const TDataItem& row, QString& value) const {
+    return NumberFinding(row, "系数", value, Zero);
+}
+
+bool TFBFXDEXSFZ::Takes(const QString& kind) const {
+    return IsNorm(kind);
+}
+bool TFBFXDEXSFZ::Finds(const TDataItem& row, QString& value) const {
+    return NumberFinding(row, "系数", value, Negative);
+}
+
+bool TFBFXDEGCLKZ::Takes(const QString& kind) const {
+    return IsNorm(kind);
+}
+bool TFBFXDEGCLKZ::Finds(const TDataItem& row, QString& value) const {
+    return NumberFinding(row, "数量", value, Zero);
+}
+
+bool TFBFXDEGCLFZ::Takes(const QString& kind) const {
+    return IsNorm(kind);
+}
+bool TFBFXDEGCLFZ::Finds(const TDataItem& row, QString& value) const {
+    return NumberFinding(row, "数量", value, Negative);
+}
+
+namespace {
+// Neither unit price is positive; Value is the construction unit price.
+bool NoPositivePrice(const TDataItem& row, QString& value) {
+    const double construction = NumberOf(row, "建安单价");
+    if (!(construction <= 0 && NumberOf(row, "设备费单价") <= 0))
+        return false;
+    value = FloatText(construction);
+    return true;
+}
+} // namespace
+
+bool TFBFXQDJADJFZ::Takes(const QString& kind) const {
+    return IsItemOrFee(kind) || kind == u"暂";
+}
+bool TFBFXQDJADJFZ::Finds(const TDataItem& row, QString& value) const {
+    return NoPositivePrice(row, value);
+}
+
+bool TFBFXQDSBFFZ::Takes(const QString& kind) const {
+    return IsItemOrFee(kind);
+}
+bool TFBFXQDSBFFZ::Finds(const TDataItem& row, QString& value) const {
+    return NumberFinding(row, "设备费单价", value, Negative);
+}
+
+bool TFBFXLXKZ::Takes(const QString& kind) const {
+    return kind.isEmpty();
+}
+bool TFBFXLXKZ::Finds(const TDataItem& row, QString& value) const {
+    value = TextOf(row, "类别");
+    return true;
+}
+
+bool TFBFXDEJASBDJFZ::Takes(const QString& kind) const {
+    return IsNorm(kind);
+}
+bool TFBFXDEJASBDJFZ::Finds(const TDataItem& row, QString& value) const {
+    return NoPositivePrice(row, value);
+}
+
+bool TFBFXQDGCLKZ::Takes(const QString& kind) const {
+    return IsItemOrFee(kind) || kind == u"暂";
+}
+bool TFBFXQDGCLKZ::Finds(const TDataItem& row, QString& value) const {
+    return NumberFinding(row, "数量", value, NotPositive);
+}
+
+bool TFBFXQDGCLKZ_QF::Takes(const QString& kind) const {
+    return kind == u"清";
+}
+bool TFBFXQDGCLKZ_QF::Finds(const TDataItem& row, QString& value) const {
+    return NumberFinding(row, "数量", value, NotPositive);
+}
+
+bool TFBFXQDGCLKZ_FY::Takes(const QString& kind) const {
+    return kind == u"清费";
+}
+bool TFBFXQDGCLKZ_FY::Finds(const TDataItem& row, QString& value) const {
+    return NumberFinding(row, "数量", value, NotPositive);
+}
+
+bool TFBFXQDGCLKZ_ZG::Takes(const QString& kind) const {
+    return kind == u"暂";
+}
+bool TFBFXQDGCLKZ_ZG::Finds(const TDataItem& row, QString& value) const {
+    return NumberFinding(row, "数量", value, NotPositive);
+}
+
+bool TFBFXQDJLDWISNULL_FY::Takes(const QString& kind) const {
+    return kind == u"清费";
+}
+bool TFBFXQDJLDWISNULL_FY::Finds(const TDataItem& row, QString&) const {
+    return IsEmptyText(row, "单位");
+}
+
+bool TFBFXQDJLDWISNULL_QF::Takes(const QString& kind) const {
+    return kind == u"清";
+}
+bool TFBFXQDJLDWISNULL_QF::Finds(const TDataItem& row, QString&) const {
+    return IsEmptyText(row, "单位");
+}
+
+bool TFBFXQDJLDWISNULL_ZG::Takes(const QString& kind) const {
+    return kind == u"暂";
+}
+bool TFBFXQDJLDWISNULL_ZG::Finds(const TDataItem& row, QString&) const {
+    return IsEmptyText(row, "单位");
+}
+
+// The main-material table.
+
+bool TRCJZYCLSLFZ::Finds(const TDataItem& row, QString& value) const {
+    return NumberFinding(row, "数量", value, Negative);
+}
+bool TRCJZYCLSLKZ::Finds(const TDataItem& row, QString& value) const {
+    return NumberFinding(row, "数量", value, Zero);
+}
+bool TRCJZYCLDJKZ::Finds(const TDataItem& row, QString& value) const {
+    return NumberFinding(row, "单价", value, Zero);
+}
+bool TRCJZYCLDJFZ::Finds(const TDataItem& row, QString& value) const {
+    return NumberFinding(row, "单价", value, Negative);
+}
+bool TRCJZYCLCLDJXYXJ::Finds(const TDataItem& row, QString& value) const {
+    const double price = NumberOf(row, "单价");
+    const double limit = NumberOf(row, "限价");
+    if (!(price < limit))
+        return false;
+    value = FloatText(price) + QStringLiteral(" < ") + FloatText(limit);
+    return true;
+}
+bool TRCJZYCLCLXJFZ::Finds(const TDataItem& row, QString& value) const {
+    return NumberFinding(row, "限价", value, Negative);
+}
+
+// Repeats.
+
+bool TBoqRepeatCheck::Seen(const QString& searched, const QString& stored, TDataItem& row, TDataItem*& first) {
+    const auto it = seen_.constFind(searched.toCaseFolded());
+    if (it != seen_.constEnd()) {
+        first = it.value();
+        return true;
+    }
+    const QString key = stored.toCaseFolded();
+    if (!seen_.contains(key))
+        seen_.insert(key, &row);
+    return false;
+}
+
+void TFBFXFBMCCF::Visit(const QString& module, TDataItem& row, const QString& kind) {
+    if (kind != u"部")
+        return;
+    const QString name = TextOf(row, "项目名称");
+    const QString key = TrimBlanks(name).toString();
+    TDataItem* first = nullptr;
+    if (!Seen(key, key, row, first))
+        return;
+    AddResult(module, first, name, QString());
+    AddResult(module, &row, name, QString());
+}
+
+void TFBFXQDBMCF::Visit(const QString& module, TDataItem& row, const QString& kind) {
+    if (kind != u"清")
+        return;
+    const QString code = TextOf(row, "项目编码");
+    TDataItem* first = nullptr;
+    if (!Seen(code, TrimBlanks(code).toString(), row, first) || TrimBlanks(code).isEmpty())
+        return;
+    AddResult(module, first, code, QString());
+    AddResult(module, &row, code, QString());
+}
+
+void RegisterCatalogueChecks(TCheckFactory& f) {
+    f.RegisterCheck<TFBFXFBMCCF>(QStringLiteral("FBFXFBMCCF"));
+    f.RegisterCheck<TFBFXFBMCKZ>(QStringLiteral("FBFXFBMCKZ"));
+    f.RegisterCheck<TFBFXQDBMCD>(QStringLiteral("FBFXQDBMCD"));
+    f.RegisterCheck<TFBFXQDBMKZ>(QStringLiteral("FBFXQDBMKZ"));
+    f.RegisterCheck<TFBFXQDBMCF>(QStringLiteral("FBFXQDBMCF"));
+    f.RegisterCheck<TFBFXQDMCKZ>(QStringLiteral("FBFXQDMCKZ"));
+    f.RegisterCheck<TFBFXQDGCLISNULL>(QStringLiteral("FBFXQDGCLISNULL"));
+    f.RegisterCheck<TFBFXQDGCLFZ>(QStringLiteral("FBFXQDGCLFZ"));
+    f.RegisterCheck<TFBFXQDJLDWISNULL>(QStringLiteral("FBFXQDJLDWISNULL"));
+    f.RegisterCheck<TFBFXDEBMKZ>(QStringLiteral("FBFXDEBMKZ"));
+    f.RegisterCheck<TFBFXDEMCKZ>(QStringLiteral("FBFXDEMCKZ"));
+    f.RegisterCheck<TFBFXDEDWKZ>(QStringLiteral("FBFXDEDWKZ"));
+    f.RegisterCheck<TFBFXDEJADJFZ>(QStringLiteral("FBFXDEJADJFZ"));
+    f.RegisterCheck<TFBFXDESBFFZ>(QStringLiteral("FBFXDESBFFZ"));
+    f.RegisterCheck<TFBFXDEXSKZ>(QStringLiteral("FBFXDEXSKZ"));
+    f.RegisterCheck<TFBFXDEXSFZ>(QStringLiteral("FBFXDEXSFZ"));
+    f.RegisterCheck<TFBFXDEGCLKZ>(QStringLiteral("FBFXDEGCLKZ"));
+    f.RegisterCheck<TFBFXDEGCLFZ>(QStringLiteral("FBFXDEGCLFZ"));
+    f.RegisterCheck<TFBFXQDJADJFZ>(QStringLiteral("FBFXQDJADJFZ"));
+    f.RegisterCheck<TFBFXQDSBFFZ>(QStringLiteral("FBFXQDSBFFZ"));
+    f.RegisterCheck<TRCJZYCLSLFZ>(QStringLiteral("RCJZYCLSLFZ"));
+    f.RegisterCheck<TRCJZYCLSLKZ>(QStringLiteral("RCJZYCLSLKZ"));
+    f.RegisterCheck<TRCJZYCLDJKZ>(QStringLiteral("RCJZYCLDJKZ"));
+    f.RegisterCheck<TRCJZYCLDJFZ>(QStringLiteral("RCJZYCLDJFZ"));
+    f.RegisterCheck<TRCJZYCLCLDJXYXJ>(QStringLiteral("RCJZYCLCLDJXYXJ"));
+    f.RegisterCheck<TRCJZYCLCLXJFZ>(QStringLiteral("RCJZYCLCLXJFZ"));
+    f.RegisterCheck<TFBFXLXKZ>(QStringLiteral("FBFXLXKZ"));
+    f.RegisterCheck<TFBFXDEJASBDJFZ>(QStringLiteral("FBFXDEJASBDJFZ"));
+    f.RegisterCheck<TFBFXQDGCLKZ>(QStringLiteral("FBFXQDGCLKZ"));
+    f.RegisterCheck<TFBFXQDGCLKZ_QF>(QStringLiteral("FBFXQDGCLKZ_QF"));
+    f.RegisterCheck<TFBFXQDGCLKZ_FY>(QStringLiteral("FBFXQDGCLKZ_FY"));
+    f.RegisterCheck<TFBFXQDGCLKZ_ZG>(QStringLiteral("FBFXQDGCLKZ_ZG"));
+    f.RegisterCheck<TFBFXQDJLDWISNULL>(QStringLiteral("FBFXQDJLDWISNULL"));
+    f.RegisterCheck<TFBFXQDJLDWISNULL_FY>(QStringLiteral("FBFXQDJLDWISNULL_FY"));
+    f.RegisterCheck<TFBFXQDJLDWISNULL_QF>(QStringLiteral("FBFXQDJLDWISNULL_QF"));
+    f.RegisterCheck<TFBFXQDJLDWISNULL_ZG>(QStringLiteral("FBFXQDJLDWISNULL_ZG"));
+}
+
+} // namespace ruvo

@@ -1,0 +1,160 @@
+#pragma once
+// The built-in checks that rule files name by key: the walk over the bill-of-quantities tables that
+// they share, and the checks that test the content of single rows (completeness of codes, names and
+// units, signs of quantities, prices and coefficients, code format, repeated names and codes, the
+// main-material table ZYCL).
+
+#include "check_base.h"
+
+#include <QHash>
+#include <QString>
+#include <vector>
+
+namespace ruvo {
+
+class TCheckFactory;
+
+// A BOQ table of a single project with the module code its findings go under.
+struct TBoqTable {
+    TableId table;
+    const char16_t* module;
+};
+
+// The four BOQ tables in the order the checks walk them: JZGC (JZBF), JDGC (JDBF), JSGC (JSBF),
+// CSXM (LSBF).
+const std::vector<TBoqTable>& BoqTables();
+
+// The row kind of a BOQ row ("部", "暂", "清", "清费", "定", "定费", "根"), empty for any other 类别.
+QString BoqRowKind(const TDataItem& row);
+
+// Base of the checks that walk the BOQ tables: table by table (absent ones skipped), row by row in
+// stored order, with a progress call before each row. Anything raised while a table is walked
+// becomes CheckError of that table's module.
+class TBoqCheck : public TCheckBase {
+public:
+    using TCheckBase::TCheckBase;
+    void Check(TRVDataBase* database, const ProgressCallback& progress) override;
+
+protected:
+    // The tables walked; the four BOQ tables unless a check looks at fewer.
+    virtual std::vector<TBoqTable> WalkedTables() const { return BoqTables(); }
+    // One row with its kind, under the module code of its table.
+    virtual void Visit(const QString& module, TDataItem& row, const QString& kind) = 0;
+};
+
+// A BOQ check that records one finding for each row of the kinds it takes where its condition holds.
+class TBoqRowCheck : public TBoqCheck {
+public:
+    using TBoqCheck::TBoqCheck;
+
+protected:
+    void Visit(const QString& module, TDataItem& row, const QString& kind) override;
+    virtual bool Takes(const QString& kind) const = 0;
+    // True when the row gives a finding; `value` is then its Value text.
+    virtual bool Finds(const TDataItem& row, QString& value) const = 0;
+};
+
+// The checks over the main-material table ZYCL: every row, no progress calls, no error wrapping.
+class TZyclRowCheck : public TCheckBase {
+public:
+    using TCheckBase::TCheckBase;
+    void Check(TRVDataBase* database, const ProgressCallback& progress) override;
+
+protected:
+    virtual bool Finds(const TDataItem& row, QString& value) const = 0;
+};
+
+#define RUVO_BOQ_ROW_CHECK(Name)                                                                                       \
+    class Name : public TBoqRowCheck {                                                                                 \
+    public:                                                                                                            \
+        using TBoqRowCheck::TBoqRowCheck;                                                                              \
+                                                                                                                       \
+    protected:                                                                                                         \
+        bool Takes(const QString& kind) const override;                                                                \
+        bool Finds(const TDataItem& row, QString& value) const override;                                               \
+    };
+#define RUVO_ZYCL_ROW_CHECK(Name)                                                                                      \
+    class Name : public TZyclRowCheck {                                                                                \
+    public:                                                                                                            \
+        using TZyclRowCheck::TZyclRowCheck;                                                                            \
+                                                                                                                       \
+    protected:                                                                                                         \
+        bool Finds(const TDataItem& row, QString& value) const override;                                               \
+    };
+
+RUVO_BOQ_ROW_CHECK(TFBFXFBMCKZ)          // section name empty
+RUVO_BOQ_ROW_CHECK(TFBFXQDBMCD)          // item code not twelve characters reading as a number
+RUVO_BOQ_ROW_CHECK(TFBFXQDBMKZ)          // item code empty
+RUVO_BOQ_ROW_CHECK(TFBFXQDMCKZ)          // item or item fee line name empty
+RUVO_BOQ_ROW_CHECK(TFBFXQDGCLISNULL)     // item quantity or its formula zero or not a number
+RUVO_BOQ_ROW_CHECK(TFBFXQDGCLFZ)         // item quantity negative
+RUVO_BOQ_ROW_CHECK(TFBFXQDJLDWISNULL)    // item unit empty
+RUVO_BOQ_ROW_CHECK(TFBFXDEBMKZ)          // norm code empty
+RUVO_BOQ_ROW_CHECK(TFBFXDEMCKZ)          // norm name empty
+RUVO_BOQ_ROW_CHECK(TFBFXDEDWKZ)          // norm unit empty
+RUVO_BOQ_ROW_CHECK(TFBFXDEJADJFZ)        // norm construction unit price negative
+RUVO_BOQ_ROW_CHECK(TFBFXDESBFFZ)         // norm equipment unit price negative
+RUVO_BOQ_ROW_CHECK(TFBFXDEXSKZ)          // norm coefficient zero
+RUVO_BOQ_ROW_CHECK(TFBFXDEXSFZ)          // norm coefficient negative
+RUVO_BOQ_ROW_CHECK(TFBFXDEGCLKZ)         // norm quantity zero
+RUVO_BOQ_ROW_CHECK(TFBFXDEGCLFZ)         // norm quantity negative
+RUVO_BOQ_ROW_CHECK(TFBFXQDJADJFZ)        // item without a positive unit price
+RUVO_BOQ_ROW_CHECK(TFBFXQDSBFFZ)         // item equipment unit price negative
+RUVO_BOQ_ROW_CHECK(TFBFXLXKZ)            // row kind unknown
+RUVO_BOQ_ROW_CHECK(TFBFXDEJASBDJFZ)      // norm without a positive unit price
+RUVO_BOQ_ROW_CHECK(TFBFXQDGCLKZ)         // quantity not positive: items, item fee lines, provisional sums
+RUVO_BOQ_ROW_CHECK(TFBFXQDGCLKZ_QF)      // the same for items
+RUVO_BOQ_ROW_CHECK(TFBFXQDGCLKZ_FY)      // the same for item fee lines
+RUVO_BOQ_ROW_CHECK(TFBFXQDGCLKZ_ZG)      // the same for provisional sums
+RUVO_BOQ_ROW_CHECK(TFBFXQDJLDWISNULL_FY) // unit empty: item fee lines
+RUVO_BOQ_ROW_CHECK(TFBFXQDJLDWISNULL_QF) // unit empty: items
+RUVO_BOQ_ROW_CHECK(TFBFXQDJLDWISNULL_ZG) // unit empty: provisional sums
+
+RUVO_ZYCL_ROW_CHECK(TRCJZYCLSLFZ)     // quantity negative
+RUVO_ZYCL_ROW_CHECK(TRCJZYCLSLKZ)     // quantity zero
+RUVO_ZYCL_ROW_CHECK(TRCJZYCLDJKZ)     // unit price zero
+RUVO_ZYCL_ROW_CHECK(TRCJZYCLDJFZ)     // unit price negative
+RUVO_ZYCL_ROW_CHECK(TRCJZYCLCLDJXYXJ) // unit price below the price limit
+RUVO_ZYCL_ROW_CHECK(TRCJZYCLCLXJFZ)   // price limit negative
+
+#undef RUVO_BOQ_ROW_CHECK
+#undef RUVO_ZYCL_ROW_CHECK
+
+// Repeated names or codes: the first row of a key is remembered across the four tables of the run;
+// every later row with that key gives two findings under the current table's module, one for the
+// first row and one for the current row.
+class TBoqRepeatCheck : public TBoqCheck {
+public:
+    using TBoqCheck::TBoqCheck;
+
+protected:
+    // Looks `searched` up among the keys seen (letter case ignored); on a miss remembers `stored` with
+    // the row. True when it was seen; `first` is then the row seen first.
+    bool Seen(const QString& searched, const QString& stored, TDataItem& row, TDataItem*& first);
+
+private:
+    QHash<QString, TDataItem*> seen_; // case-folded key → first row
+};
+
+// Section names (部) that repeat, trimmed.
+class TFBFXFBMCCF : public TBoqRepeatCheck {
+public:
+    using TBoqRepeatCheck::TBoqRepeatCheck;
+
+protected:
+    void Visit(const QString& module, TDataItem& row, const QString& kind) override;
+};
+
+// Item codes (清) that repeat; empty codes are never reported.
+class TFBFXQDBMCF : public TBoqRepeatCheck {
+public:
+    using TBoqRepeatCheck::TBoqRepeatCheck;
+
+protected:
+    void Visit(const QString& module, TDataItem& row, const QString& kind) override;
+};
+
+// Registers the built-in catalogue's keys in their order.
+void RegisterCatalogueChecks(TCheckFactory& factory);
+
+} // namespace ruvo

@@ -1,0 +1,523 @@
+// The built-in check catalogue: registration by key, the walk over the BOQ tables, the single-row
+// checks of the BOQ tables and of ZYCL, and the repeat checks.
+
+#include "check_catalogue.h"
+#include "check_factory.h"
+#include "expression_check.h"
+#include "support.h"
+#include "tables.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <typeindex>
+
+using namespace ruvo;
+using ruvo::test::ScratchDir;
+
+// Readable texts in failure messages.
+static void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+struct Sink : ICheckResultSink {
+    TCheckResultList found;
+    void AddResult(const QString& module, std::shared_ptr<TCheckResult> finding) override {
+        found.push_back({module, std::move(finding)});
+    }
+};
+
+void SetText(TDataItem& row, const char* caption, const QString& text) {
+    row.SetText(row.FieldNamed(caption), text);
+}
+void SetNumber(TDataItem& row, const char* caption, double v) {
+    row.SetNumber(row.FieldNamed(caption), v);
+}
+
+// Row kinds as stored in 类别.
+const QString Section = QStringLiteral("2");
+const QString Provisional = QStringLiteral("7");
+const QString Item = QStringLiteral("8");
+const QString ItemFee = QStringLiteral("9");
+const QString Norm = QStringLiteral("10");
+const QString NormFee = QStringLiteral("11");
+
+// A single project's working copy with BOQ rows that pass every single-row check until a test
+// changes them.
+class Catalogue : public ::testing::Test {
+public:
+    void SetUp() override {
+        db.reset();
+        db = std::make_unique<TRVDataBase>(dir.file(QStringLiteral("ATemp1.dat")));
+    }
+
+    TDataItem& AddBoq(TableId table, const QString& kind, const QString& code = QStringLiteral("500101001001"),
+                      const QString& name = QStringLiteral("土方开挖")) {
+        TDataList& list = *db->List(table);
+        TDataItem& row = *list.Items(list.Add());
+        SetText(row, "类别", kind);
+        SetText(row, "项目编码", code);
+        SetText(row, "项目名称", name);
+        SetText(row, "单位", QStringLiteral("m3"));
+        SetText(row, "计算公式", QStringLiteral("10"));
+        SetNumber(row, "数量", 10);
+        SetNumber(row, "系数", 1);
+        SetNumber(row, "建安单价", 12.5);
+        SetNumber(row, "设备费单价", 0);
+        return row;
+    }
+
+    TDataItem& AddMaterial(double quantity, double price, double limit) {
+        TDataList& list = *db->List(TableId::ZYCL);
+        TDataItem& row = *list.Items(list.Add());
+        SetText(row, "编码", QStringLiteral("C001"));
+        SetText(row, "材料名称", QStringLiteral("水泥"));
+        SetNumber(row, "数量", quantity);
+        SetNumber(row, "单价", price);
+        SetNumber(row, "限价", limit);
+        return row;
+    }
+
+    // Runs the check registered under `key` through the program's factory.
+    void Run(const QString& key, bool isTender = false, const ProgressCallback& progress = {}) {
+        rule.CheckType = key;
+        rule.Description = QStringLiteral("检查项");
+        TCheckContext context;
+        context.results = &sink;
+        context.isTender = isTender;
+        CheckFactory().CreateCheck(key, rule, context)->Check(db.get(), progress);
+    }
+
+    ScratchDir dir;
+    std::unique_ptr<TRVDataBase> db;
+    TCheckConfigItem rule;
+    Sink sink;
+};
+
+} // namespace
+
+TEST(CatalogueRegistration, KeysInOrderWithTheirClassesAheadOfExpressionRules) {
+    struct Entry {
+        const char* key;
+        std::type_index type;
+    };
+    const Entry entries[] = {
+        {"FBFXFBMCCF", typeid(TFBFXFBMCCF)},
+        {"FBFXFBMCKZ", typeid(TFBFXFBMCKZ)},
+        {"FBFXQDBMCD", typeid(TFBFXQDBMCD)},
+        {"FBFXQDBMKZ", typeid(TFBFXQDBMKZ)},
+        {"FBFXQDBMCF", typeid(TFBFXQDBMCF)},
+        {"FBFXQDMCKZ", typeid(TFBFXQDMCKZ)},
+        {"FBFXQDGCLISNULL", typeid(TFBFXQDGCLISNULL)},
+        {"FBFXQDGCLFZ", typeid(TFBFXQDGCLFZ)},
+        {"FBFXQDJLDWISNULL", typeid(TFBFXQDJLDWISNULL)},
+        {"FBFXDEBMKZ", typeid(TFBFXDEBMKZ)},
+        {"FBFXDEMCKZ", typeid(TFBFXDEMCKZ)},
+        {"FBFXDEDWKZ", typeid(TFBFXDEDWKZ)},
+        {"FBFXDEJADJFZ", typeid(TFBFXDEJADJFZ)},
+        {"FBFXDESBFFZ", typeid(TFBFXDESBFFZ)},
+        {"FBFXDEXSKZ", typeid(TFBFXDEXSKZ)},
+        {"FBFXDEXSFZ", typeid(TFBFXDEXSFZ)},
+        {"FBFXDEGCLKZ", typeid(TFBFXDEGCLKZ)},
+        {"FBFXDEGCLFZ", typeid(TFBFXDEGCLFZ)},
+        {"FBFXQDJADJFZ", typeid(TFBFXQDJADJFZ)},
+        {"FBFXQDSBFFZ", typeid(TFBFXQDSBFFZ)},
+        {"RCJZYCLSLFZ", typeid(TRCJZYCLSLFZ)},
+        {"RCJZYCLSLKZ", typeid(TRCJZYCLSLKZ)},
+        {"RCJZYCLDJKZ", typeid(TRCJZYCLDJKZ)},
+        {"RCJZYCLDJFZ", typeid(TRCJZYCLDJFZ)},
+        {"RCJZYCLCLDJXYXJ", typeid(TRCJZYCLCLDJXYXJ)},
+        {"RCJZYCLCLXJFZ", typeid(TRCJZYCLCLXJFZ)},
+        {"FBFXLXKZ", typeid(TFBFXLXKZ)},
+        {"FBFXDEJASBDJFZ", typeid(TFBFXDEJASBDJFZ)},
+        {"FBFXQDGCLKZ", typeid(TFBFXQDGCLKZ)},
+        {"FBFXQDGCLKZ_QF", typeid(TFBFXQDGCLKZ_QF)},
+        {"FBFXQDGCLKZ_FY", typeid(TFBFXQDGCLKZ_FY)},
+        {"FBFXQDGCLKZ_ZG", typeid(TFBFXQDGCLKZ_ZG)},
+        {"FBFXQDJLDWISNULL", typeid(TFBFXQDJLDWISNULL)},
+        {"FBFXQDJLDWISNULL_FY", typeid(TFBFXQDJLDWISNULL_FY)},
+        {"FBFXQDJLDWISNULL_QF", typeid(TFBFXQDJLDWISNULL_QF)},
+        {"FBFXQDJLDWISNULL_ZG", typeid(TFBFXQDJLDWISNULL_ZG)},
+    };
+    TCheckFactory own;
+    RegisterCatalogueChecks(own);
+    ASSERT_EQ(own.Pairs().size(), std::size(entries));
+    TCheckConfigItem rule;
+    const TCheckContext context;
+    for (std::size_t i = 0; i < std::size(entries); ++i) {
+        SCOPED_TRACE(entries[i].key);
+        EXPECT_EQ(own.Pairs()[i].name, QString::fromUtf8(entries[i].key));
+        const auto check = own.Pairs()[i].checkClass(rule, context);
+        const TCheckBase& made = *check;
+        EXPECT_EQ(std::type_index(typeid(made)), entries[i].type);
+        // The program's factory makes the same class for the key.
+        const auto standard = CheckFactory().CreateCheck(QString::fromUtf8(entries[i].key), rule, context);
+        const TCheckBase& madeByKey = *standard;
+        EXPECT_EQ(std::type_index(typeid(madeByKey)), entries[i].type);
+    }
+    // The catalogue comes before the expression rules.
+    const auto& pairs = CheckFactory().Pairs();
+    ASSERT_FALSE(pairs.empty());
+    EXPECT_EQ(pairs.front().name, QStringLiteral("FBFXFBMCCF"));
+    EXPECT_TRUE(
+        dynamic_cast<TExpression*>(CheckFactory().CreateCheck(QStringLiteral("Expression1"), rule, context).get()));
+}
+
+// Each single-row check of the BOQ tables: a row that passes, then the change that makes it fail,
+// with the Value the finding carries.
+TEST_F(Catalogue, SingleRowChecksOfTheBoqTables) {
+    struct Case {
+        const char* key;
+        QString kind;
+        std::function<void(TDataItem&)> change;
+        std::optional<QString> value; // nothing: no finding
+        bool isTender = false;
+    };
+    const auto text = [](const char* caption, const QString& t) {
+        return [caption, t](TDataItem& row) { SetText(row, caption, t); };
+    };
+    const auto number = [](const char* caption, double v) {
+        return [caption, v](TDataItem& row) { SetNumber(row, caption, v); };
+    };
+    const auto none = [](TDataItem&) {};
+    const QString empty;
+    const Case cases[] = {
+        {"FBFXFBMCKZ", Section, text("项目名称", QStringLiteral("  ")), empty},
+        {"FBFXFBMCKZ", Section, none, std::nullopt},
+        {"FBFXFBMCKZ", Item, text("项目名称", empty), std::nullopt},
+        {"FBFXQDBMKZ", Item, text("项目编码", QStringLiteral(" ")), empty},
+        {"FBFXQDBMKZ", ItemFee, text("项目编码", empty), std::nullopt},
+        {"FBFXQDMCKZ", Item, text("项目名称", empty), empty},
+        {"FBFXQDMCKZ", ItemFee, text("项目名称", empty), empty},
+        {"FBFXQDMCKZ", Norm, text("项目名称", empty), std::nullopt},
+        {"FBFXQDGCLFZ", Item, number("数量", -0.5), QStringLiteral("-0.5")},
+        {"FBFXQDGCLFZ", Item, number("数量", 0), std::nullopt},
+        {"FBFXQDJLDWISNULL", Item, text("单位", QStringLiteral(" ")), empty},
+        {"FBFXQDJLDWISNULL", ItemFee, text("单位", empty), std::nullopt},
+        {"FBFXQDJLDWISNULL_QF", Item, text("单位", empty), empty},
+        {"FBFXQDJLDWISNULL_QF", ItemFee, text("单位", empty), std::nullopt},
+        {"FBFXQDJLDWISNULL_FY", ItemFee, text("单位", empty), empty},
+        {"FBFXQDJLDWISNULL_FY", Item, text("单位", empty), std::nullopt},
+        {"FBFXQDJLDWISNULL_ZG", Provisional, text("单位", empty), empty},
+        {"FBFXQDJLDWISNULL_ZG", Item, text("单位", empty), std::nullopt},
+        // Codes and units of norm fee lines count in the tendering role only.
+        {"FBFXDEBMKZ", Norm, text("项目编码", empty), empty},
+        {"FBFXDEBMKZ", NormFee, text("项目编码", empty), empty, true},
+        {"FBFXDEBMKZ", NormFee, text("项目编码", empty), std::nullopt, false},
+        {"FBFXDEDWKZ", Norm, text("单位", empty), empty, false},
+        {"FBFXDEDWKZ", NormFee, text("单位", empty), empty, true},
+        {"FBFXDEDWKZ", NormFee, text("单位", empty), std::nullopt, false},
+        {"FBFXDEMCKZ", NormFee, text("项目名称", empty), empty},
+        {"FBFXDEMCKZ", Item, text("项目名称", empty), std::nullopt},
+        {"FBFXDEJADJFZ", Norm, number("建安单价", -1), QStringLiteral("-1")},
+        {"FBFXDEJADJFZ", NormFee, number("建安单价", 0), std::nullopt},
+        {"FBFXDESBFFZ", NormFee, number("设备费单价", -2.25), QStringLiteral("-2.25")},
+        {"FBFXDESBFFZ", Item, number("设备费单价", -2.25), std::nullopt},
+        {"FBFXDEXSKZ", Norm, number("系数", 0), QStringLiteral("0")},
+        {"FBFXDEXSKZ", Norm, number("系数", -1), std::nullopt},
+        {"FBFXDEXSFZ", Norm, number("系数", -1), QStringLiteral("-1")},
+        {"FBFXDEXSFZ", Norm, number("系数", 0), std::nullopt},
+        {"FBFXDEGCLKZ", NormFee, number("数量", 0), QStringLiteral("0")},
+        {"FBFXDEGCLKZ", Norm, number("数量", 0.001), std::nullopt},
+        {"FBFXDEGCLFZ", Norm, number("数量", -3), QStringLiteral("-3")},
+        {"FBFXDEGCLFZ", Norm, number("数量", 0), std::nullopt},
+        // Neither price positive.
+        {"FBFXQDJADJFZ", Item, number("建安单价", 0), QStringLiteral("0")},
+        {"FBFXQDJADJFZ", Provisional, number("建安单价", -4), QStringLiteral("-4")},
+        {"FBFXQDJADJFZ", ItemFee,
+         [](TDataItem& row) {
+             SetNumber(row, "建安单价", 0);
+             SetNumber(row, "设备费单价", 0.01);
+         },
+         std::nullopt},
+        {"FBFXQDJADJFZ", Norm, number("建安单价", 0), std::nullopt},
+        {"FBFXDEJASBDJFZ", NormFee, number("建安单价", 0), QStringLiteral("0")},
+        {"FBFXDEJASBDJFZ", Norm,
+         [](TDataItem& row) {
+             SetNumber(row, "建安单价", -1);
+             SetNumber(row, "设备费单价", 3);
+         },
+         std::nullopt},
+        {"FBFXDEJASBDJFZ", Item, number("建安单价", 0), std::nullopt},
+        {"FBFXQDSBFFZ", ItemFee, number("设备费单价", -1), QStringLiteral("-1")},
+        {"FBFXQDSBFFZ", Provisional, number("设备费单价", -1), std::nullopt},
+        // Quantities that are not positive.
+        {"FBFXQDGCLKZ", Item, number("数量", 0), QStringLiteral("0")},
+        {"FBFXQDGCLKZ", ItemFee, number("数量", -1), QStringLiteral("-1")},
+        {"FBFXQDGCLKZ", Provisional, number("数量", 0), QStringLiteral("0")},
+        {"FBFXQDGCLKZ", Item, number("数量", 0.0001), std::nullopt},
+        {"FBFXQDGCLKZ", Norm, number("数量", 0), std::nullopt},
+        {"FBFXQDGCLKZ_QF", Item, number("数量", 0), QStringLiteral("0")},
+        {"FBFXQDGCLKZ_QF", ItemFee, number("数量", 0), std::nullopt},
+        {"FBFXQDGCLKZ_FY", ItemFee, number("数量", -1), QStringLiteral("-1")},
+        {"FBFXQDGCLKZ_FY", Provisional, number("数量", 0), std::nullopt},
+        {"FBFXQDGCLKZ_ZG", Provisional, number("数量", 0), QStringLiteral("0")},
+        {"FBFXQDGCLKZ_ZG", Item, number("数量", 0), std::nullopt},
+        // Kinds: every row whose 类别 names none of the eleven codes.
+        {"FBFXLXKZ", QStringLiteral("12"), none, QStringLiteral("12")},
+        {"FBFXLXKZ", QStringLiteral("X"), none, QStringLiteral("X")},
+        {"FBFXLXKZ", empty, none, empty},
+        {"FBFXLXKZ", QStringLiteral("1"), none, std::nullopt},
+        {"FBFXLXKZ", NormFee, none, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " kind " + c.kind.toStdString() + (c.isTender ? " tender" : " bid"));
+        SetUp();
+        sink.found.clear();
+        AddBoq(TableId::JZGC, Item); // a passing row first
+        TDataItem& row = AddBoq(TableId::JZGC, c.kind);
+        c.change(row);
+        Run(QString::fromUtf8(c.key), c.isTender);
+        if (!c.value) {
+            EXPECT_TRUE(sink.found.empty());
+            continue;
+        }
+        ASSERT_EQ(sink.found.size(), 1u);
+        const TCheckResult& r = *sink.found[0].result;
+        EXPECT_EQ(sink.found[0].module, QStringLiteral("JZBF"));
+        EXPECT_EQ(r.CheckType, QString::fromUtf8(c.key));
+        EXPECT_EQ(r.RowId, 2);
+        EXPECT_EQ(r.TableId, GuidToString(row.Guid()));
+        EXPECT_EQ(r.Value, *c.value);
+        EXPECT_EQ(r.CalValue, QString());
+    }
+}
+
+TEST_F(Catalogue, CodeFormatOfItems) {
+    struct Case {
+        QString code;
+        bool passes;
+    };
+    const Case cases[] = {
+        {QStringLiteral("500101001001"), true},  {QStringLiteral("50010100100"), false},
+        {QStringLiteral("50010100100A"), false}, {QStringLiteral("5001010010011"), false},
+        {QStringLiteral("5001-0100100"), false}, {QString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        SetUp();
+        sink.found.clear();
+        AddBoq(TableId::JDGC, Item, c.code);
+        AddBoq(TableId::JDGC, Norm, QStringLiteral("x")); // norms are not looked at
+        Run(QStringLiteral("FBFXQDBMCD"));
+        if (c.passes) {
+            EXPECT_TRUE(sink.found.empty());
+            continue;
+        }
+        ASSERT_EQ(sink.found.size(), 1u);
+        EXPECT_EQ(sink.found[0].module, QStringLiteral("JDBF"));
+        EXPECT_EQ(sink.found[0].result->Value, c.code);
+    }
+}
+
+TEST_F(Catalogue, QuantityFormulaOfItems) {
+    struct Case {
+        QString formula;
+        double quantity;
+        bool passes;
+    };
+    const Case cases[] = {
+        {QStringLiteral("6"), 6, true},
+        {QStringLiteral(" 2.5 "), 2.5, true},
+        {QStringLiteral("2*3"), 6, false},
+        {QStringLiteral("0"), 6, false},
+        {QString(), 6, false},
+        {QStringLiteral("6"), 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.formula.toStdString());
+        SetUp();
+        sink.found.clear();
+        TDataItem& row = AddBoq(TableId::CSXM, Item);
+        SetText(row, "计算公式", c.formula);
+        SetNumber(row, "数量", c.quantity);
+        TDataItem& fee = AddBoq(TableId::CSXM, ItemFee); // fee lines are not looked at
+        SetText(fee, "计算公式", QStringLiteral("2*3"));
+        Run(QStringLiteral("FBFXQDGCLISNULL"));
+        if (c.passes) {
+            EXPECT_TRUE(sink.found.empty());
+            continue;
+        }
+        ASSERT_EQ(sink.found.size(), 1u);
+        EXPECT_EQ(sink.found[0].module, QStringLiteral("LSBF"));
+        EXPECT_EQ(sink.found[0].result->RowId, 1);
+        EXPECT_EQ(sink.found[0].result->Value, QString());
+    }
+}
+
+TEST_F(Catalogue, WalkGoesOverTheFourTablesInOrderWithProgress) {
+    AddBoq(TableId::CSXM, Item, QString());
+    AddBoq(TableId::JSGC, Item, QString());
+    AddBoq(TableId::JSGC, Item);
+    AddBoq(TableId::JDGC, Item, QString());
+    AddBoq(TableId::JZGC, Item, QString());
+    std::vector<std::tuple<int, int, QString>> calls;
+    Run(QStringLiteral("FBFXQDBMKZ"), false,
+        [&](int index, int count, const QString& message) { calls.emplace_back(index, count, message); });
+    ASSERT_EQ(sink.found.size(), 4u);
+    const char* modules[] = {"JZBF", "JDBF", "JSBF", "LSBF"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(sink.found[i].module, QString::fromUtf8(modules[i]));
+    const std::vector<std::tuple<int, int, QString>> expected = {
+        {0, 0, QStringLiteral("正在检查项[JZBF]...")}, {0, 0, QStringLiteral("正在检查项[JDBF]...")},
+        {0, 1, QStringLiteral("正在检查项[JSBF]...")}, {1, 1, QStringLiteral("正在检查项[JSBF]...")},
+        {0, 0, QStringLiteral("正在检查项[LSBF]...")},
+    };
+    EXPECT_EQ(calls, expected);
+
+    // Without a database nothing happens.
+    sink.found.clear();
+    rule.CheckType = QStringLiteral("FBFXQDBMKZ");
+    TCheckContext context;
+    context.results = &sink;
+    CheckFactory().CreateCheck(rule.CheckType, rule, context)->Check(nullptr, {});
+    EXPECT_TRUE(sink.found.empty());
+}
+
+namespace {
+// Fails on the second row it is shown.
+class FailingWalk : public TBoqCheck {
+public:
+    using TBoqCheck::TBoqCheck;
+    int visited = 0;
+
+protected:
+    void Visit(const QString&, TDataItem&, const QString&) override {
+        if (++visited == 2)
+            throw std::runtime_error("broken row");
+    }
+};
+} // namespace
+
+TEST_F(Catalogue, FailureInATableStopsTheWalkNamingTheModule) {
+    AddBoq(TableId::JZGC, Item);
+    AddBoq(TableId::JDGC, Item);
+    AddBoq(TableId::JDGC, Item);
+    AddBoq(TableId::JSGC, Item);
+    rule.Description = QStringLiteral("清单编码");
+    FailingWalk check(rule, TCheckContext{});
+    try {
+        check.Check(db.get(), {});
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("检查清单编码[JDBF]出错！"));
+    }
+    EXPECT_EQ(check.visited, 2); // JSGC never reached
+}
+
+TEST_F(Catalogue, RepeatedSectionNames) {
+    // Trimmed, letter case ignored, across tables; the first row is reported once for every repeat.
+    TDataItem& first = AddBoq(TableId::JZGC, Section, QString(), QStringLiteral("土方工程"));
+    AddBoq(TableId::JZGC, Item);
+    TDataItem& second = AddBoq(TableId::JZGC, Section, QString(), QStringLiteral("土方工程 "));
+    TDataItem& latin = AddBoq(TableId::JZGC, Section, QString(), QStringLiteral("Earth"));
+    AddBoq(TableId::JZGC, Item, QString(), QStringLiteral("土方工程")); // items are not sections
+    TDataItem& third = AddBoq(TableId::JDGC, Section, QString(), QStringLiteral(" 土方工程"));
+    TDataItem& upper = AddBoq(TableId::CSXM, Section, QString(), QStringLiteral("EARTH"));
+    Run(QStringLiteral("FBFXFBMCCF"));
+
+    struct Expected {
+        const char* module;
+        const TDataItem* row;
+        QString value;
+    };
+    const Expected expected[] = {
+        {"JZBF", &first, QStringLiteral("土方工程 ")}, {"JZBF", &second, QStringLiteral("土方工程 ")},
+        {"JDBF", &first, QStringLiteral(" 土方工程")}, {"JDBF", &third, QStringLiteral(" 土方工程")},
+        {"LSBF", &latin, QStringLiteral("EARTH")},     {"LSBF", &upper, QStringLiteral("EARTH")},
+    };
+    ASSERT_EQ(sink.found.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(sink.found[i].module, QString::fromUtf8(expected[i].module));
+        EXPECT_EQ(sink.found[i].result->TableId, GuidToString(expected[i].row->Guid()));
+        EXPECT_EQ(sink.found[i].result->RowId, expected[i].row->IndexInList() + 1);
+        EXPECT_EQ(sink.found[i].result->Value, expected[i].value);
+    }
+    EXPECT_EQ(sink.found[2].result->RowId, 1); // the JZGC row, reported under JDBF
+}
+
+TEST_F(Catalogue, RepeatedItemCodes) {
+    TDataItem& first = AddBoq(TableId::JZGC, Item, QStringLiteral("500101001001"));
+    TDataItem& padded = AddBoq(TableId::JZGC, Item, QStringLiteral(" 500101002001"));
+    AddBoq(TableId::JZGC, Item, QString());
+    AddBoq(TableId::JZGC, ItemFee, QStringLiteral("500101001001")); // fee lines are not items
+    TDataItem& again = AddBoq(TableId::JSGC, Item, QStringLiteral("500101001001"));
+    AddBoq(TableId::JSGC, Item, QStringLiteral(" 500101001001")); // blanks never match
+    AddBoq(TableId::JSGC, Item, QStringLiteral("  "));            // empty codes are never reported
+    AddBoq(TableId::JSGC, Item, QString());
+    TDataItem& trimmedMatch = AddBoq(TableId::CSXM, Item, QStringLiteral("500101002001"));
+    TDataItem& letters = AddBoq(TableId::CSXM, Item, QStringLiteral("ab"));
+    TDataItem& lettersAgain = AddBoq(TableId::CSXM, Item, QStringLiteral("AB"));
+    Run(QStringLiteral("FBFXQDBMCF"));
+
+    struct Expected {
+        const char* module;
+        const TDataItem* row;
+        QString value;
+    };
+    const Expected expected[] = {
+        {"JSBF", &first, QStringLiteral("500101001001")},  {"JSBF", &again, QStringLiteral("500101001001")},
+        {"LSBF", &padded, QStringLiteral("500101002001")}, {"LSBF", &trimmedMatch, QStringLiteral("500101002001")},
+        {"LSBF", &letters, QStringLiteral("AB")},          {"LSBF", &lettersAgain, QStringLiteral("AB")},
+    };
+    ASSERT_EQ(sink.found.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(sink.found[i].module, QString::fromUtf8(expected[i].module));
+        EXPECT_EQ(sink.found[i].result->TableId, GuidToString(expected[i].row->Guid()));
+        EXPECT_EQ(sink.found[i].result->Value, expected[i].value);
+    }
+}
+
+TEST_F(Catalogue, MainMaterialRows) {
+    struct Case {
+        const char* key;
+        double quantity, price, limit;
+        std::optional<QString> value;
+    };
+    const Case cases[] = {
+        {"RCJZYCLSLFZ", -1, 5, 0, QStringLiteral("-1")},
+        {"RCJZYCLSLFZ", 0, 5, 0, std::nullopt},
+        {"RCJZYCLSLKZ", 0, 5, 0, QStringLiteral("0")},
+        {"RCJZYCLSLKZ", -1, 5, 0, std::nullopt},
+        {"RCJZYCLDJKZ", 1, 0, 0, QStringLiteral("0")},
+        {"RCJZYCLDJKZ", 1, 0.01, 0, std::nullopt},
+        {"RCJZYCLDJFZ", 1, -0.01, 0, QStringLiteral("-0.01")},
+        {"RCJZYCLDJFZ", 1, 0, 0, std::nullopt},
+        {"RCJZYCLCLDJXYXJ", 1, 5, 6, QStringLiteral("5 < 6")},
+        {"RCJZYCLCLDJXYXJ", 1, 5, 0, std::nullopt},
+        {"RCJZYCLCLDJXYXJ", 1, 6, 6, std::nullopt},
+        {"RCJZYCLCLXJFZ", 1, 5, -2.5, QStringLiteral("-2.5")},
+        {"RCJZYCLCLXJFZ", 1, 5, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.quantity) + " " + std::to_string(c.price) + " " +
+                     std::to_string(c.limit));
+        SetUp();
+        sink.found.clear();
+        AddMaterial(1, 5, 0);
+        const TDataItem& row = AddMaterial(c.quantity, c.price, c.limit);
+        Run(QString::fromUtf8(c.key));
+        if (!c.value) {
+            EXPECT_TRUE(sink.found.empty());
+            continue;
+        }
+        ASSERT_EQ(sink.found.size(), 1u);
+        EXPECT_EQ(sink.found[0].module, QStringLiteral("ZYCL"));
+        EXPECT_EQ(sink.found[0].result->Code, QStringLiteral("C001"));
+        EXPECT_EQ(sink.found[0].result->Name, QStringLiteral("水泥"));
+        EXPECT_EQ(sink.found[0].result->TableId, GuidToString(row.Guid()));
+        EXPECT_EQ(sink.found[0].result->Value, *c.value);
+    }
+}
+
+TEST_F(Catalogue, KeyRegisteredTwiceRunsOncePerRule) {
+    AddBoq(TableId::JZGC, Item);
+    SetText(*db->List(TableId::JZGC)->Items(0), "单位", QString());
+    Run(QStringLiteral("FBFXQDJLDWISNULL"));
+    EXPECT_EQ(sink.found.size(), 1u);
+}
