@@ -2,8 +2,10 @@
 // checks of the BOQ tables and of ZYCL, and the repeat checks.
 
 #include "check_catalogue.h"
+#include "check_catalogue_amounts.h"
 #include "check_factory.h"
 #include "expression_check.h"
+#include "float_text.h"
 #include "support.h"
 #include "tables.h"
 
@@ -67,6 +69,8 @@ public:
         SetNumber(row, "系数", 1);
         SetNumber(row, "建安单价", 12.5);
         SetNumber(row, "设备费单价", 0);
+        SetNumber(row, "建安合价", 0);
+        SetNumber(row, "设备费合价", 0);
         return row;
     }
 
@@ -131,6 +135,21 @@ TEST(CatalogueRegistration, KeysInOrderWithTheirClassesAheadOfExpressionRules) {
         {"RCJZYCLDJFZ", typeid(TRCJZYCLDJFZ)},
         {"RCJZYCLCLDJXYXJ", typeid(TRCJZYCLCLDJXYXJ)},
         {"RCJZYCLCLXJFZ", typeid(TRCJZYCLCLXJFZ)},
+        {"FBSBFHJ", typeid(TFBSBFHJ)},
+        {"FBJAFHJ", typeid(TFBJAFHJ)},
+        {"QDSBFHJ", typeid(TQDSBFHJ)},
+        {"QDJAFHJ", typeid(TQDJAFHJ)},
+        {"QDSBF", typeid(TQDSBF)},
+        {"QDJAF", typeid(TQDJAF)},
+        {"DESBFHJ", typeid(TDESBFHJ)},
+        {"DEJAFHJ", typeid(TDEJAFHJ)},
+        {"DESBF", typeid(TDESBF)},
+        {"DEJAF", typeid(TDEJAF)},
+        {"DEDJYH", typeid(TDEDJYH)},
+        {"DESJ", typeid(TDESJ)},
+        {"DELR", typeid(TDELR)},
+        {"DEGLF", typeid(TDEGLF)},
+        {"DECSF", typeid(TDECSF)},
         {"FBFXLXKZ", typeid(TFBFXLXKZ)},
         {"FBFXDEJASBDJFZ", typeid(TFBFXDEJASBDJFZ)},
         {"FBFXQDGCLKZ", typeid(TFBFXQDGCLKZ)},
@@ -520,4 +539,228 @@ TEST_F(Catalogue, KeyRegisteredTwiceRunsOncePerRule) {
     SetText(*db->List(TableId::JZGC)->Items(0), "单位", QString());
     Run(QStringLiteral("FBFXQDJLDWISNULL"));
     EXPECT_EQ(sink.found.size(), 1u);
+}
+
+// Findings of the arithmetic checks: the row, the two texts, and the value written back.
+namespace {
+struct Found {
+    const TDataItem* row;
+    QString value, calValue;
+};
+void ExpectFindings(const TCheckResultList& found, const std::vector<Found>& expected, const QString& module) {
+    ASSERT_EQ(found.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(found[i].module, module);
+        EXPECT_EQ(found[i].result->TableId, GuidToString(expected[i].row->Guid()));
+        EXPECT_EQ(found[i].result->Value, expected[i].value);
+        EXPECT_EQ(found[i].result->CalValue, expected[i].calValue);
+    }
+}
+double NumberOf(const TDataItem& row, const char* caption) {
+    return row.Number(row.FieldNamed(caption));
+}
+} // namespace
+
+TEST(LeadingNumber, WholeLeadingRunOrOne) {
+    const std::pair<const char*, int> cases[] = {
+        {"100m3", 100}, {"m3", 1}, {"10t", 10},         {"", 1}, {"0m", 1}, {"0.5m3", 1},
+        {"1.5", 1},     {"7", 7},  {"99999999999m", 1}, // no whole number that fits
+    };
+    for (const auto& [unit, expected] : cases)
+        EXPECT_EQ(LeadingNumber(QString::fromUtf8(unit)), expected) << unit;
+}
+
+TEST_F(Catalogue, RowAmountsAgainstQuantityTimesPrice) {
+    struct Case {
+        const char* key;
+        QString kind;
+        double quantity, price, amount;
+        std::optional<std::pair<QString, QString>> finding;
+        double written; // the amount afterwards
+    };
+    const Case cases[] = {
+        {"QDJAFHJ", Item, 3, 33.3333, 100, std::nullopt, 100},
+        {"QDJAFHJ", Item, 3, 33.3333, 100.6, std::pair{QStringLiteral("100.6"), QStringLiteral("99.9999")}, 99.9999},
+        {"QDJAFHJ", ItemFee, 1, 10, 10.5, std::nullopt, 10.5},
+        {"QDJAFHJ", Provisional, 1, 10, 9.4, std::pair{QStringLiteral("9.4"), QStringLiteral("10")}, 10},
+        {"QDJAFHJ", Norm, 1, 10, 0, std::nullopt, 0},
+        {"QDSBFHJ", Item, 2, 7, 0, std::pair{QStringLiteral("0"), QStringLiteral("14")}, 14},
+        {"QDSBFHJ", NormFee, 2, 7, 0, std::nullopt, 0},
+        {"DEJAFHJ", Norm, 4, 2.5, 11, std::pair{QStringLiteral("11"), QStringLiteral("10")}, 10},
+        {"DEJAFHJ", NormFee, 4, 2.5, 10.5, std::nullopt, 10.5},
+        {"DEJAFHJ", Item, 4, 2.5, 11, std::nullopt, 11},
+        {"DESBFHJ", NormFee, -1, 3, 0, std::pair{QStringLiteral("0"), QStringLiteral("-3")}, -3},
+        {"DESBFHJ", Provisional, -1, 3, 0, std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        const bool plant = QByteArray(c.key).contains("SBF");
+        const char* price = plant ? "设备费单价" : "建安单价";
+        const char* amount = plant ? "设备费合价" : "建安合价";
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.amount));
+        SetUp();
+        sink.found.clear();
+        TDataItem& row = AddBoq(TableId::JSGC, c.kind);
+        SetNumber(row, "数量", c.quantity);
+        SetNumber(row, price, c.price);
+        SetNumber(row, amount, c.amount);
+        // The other family's amount is not looked at.
+        SetNumber(row, plant ? "建安合价" : "设备费合价", 12345);
+        Run(QString::fromUtf8(c.key));
+        if (c.finding)
+            ExpectFindings(sink.found, {{&row, c.finding->first, c.finding->second}}, QStringLiteral("JSBF"));
+        else
+            EXPECT_TRUE(sink.found.empty());
+        EXPECT_DOUBLE_EQ(NumberOf(row, amount), c.written);
+    }
+}
+
+TEST_F(Catalogue, LowestSectionSums) {
+    auto section = [&](TableId t, double amount) -> TDataItem& {
+        TDataItem& row = AddBoq(t, Section);
+        SetNumber(row, "设备费合价", amount);
+        return row;
+    };
+    auto row = [&](TableId t, const QString& kind, double amount) { SetNumber(AddBoq(t, kind), "设备费合价", amount); };
+    TDataItem& upper = section(TableId::JZGC, 1); // has sub-sections: not a lowest section
+    TDataItem& first = section(TableId::JZGC, 100);
+    row(TableId::JZGC, Item, 60);
+    row(TableId::JZGC, Norm, 999);
+    row(TableId::JZGC, Item, 30);
+    TDataItem& close = section(TableId::JZGC, 99.6); // 清费 and 暂 count, norms do not
+    row(TableId::JZGC, ItemFee, 90);
+    row(TableId::JZGC, NormFee, 5);
+    row(TableId::JZGC, Provisional, 10);
+    TDataItem& last = section(TableId::JZGC, 7); // the last group is checked after the last row
+    row(TableId::JZGC, Item, 5);
+    TDataItem& empty = section(TableId::JDGC, 3);   // standing last, sum 0
+    TDataItem& fresh = section(TableId::CSXM, 0.4); // groups start afresh with each table
+    row(TableId::CSXM, Item, 0.9);
+    Run(QStringLiteral("FBSBFHJ"));
+    ASSERT_EQ(sink.found.size(), 3u);
+    ExpectFindings(
+        {sink.found[0], sink.found[1]},
+        {{&first, QStringLiteral("100"), QStringLiteral("90")}, {&last, QStringLiteral("7"), QStringLiteral("5")}},
+        QStringLiteral("JZBF"));
+    ExpectFindings({sink.found[2]}, {{&empty, QStringLiteral("3"), QStringLiteral("0")}}, QStringLiteral("JDBF"));
+    EXPECT_EQ(NumberOf(first, "设备费合价"), 90);
+    EXPECT_EQ(NumberOf(last, "设备费合价"), 5);
+    EXPECT_EQ(NumberOf(empty, "设备费合价"), 0);
+    EXPECT_EQ(NumberOf(upper, "设备费合价"), 1);
+    EXPECT_EQ(NumberOf(close, "设备费合价"), 99.6);
+    EXPECT_EQ(NumberOf(fresh, "设备费合价"), 0.4);
+
+    // The construction family looks at 建安合价 only.
+    sink.found.clear();
+    Run(QStringLiteral("FBJAFHJ"));
+    EXPECT_TRUE(sink.found.empty()); // every 建安合价 is 0
+}
+
+TEST_F(Catalogue, ItemPriceFromItsNorms) {
+    auto item = [&](const QString& unit, double price) -> TDataItem& {
+        TDataItem& row = AddBoq(TableId::JZGC, Item);
+        SetText(row, "单位", unit);
+        SetNumber(row, "建安单价", price);
+        return row;
+    };
+    auto norm = [&](const QString& kind, const QString& unit, double factor, double amount) {
+        TDataItem& row = AddBoq(TableId::JZGC, kind);
+        SetText(row, "单位", unit);
+        SetNumber(row, "系数", factor);
+        SetNumber(row, "建安合价", amount);
+    };
+    TDataItem& right = item(QStringLiteral("100m3"), 500.5);
+    norm(Norm, QStringLiteral("m3"), 1, 2);
+    norm(NormFee, QStringLiteral("m3"), 1, 3);
+    TDataItem& wrong = item(QStringLiteral("m3"), 10);
+    norm(Norm, QStringLiteral("10m3"), 2, 30); // 30 × 2 ÷ 10
+    norm(Norm, QStringLiteral("m3"), 0.5, 4);  // 4 × 0.5
+    TDataItem& bare = item(QStringLiteral("m3"), 8);
+    AddBoq(TableId::JZGC, Section);
+    TDataItem& directlyFollowed = item(QStringLiteral("m3"), 9);
+    TDataItem& standingLast = item(QStringLiteral("m3"), 9);
+    Run(QStringLiteral("QDJAF"));
+    ExpectFindings(
+        sink.found,
+        {{&wrong, QStringLiteral("10"), QStringLiteral("8")}, {&bare, QStringLiteral("8"), QStringLiteral("0")}},
+        QStringLiteral("JZBF"));
+    EXPECT_EQ(NumberOf(right, "建安单价"), 500.5);
+    EXPECT_EQ(NumberOf(wrong, "建安单价"), 8);
+    EXPECT_EQ(NumberOf(bare, "建安单价"), 0);
+    EXPECT_EQ(NumberOf(directlyFollowed, "建安单价"), 9);
+    EXPECT_EQ(NumberOf(standingLast, "建安单价"), 9);
+
+    // The plant family sums 设备费合价, all 0 here; only items with a price are reported.
+    sink.found.clear();
+    SetNumber(right, "设备费单价", 0.6);
+    Run(QStringLiteral("QDSBF"));
+    ExpectFindings(sink.found, {{&right, QStringLiteral("0.6"), QStringLiteral("0")}}, QStringLiteral("JZBF"));
+}
+
+TEST_F(Catalogue, NormPriceFromItsCosts) {
+    const char* parts[] = {"人工费", "材料费", "机械费",   "其他费",   "措施费", "规费",
+                           "管理费", "利润",   "人工补差", "材料补差", "税金"};
+    auto norm = [&](const QString& kind, double price) -> TDataItem& {
+        TDataItem& row = AddBoq(TableId::JDGC, kind);
+        for (const char* p : parts)
+            SetNumber(row, p, 1);
+        SetNumber(row, "单价优惠", 2); // cost sum 11 − 2 = 9
+        SetNumber(row, "设备费单价", price);
+        return row;
+    };
+    TDataItem& passes = norm(Norm, 9.5);
+    TDataItem& fails = norm(Norm, 9.6);
+    TDataItem& fee = norm(NormFee, 20);
+    TDataItem& unpriced = norm(Norm, 0);
+    Run(QStringLiteral("DESBF"));
+    ExpectFindings(sink.found, {{&fails, QStringLiteral("9.6"), QStringLiteral("9")}}, QStringLiteral("JDBF"));
+    EXPECT_EQ(NumberOf(fails, "设备费单价"), 9);
+    EXPECT_EQ(NumberOf(passes, "设备费单价"), 9.5);
+    EXPECT_EQ(NumberOf(fee, "设备费单价"), 20);
+    EXPECT_EQ(NumberOf(unpriced, "设备费单价"), 0);
+}
+
+TEST_F(Catalogue, NormFeeComponentsAgainstTheirFeeLines) {
+    struct Case {
+        const char* key;
+        const char* field;
+        QString feeName;
+        QString base;
+        double rate, stored;
+        std::optional<QString> expected; // CalValue of a finding
+    };
+    const Case cases[] = {
+        {"DESJ", "税金", QStringLiteral("税金"), QStringLiteral("1000"), 9, 90.4, std::nullopt},
+        {"DESJ", "税金", QStringLiteral("税金"), QStringLiteral("1000"), 9, 90.6, QStringLiteral("90")},
+        {"DESJ", "税金", QStringLiteral(" 税金 "), QStringLiteral("1000"), 9, 90.6, QStringLiteral("90")},
+        {"DESJ", "税金", QStringLiteral("税金2"), QStringLiteral("1000"), 9, 0.6, QStringLiteral("0")},
+        {"DESJ", "税金", QStringLiteral("税金"), QStringLiteral("A*B"), 9, 0.6, QStringLiteral("0")},
+        {"DELR", "利润", QStringLiteral("利润"), QStringLiteral("200"), 7, 0, QStringLiteral("14")},
+        {"DEGLF", "管理费", QStringLiteral("管理费"), QStringLiteral("200"), 5, 10, std::nullopt},
+        {"DECSF", "措施费", QStringLiteral("措施费"), QStringLiteral("300"), 2, 5, QStringLiteral("6")},
+        {"DEDJYH", "单价优惠", QStringLiteral("综合单价优惠"), QStringLiteral("50"), 10, 0, QStringLiteral("5")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.feeName.toStdString() + " " + std::to_string(c.stored));
+        SetUp();
+        sink.found.clear();
+        auto& row = static_cast<TFBFXDataItem&>(AddBoq(TableId::JZGC, Norm));
+        SetNumber(row, c.field, c.stored);
+        TDataItem& other = *row.DEQFList().Items(row.DEQFList().Add());
+        SetText(other, "费用名称", QStringLiteral("其他"));
+        SetText(other, "计算公式", QStringLiteral("99999"));
+        SetNumber(other, "费率", 50);
+        TDataItem& line = *row.DEQFList().Items(row.DEQFList().Add());
+        SetText(line, "费用名称", c.feeName);
+        SetText(line, "计算公式", c.base);
+        SetNumber(line, "费率", c.rate);
+        Run(QString::fromUtf8(c.key));
+        if (!c.expected) {
+            EXPECT_TRUE(sink.found.empty());
+            EXPECT_EQ(NumberOf(row, c.field), c.stored);
+            continue;
+        }
+        ExpectFindings(sink.found, {{&row, FloatText(c.stored), *c.expected}}, QStringLiteral("JZBF"));
+        EXPECT_EQ(FloatText(NumberOf(row, c.field)), *c.expected);
+    }
 }

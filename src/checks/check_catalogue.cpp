@@ -1,6 +1,7 @@
 #include "check_catalogue.h"
 
 #include "calculator_manager.h"
+#include "check_catalogue_amounts.h"
 #include "check_factory.h"
 #include "check_text.h"
 #include "float_text.h"
@@ -79,16 +80,25 @@ void TBoqCheck::Check(TRVDataBase* database, const ProgressCallback& progress) {
         const QString message =
             QStringLiteral("正在") + Rule().Description + QStringLiteral("[") + module + QStringLiteral("]...");
         try {
+            walked_ = list;
             const int count = list->Count();
-            for (int i = 0; i < count; ++i) {
-                Progress(i, count - 1, message);
-                TDataItem& row = *list->Items(i);
+            for (index_ = 0; index_ < count; ++index_) {
+                Progress(index_, count - 1, message);
+                TDataItem& row = *list->Items(index_);
                 Visit(module, row, BoqRowKind(row));
             }
+            TableDone(module);
+            walked_ = nullptr;
         } catch (const std::exception&) {
             throw CheckError(module);
         }
     }
+}
+
+TDataItem* TBoqCheck::NextRow() const {
+    if (!walked_ || index_ + 1 >= walked_->Count())
+        return nullptr;
+    return walked_->Items(index_ + 1);
 }
 
 void TBoqRowCheck::Visit(const QString& module, TDataItem& row, const QString& kind) {
@@ -415,6 +425,21 @@ void RegisterCatalogueChecks(TCheckFactory& f) {
     f.RegisterCheck<TRCJZYCLDJFZ>(QStringLiteral("RCJZYCLDJFZ"));
     f.RegisterCheck<TRCJZYCLCLDJXYXJ>(QStringLiteral("RCJZYCLCLDJXYXJ"));
     f.RegisterCheck<TRCJZYCLCLXJFZ>(QStringLiteral("RCJZYCLCLXJFZ"));
+    f.RegisterCheck<TFBSBFHJ>(QStringLiteral("FBSBFHJ"));
+    f.RegisterCheck<TFBJAFHJ>(QStringLiteral("FBJAFHJ"));
+    f.RegisterCheck<TQDSBFHJ>(QStringLiteral("QDSBFHJ"));
+    f.RegisterCheck<TQDJAFHJ>(QStringLiteral("QDJAFHJ"));
+    f.RegisterCheck<TQDSBF>(QStringLiteral("QDSBF"));
+    f.RegisterCheck<TQDJAF>(QStringLiteral("QDJAF"));
+    f.RegisterCheck<TDESBFHJ>(QStringLiteral("DESBFHJ"));
+    f.RegisterCheck<TDEJAFHJ>(QStringLiteral("DEJAFHJ"));
+    f.RegisterCheck<TDESBF>(QStringLiteral("DESBF"));
+    f.RegisterCheck<TDEJAF>(QStringLiteral("DEJAF"));
+    f.RegisterCheck<TDEDJYH>(QStringLiteral("DEDJYH"));
+    f.RegisterCheck<TDESJ>(QStringLiteral("DESJ"));
+    f.RegisterCheck<TDELR>(QStringLiteral("DELR"));
+    f.RegisterCheck<TDEGLF>(QStringLiteral("DEGLF"));
+    f.RegisterCheck<TDECSF>(QStringLiteral("DECSF"));
     f.RegisterCheck<TFBFXLXKZ>(QStringLiteral("FBFXLXKZ"));
     f.RegisterCheck<TFBFXDEJASBDJFZ>(QStringLiteral("FBFXDEJASBDJFZ"));
     f.RegisterCheck<TFBFXQDGCLKZ>(QStringLiteral("FBFXQDGCLKZ"));

@@ -40,6 +40,14 @@ protected:
     virtual std::vector<TBoqTable> WalkedTables() const { return BoqTables(); }
     // One row with its kind, under the module code of its table.
     virtual void Visit(const QString& module, TDataItem& row, const QString& kind) = 0;
+    // After the last row of a table (not called when the walk of the table failed).
+    virtual void TableDone(const QString& module) { (void)module; }
+    // The row after the one being visited; null for the last row of the table.
+    TDataItem* NextRow() const;
+
+private:
+    TDataList* walked_ = nullptr;
+    int index_ = 0;
 };
 
 // A BOQ check that records one finding for each row of the kinds it takes where its condition holds.

@@ -1,0 +1,154 @@
+#include "check_catalogue_amounts.h"
+
+#include "calculator_manager.h"
+#include "check_text.h"
+#include "float_text.h"
+
+#include <cmath>
+
+namespace ruvo {
+
+namespace {
+
+double NumberOf(const TDataItem& row, const char* caption) {
+    return row.Number(row.FieldNamed(caption));
+}
+
+void SetNumberOf(TDataItem& row, const char* caption, double v) {
+    row.SetNumber(row.FieldNamed(caption), v);
+}
+
+bool IsNormKind(const QString& kind) {
+    return kind == u"定" || kind == u"定费";
+}
+
+bool IsPricedItemKind(const QString& kind) {
+    return kind == u"清" || kind == u"清费" || kind == u"暂";
+}
+
+} // namespace
+
+int LeadingNumber(const QString& unit) {
+    qsizetype n = 0;
+    while (n < unit.size() && ((unit[n] >= u'0' && unit[n] <= u'9') || unit[n] == u'.'))
+        ++n;
+    bool ok = false;
+    const int v = unit.left(n).toInt(&ok);
+    return ok && v != 0 ? v : 1;
+}
+
+TFeeLine FindFeeLine(const TFBFXDataItem& row, const QString& feeName) {
+    const TDataList& lines = row.DEQFList();
+    for (int i = 0; i < lines.Count(); ++i) {
+        const TDataItem& line = *lines.Items(i);
+        if (TrimBlanks(line.Text(line.FieldNamed("费用名称"))) != feeName)
+            continue;
+        return {line.Text(line.FieldNamed("计算公式")), NumberOf(line, "费率") / 100};
+    }
+    return {};
+}
+
+void TRowAmountCheck::Visit(const QString& module, TDataItem& row, const QString& kind) {
+    if (norms_ ? !IsNormKind(kind) : !IsPricedItemKind(kind))
+        return;
+    const long double e = static_cast<long double>(NumberOf(row, "数量")) * NumberOf(row, price_);
+    const double amount = NumberOf(row, amount_);
+    if (!(std::fabs(e - amount) > AmountTolerance))
+        return;
+    const double computed = static_cast<double>(e);
+    AddResult(module, &row, FloatText(amount), FloatText(computed));
+    SetNumberOf(row, amount_, computed);
+}
+
+void TLowestSectionCheck::Visit(const QString& module, TDataItem& row, const QString& kind) {
+    const TDataItem* next = NextRow();
+    const bool nextIsSection = next && BoqRowKind(*next) == u"部";
+    if (kind == u"部" && !nextIsSection) {
+        section_ = &row;
+        sum_ = 0;
+        return;
+    }
+    if (!section_)
+        return;
+    if (IsPricedItemKind(kind))
+        sum_ += NumberOf(row, amount_);
+    if (nextIsSection)
+        Close(module);
+}
+
+void TLowestSectionCheck::TableDone(const QString& module) {
+    if (section_)
+        Close(module);
+}
+
+void TLowestSectionCheck::Close(const QString& module) {
+    TDataItem* section = section_;
+    section_ = nullptr;
+    const double amount = NumberOf(*section, amount_);
+    if (!(std::fabs(amount - sum_) > AmountTolerance))
+        return;
+    AddResult(module, section, FloatText(amount), FloatText(sum_));
+    SetNumberOf(*section, amount_, sum_);
+}
+
+void TItemBuildUpCheck::Visit(const QString& module, TDataItem& row, const QString& kind) {
+    if (kind == u"清") {
+        item_ = &row;
+        itemUnits_ = LeadingNumber(row.Text(row.FieldNamed("单位")));
+        sum_ = 0;
+        return;
+    }
+    if (!item_)
+        return;
+    if (IsNormKind(kind)) {
+        const long double term = static_cast<long double>(NumberOf(row, amount_)) * NumberOf(row, "系数") /
+                                 LeadingNumber(row.Text(row.FieldNamed("单位"))) * itemUnits_;
+        sum_ = static_cast<double>(sum_ + term);
+    }
+    const TDataItem* next = NextRow();
+    if (next && IsNormKind(BoqRowKind(*next)))
+        return;
+    TDataItem* item = item_;
+    item_ = nullptr;
+    const double price = NumberOf(*item, price_);
+    if (!(std::fabs(price - sum_) > AmountTolerance))
+        return;
+    AddResult(module, item, FloatText(price), FloatText(sum_));
+    SetNumberOf(*item, price_, sum_);
+}
+
+void TItemBuildUpCheck::TableDone(const QString&) {
+    item_ = nullptr; // an item standing last is not checked
+}
+
+void TNormCostCheck::Visit(const QString& module, TDataItem& row, const QString& kind) {
+    if (kind != u"定")
+        return;
+    const double price = NumberOf(row, price_);
+    if (!(price > 0))
+        return;
+    double cost = 0;
+    for (const char* part :
+         {"人工费", "材料费", "机械费", "其他费", "措施费", "规费", "管理费", "利润", "人工补差", "材料补差", "税金"})
+        cost += NumberOf(row, part);
+    cost -= NumberOf(row, "单价优惠");
+    if (!(std::fabs(price - cost) > AmountTolerance))
+        return;
+    AddResult(module, &row, FloatText(price), FloatText(cost));
+    SetNumberOf(row, price_, cost);
+}
+
+void TNormFeeCheck::Visit(const QString& module, TDataItem& row, const QString& kind) {
+    if (!IsNormKind(kind))
+        return;
+    const auto* boqRow = dynamic_cast<const TFBFXDataItem*>(&row);
+    const TFeeLine line = boqRow ? FindFeeLine(*boqRow, QString::fromUtf16(fee_)) : TFeeLine{};
+    const double expected = DecimalNumber(line.base).value_or(0) * line.rate;
+    const double field = NumberOf(row, field_);
+    if (!(std::fabs(field - expected) > AmountTolerance))
+        return;
+    AddResult(module, &row, FloatText(field), FloatText(expected));
+    SetNumberOf(row, field_, expected);
+}
+
+} // namespace ruvo
