@@ -1,8 +1,10 @@
 // The built-in check catalogue: registration by key, the walk over the BOQ tables, the single-row
 // checks of the BOQ tables and of ZYCL, and the repeat checks.
 
+#include "calculator_manager.h"
 #include "check_catalogue.h"
 #include "check_catalogue_amounts.h"
+#include "check_catalogue_limits.h"
 #include "check_factory.h"
 #include "expression_check.h"
 #include "float_text.h"
@@ -137,6 +139,13 @@ TEST(CatalogueRegistration, KeysInOrderWithTheirClassesAheadOfExpressionRules) {
         {"RCJZYCLCLXJFZ", typeid(TRCJZYCLCLXJFZ)},
         {"FBSBFHJ", typeid(TFBSBFHJ)},
         {"FBJAFHJ", typeid(TFBJAFHJ)},
+        {"FBSBFControl", typeid(TFBSBFControl)},
+        {"FBJAFControl", typeid(TFBJAFControl)},
+        {"FBFBSBFHJ", typeid(TFBFBSBFHJ)},
+        {"FBFBJAFHJ", typeid(TFBFBJAFHJ)},
+        {"GCHZHJ", typeid(TGCHZHJ)},
+        {"QTXMHJ", typeid(TQTXMHJ)},
+        {"LXXMHJ", typeid(TLXXMHJ)},
         {"QDSBFHJ", typeid(TQDSBFHJ)},
         {"QDJAFHJ", typeid(TQDJAFHJ)},
         {"QDSBF", typeid(TQDSBF)},
@@ -150,7 +159,10 @@ TEST(CatalogueRegistration, KeysInOrderWithTheirClassesAheadOfExpressionRules) {
         {"DELR", typeid(TDELR)},
         {"DEGLF", typeid(TDEGLF)},
         {"DECSF", typeid(TDECSF)},
+        {"Expression22", typeid(TGCHZLSGCBJ)},
+        {"FBFXQDSXX", typeid(TFBFXQDSXX)},
         {"FBFXLXKZ", typeid(TFBFXLXKZ)},
+        {"FBFXQDSXX2", typeid(TFBFXQDSXX2)},
         {"FBFXDEJASBDJFZ", typeid(TFBFXDEJASBDJFZ)},
         {"FBFXQDGCLKZ", typeid(TFBFXQDGCLKZ)},
         {"FBFXQDGCLKZ_QF", typeid(TFBFXQDGCLKZ_QF)},
@@ -762,5 +774,255 @@ TEST_F(Catalogue, NormFeeComponentsAgainstTheirFeeLines) {
         }
         ExpectFindings(sink.found, {{&row, FloatText(c.stored), *c.expected}}, QStringLiteral("JZBF"));
         EXPECT_EQ(FloatText(NumberOf(row, c.field)), *c.expected);
+    }
+}
+
+TEST_F(Catalogue, PriceLimitsWithTolerance) {
+    struct Case {
+        const char* key;
+        TableId table;
+        QString kind;
+        double price, upper, lower;
+        std::vector<QString> calValues; // one per finding
+    };
+    const Case cases[] = {
+        {"FBJAFControl", TableId::JZGC, Item, 100.5, 100, 0, {QStringLiteral("100")}},
+        {"FBJAFControl", TableId::JZGC, Item, 100.009, 100, 0, {}},
+        {"FBJAFControl", TableId::JZGC, Item, 100.005, 100, 0, {}},
+        {"FBJAFControl", TableId::CSXM, ItemFee, 100.02, 100, 0, {QStringLiteral("100")}},
+        {"FBJAFControl", TableId::JZGC, Item, 100, 0, 100, {}},
+        {"FBJAFControl", TableId::JZGC, Item, 99.995, 0, 100, {}},
+        {"FBJAFControl", TableId::JZGC, Item, 99.98, 0, 100, {QStringLiteral("100")}},
+        {"FBJAFControl", TableId::JZGC, Item, 50, 0, 0, {}},
+        {"FBJAFControl", TableId::JZGC, Norm, 200, 100, 0, {}},
+        {"FBJAFControl", TableId::JZGC, Item, 200, 100, 300, {QStringLiteral("100"), QStringLiteral("300")}},
+        {"FBSBFControl", TableId::JDGC, Item, 200, 100, 0, {QStringLiteral("100")}},
+        {"FBSBFControl", TableId::JSGC, ItemFee, 5, 0, 10, {QStringLiteral("10")}},
+        {"FBSBFControl", TableId::JZGC, Item, 200, 100, 0, {}},
+        {"FBSBFControl", TableId::CSXM, Item, 200, 100, 0, {}},
+    };
+    for (const Case& c : cases) {
+        const bool plant = QByteArray(c.key) == "FBSBFControl";
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.price));
+        SetUp();
+        sink.found.clear();
+        TDataItem& row = AddBoq(c.table, c.kind);
+        SetNumber(row, plant ? "设备费单价" : "建安单价", c.price);
+        SetNumber(row, plant ? "设备费单价上限" : "建安单价上限", c.upper);
+        SetNumber(row, plant ? "设备费单价下限" : "建安单价下限", c.lower);
+        // The other family's limits are not looked at.
+        SetNumber(row, plant ? "建安单价上限" : "设备费单价上限", 0.001);
+        SetNumber(row, plant ? "建安单价下限" : "设备费单价下限", 1e9);
+        Run(QString::fromUtf8(c.key));
+        ASSERT_EQ(sink.found.size(), c.calValues.size());
+        for (std::size_t i = 0; i < c.calValues.size(); ++i) {
+            EXPECT_EQ(sink.found[i].result->Value, FloatText(c.price));
+            EXPECT_EQ(sink.found[i].result->CalValue, c.calValues[i]);
+        }
+    }
+}
+
+TEST_F(Catalogue, PriceLimitsWithoutTolerance) {
+    struct Case {
+        QString kind;
+        double price, upper, lower, plant, plantUpper, plantLower;
+        bool found;
+    };
+    const Case cases[] = {
+        {Item, 100, 100, 100, 5, 5, 5, false},      {Item, 100.001, 100, 0, 0, 0, 0, true},
+        {Item, 99.999, 0, 100, 0, 0, 0, true},      {Item, 100, 0, 0, 6, 5, 0, true},
+        {Item, 100, 0, 0, 4, 0, 5, true},           {Item, 100, 0, 0, -4, 0, 0, false},
+        {ItemFee, 100.001, 100, 0, 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.price) + " " + std::to_string(c.plant));
+        SetUp();
+        sink.found.clear();
+        TDataItem& row = AddBoq(TableId::JDGC, c.kind);
+        SetNumber(row, "建安单价", c.price);
+        SetNumber(row, "建安单价上限", c.upper);
+        SetNumber(row, "建安单价下限", c.lower);
+        SetNumber(row, "设备费单价", c.plant);
+        SetNumber(row, "设备费单价上限", c.plantUpper);
+        SetNumber(row, "设备费单价下限", c.plantLower);
+        Run(QStringLiteral("FBFXQDSXX"));
+        if (!c.found) {
+            EXPECT_TRUE(sink.found.empty());
+            continue;
+        }
+        ExpectFindings(sink.found, {{&row, FloatText(c.price), QString()}}, QStringLiteral("JDBF"));
+    }
+}
+
+TEST_F(Catalogue, DeviationFromTheUpperLimitAgainstTheFloats) {
+    struct Case {
+        QString up, down;
+        double price, upper, plant, plantUpper;
+        std::vector<QString> values;
+    };
+    const Case cases[] = {
+        {QStringLiteral("0.05"), QString(), 105, 100, 0, 0, {}},
+        {QStringLiteral("0.05"), QString(), 105.01, 100, 0, 0, {QStringLiteral("105.01")}},
+        {QStringLiteral("0.05"), QString(), 50, 100, 0, 0, {}}, // no downward float
+        {QString(), QStringLiteral("0.05"), 95, 100, 0, 0, {}},
+        {QString(), QStringLiteral("0.05"), 94.99, 100, 0, 0, {QStringLiteral("94.99")}},
+        {QStringLiteral("0.05"), QStringLiteral("0.05"), 120, 0, 20, 10, {QStringLiteral("20")}},
+        {QStringLiteral("0.05"), QStringLiteral("0.05"), 200, 100, 1, 10, {QStringLiteral("200"), QStringLiteral("1")}},
+        {QStringLiteral("x"), QStringLiteral("0"), 200, 100, 0, 0, {}}, // no floats: nothing checked
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.up.toStdString() + "/" + c.down.toStdString() + " " + std::to_string(c.price));
+        SetUp();
+        sink.found.clear();
+        TDataList& basic = *db->GetBasicInfo();
+        auto info = [&](const QString& key, const QString& content) {
+            TDataItem& row = *basic.Items(basic.Add());
+            SetText(row, "引用号", key);
+            SetText(row, "内容", content);
+        };
+        info(QStringLiteral("JBXX_ZB_SF"), QStringLiteral("0.9")); // the last row of a key wins
+        info(QStringLiteral("jbxx_zb_sf"), c.up);
+        info(QStringLiteral("JBXX_ZB_XF"), c.down);
+        TDataItem& row = AddBoq(TableId::JZGC, Item);
+        SetNumber(row, "建安单价", c.price);
+        SetNumber(row, "建安单价上限", c.upper);
+        SetNumber(row, "设备费单价", c.plant);
+        SetNumber(row, "设备费单价上限", c.plantUpper);
+        SetNumber(AddBoq(TableId::JZGC, ItemFee), "建安单价上限", 1); // fee lines are not looked at
+        Run(QStringLiteral("FBFXQDSXX2"));
+        ASSERT_EQ(sink.found.size(), c.values.size());
+        for (std::size_t i = 0; i < c.values.size(); ++i) {
+            EXPECT_EQ(sink.found[i].result->Value, c.values[i]);
+            EXPECT_EQ(sink.found[i].result->TableId, GuidToString(row.Guid()));
+        }
+    }
+}
+
+TEST_F(Catalogue, UpperSectionSums) {
+    auto add = [&](TableId t, const QString& kind, double amount) -> TDataItem& {
+        TDataItem& row = AddBoq(t, kind);
+        SetNumber(row, "建安合价", amount);
+        return row;
+    };
+    TDataItem& upper = add(TableId::JZGC, QStringLiteral("2"), 100);
+    add(TableId::JZGC, QStringLiteral("3"), 40);
+    add(TableId::JZGC, Item, 1000); // not one level below
+    add(TableId::JZGC, QStringLiteral("3"), 50);
+    add(TableId::JZGC, Item, 1000);
+    TDataItem& lowest = add(TableId::JZGC, QStringLiteral("2"), 7); // closes the group, itself lowest
+    add(TableId::JZGC, Item, 7);
+    // Three levels: the level-2 group is replaced by the level-3 one before it closes.
+    TDataItem& top = add(TableId::JDGC, QStringLiteral("2"), 1);
+    TDataItem& middle = add(TableId::JDGC, QStringLiteral("3"), 9.2);
+    add(TableId::JDGC, QStringLiteral("4"), 5);
+    add(TableId::JDGC, Item, 5);
+    add(TableId::JDGC, QStringLiteral("4"), 3.6);
+    add(TableId::JDGC, Item, 3.6); // the group is still open after the last row
+    Run(QStringLiteral("FBFBJAFHJ"));
+    ASSERT_EQ(sink.found.size(), 2u);
+    ExpectFindings({sink.found[0]}, {{&upper, QStringLiteral("100"), QStringLiteral("90")}}, QStringLiteral("JZBF"));
+    ExpectFindings({sink.found[1]}, {{&middle, QStringLiteral("9.2"), QStringLiteral("8.6")}}, QStringLiteral("JDBF"));
+    EXPECT_EQ(NumberOf(upper, "建安合价"), 90);
+    EXPECT_EQ(NumberOf(middle, "建安合价"), 8.6);
+    EXPECT_EQ(NumberOf(lowest, "建安合价"), 7);
+    EXPECT_EQ(NumberOf(top, "建安合价"), 1);
+
+    // A 类别 that is no whole number inside an open group stops the walk of the table.
+    SetUp();
+    sink.found.clear();
+    add(TableId::JSGC, QStringLiteral("2"), 1);
+    add(TableId::JSGC, QStringLiteral("3"), 1);
+    add(TableId::JSGC, QStringLiteral("清"), 1);
+    try {
+        Run(QStringLiteral("FBFBSBFHJ"));
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("检查检查项[JSBF]出错！"));
+    }
+}
+
+TEST_F(Catalogue, PartTotals) {
+    struct Case {
+        const char* key;
+        TableId table;
+        const char* totalKey;
+        const char* module;
+    };
+    const Case cases[] = {
+        {"GCHZHJ", TableId::GCHZ, "YSST_GCHZ_HJ", "GCHZ"},
+        {"QTXMHJ", TableId::QTXM, "YSST_QTXM_HH", "QTXM"},
+        {"LXXMHJ", TableId::LXXM, "YSST_LXGZ_HJ", "LXGZ"},
+    };
+    for (const Case& c : cases) {
+        for (const double stated : {150.0, 150.0000009, 150.000002, 0.0}) {
+            SCOPED_TRACE(std::string(c.key) + " " + std::to_string(stated));
+            SetUp();
+            sink.found.clear();
+            TDataList& list = *db->List(c.table);
+            auto add = [&](const QString& key, int level, double total) -> TDataItem& {
+                TDataItem& row = *list.Items(list.Add());
+                SetText(row, "引用号", key);
+                row.SetInteger(row.FieldNamed("Level"), level);
+                SetNumber(row, "合计", total);
+                return row;
+            };
+            add(QString::fromUtf8(c.totalKey), 1, 999); // replaced by the later total row
+            add(QStringLiteral("A"), 1, 100);
+            add(QStringLiteral("B"), 2, 30);
+            add(QStringLiteral("C"), 1, 50);
+            TDataItem& total = add(QString::fromUtf8(c.totalKey), 1, stated);
+            Run(QString::fromUtf8(c.key));
+            if (std::fabs(stated - 150) <= 0.000001) {
+                EXPECT_TRUE(sink.found.empty());
+                continue;
+            }
+            ExpectFindings(sink.found, {{&total, FloatText(stated), QStringLiteral("150")}},
+                           QString::fromUtf8(c.module));
+        }
+    }
+    // Without a total row nothing is reported.
+    SetUp();
+    sink.found.clear();
+    TDataList& gchz = *db->List(TableId::GCHZ);
+    TDataItem& row = *gchz.Items(gchz.Add());
+    row.SetInteger(row.FieldNamed("Level"), 1);
+    SetNumber(row, "合计", 5);
+    Run(QStringLiteral("GCHZHJ"));
+    EXPECT_TRUE(sink.found.empty());
+}
+
+TEST_F(Catalogue, MeasuresShareOfTheCivilWorks) {
+    TDataList& gchz = *db->List(TableId::GCHZ);
+    TDataItem& measuresRow = *gchz.Items(gchz.Add());
+    SetText(measuresRow, "序号", QStringLiteral("4"));
+    struct Case {
+        std::optional<double> civil, measures;
+        bool found;
+    };
+    const Case cases[] = {
+        {1000, 100, false},         {1000, 100.5, true},         {0, 0.01, true},
+        {std::nullopt, 100, false}, {1000, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        TCalculatorManger calc;
+        calc.Variables().clear();
+        if (c.civil)
+            calc.AddVariable(QStringLiteral("GCHZ"), QStringLiteral("GCHZ.JZBFHJ"), FloatText(*c.civil), nullptr,
+                             TGuid{});
+        if (c.measures)
+            calc.AddVariable(QStringLiteral("GCHZ"), QStringLiteral("GCHZ.LSBFHJ"), FloatText(*c.measures),
+                             &measuresRow, measuresRow.Guid());
+        sink.found.clear();
+        rule.CheckType = QStringLiteral("Expression22");
+        TCheckContext context;
+        context.results = &sink;
+        context.calculator = &calc;
+        CheckFactory().CreateCheck(rule.CheckType, rule, context)->Check(db.get(), {});
+        if (!c.found) {
+            EXPECT_TRUE(sink.found.empty());
+            continue;
+        }
+        ExpectFindings(sink.found, {{&measuresRow, FloatText(*c.measures), FloatText(0.1 * *c.civil)}},
+                       QStringLiteral("GCHZ"));
     }
 }

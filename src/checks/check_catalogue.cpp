@@ -2,6 +2,7 @@
 
 #include "calculator_manager.h"
 #include "check_catalogue_amounts.h"
+#include "check_catalogue_limits.h"
 #include "check_factory.h"
 #include "check_text.h"
 #include "float_text.h"
@@ -427,6 +428,13 @@ void RegisterCatalogueChecks(TCheckFactory& f) {
     f.RegisterCheck<TRCJZYCLCLXJFZ>(QStringLiteral("RCJZYCLCLXJFZ"));
     f.RegisterCheck<TFBSBFHJ>(QStringLiteral("FBSBFHJ"));
     f.RegisterCheck<TFBJAFHJ>(QStringLiteral("FBJAFHJ"));
+    f.RegisterCheck<TFBSBFControl>(QStringLiteral("FBSBFControl"));
+    f.RegisterCheck<TFBJAFControl>(QStringLiteral("FBJAFControl"));
+    f.RegisterCheck<TFBFBSBFHJ>(QStringLiteral("FBFBSBFHJ"));
+    f.RegisterCheck<TFBFBJAFHJ>(QStringLiteral("FBFBJAFHJ"));
+    f.RegisterCheck<TGCHZHJ>(QStringLiteral("GCHZHJ"));
+    f.RegisterCheck<TQTXMHJ>(QStringLiteral("QTXMHJ"));
+    f.RegisterCheck<TLXXMHJ>(QStringLiteral("LXXMHJ"));
     f.RegisterCheck<TQDSBFHJ>(QStringLiteral("QDSBFHJ"));
     f.RegisterCheck<TQDJAFHJ>(QStringLiteral("QDJAFHJ"));
     f.RegisterCheck<TQDSBF>(QStringLiteral("QDSBF"));
@@ -440,7 +448,10 @@ void RegisterCatalogueChecks(TCheckFactory& f) {
     f.RegisterCheck<TDELR>(QStringLiteral("DELR"));
     f.RegisterCheck<TDEGLF>(QStringLiteral("DEGLF"));
     f.RegisterCheck<TDECSF>(QStringLiteral("DECSF"));
+    f.RegisterCheck<TGCHZLSGCBJ>(QStringLiteral("Expression22"));
+    f.RegisterCheck<TFBFXQDSXX>(QStringLiteral("FBFXQDSXX"));
     f.RegisterCheck<TFBFXLXKZ>(QStringLiteral("FBFXLXKZ"));
+    f.RegisterCheck<TFBFXQDSXX2>(QStringLiteral("FBFXQDSXX2"));
     f.RegisterCheck<TFBFXDEJASBDJFZ>(QStringLiteral("FBFXDEJASBDJFZ"));
     f.RegisterCheck<TFBFXQDGCLKZ>(QStringLiteral("FBFXQDGCLKZ"));
     f.RegisterCheck<TFBFXQDGCLKZ_QF>(QStringLiteral("FBFXQDGCLKZ_QF"));

@@ -4,6 +4,8 @@
 #include "check_text.h"
 #include "float_text.h"
 
+#include "error.h"
+
 #include <cmath>
 
 namespace ruvo {
@@ -82,6 +84,49 @@ void TLowestSectionCheck::TableDone(const QString& module) {
 }
 
 void TLowestSectionCheck::Close(const QString& module) {
+    TDataItem* section = section_;
+    section_ = nullptr;
+    const double amount = NumberOf(*section, amount_);
+    if (!(std::fabs(amount - sum_) > AmountTolerance))
+        return;
+    AddResult(module, section, FloatText(amount), FloatText(sum_));
+    SetNumberOf(*section, amount_, sum_);
+}
+
+namespace {
+// The 类别 code of a row as a whole number; raises when it is none.
+int KindCode(const TDataItem& row) {
+    bool ok = false;
+    const QString text = row.Text(row.FieldNamed("类别"));
+    const int code = text.toInt(&ok);
+    if (!ok)
+        throw Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return code;
+}
+} // namespace
+
+void TUpperSectionCheck::Visit(const QString& module, TDataItem& row, const QString& kind) {
+    if (section_ && KindCode(row) <= level_)
+        Close(module);
+    const TDataItem* next = NextRow();
+    if (kind == u"部" && (!next || BoqRowKind(*next) == u"部")) {
+        section_ = &row;
+        level_ = KindCode(row);
+        sum_ = 0;
+        return;
+    }
+    if (!section_)
+        return;
+    if (kind == u"部" || KindCode(row) == level_ + 1)
+        sum_ += NumberOf(row, amount_);
+}
+
+void TUpperSectionCheck::TableDone(const QString& module) {
+    if (section_)
+        Close(module);
+}
+
+void TUpperSectionCheck::Close(const QString& module) {
     TDataItem* section = section_;
     section_ = nullptr;
     const double amount = NumberOf(*section, amount_);

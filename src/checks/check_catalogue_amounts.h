@@ -83,6 +83,39 @@ public:
         : TLowestSectionCheck(rule, context, "建安合价") {}
 };
 
+// Amount of each upper section whose children are lowest sections (a 部 row followed by another 部
+// row) against the sum of its sections and of the rows one level below it. A group closes at the
+// first row whose 类别 code is not deeper than the section's; a 类别 that is not a whole number met
+// while a group is open stops the walk of the table.
+class TUpperSectionCheck : public TBoqCheck {
+public:
+    TUpperSectionCheck(const TCheckConfigItem& rule, const TCheckContext& context, const char* amount)
+        : TBoqCheck(rule, context), amount_(amount) {}
+
+protected:
+    void Visit(const QString& module, TDataItem& row, const QString& kind) override;
+    void TableDone(const QString& module) override;
+
+private:
+    void Close(const QString& module);
+
+    const char* amount_;
+    TDataItem* section_ = nullptr; // the open group's section row
+    int level_ = 0;                // its 类别 code
+    double sum_ = 0;
+};
+
+class TFBFBSBFHJ : public TUpperSectionCheck {
+public:
+    TFBFBSBFHJ(const TCheckConfigItem& rule, const TCheckContext& context)
+        : TUpperSectionCheck(rule, context, "设备费合价") {}
+};
+class TFBFBJAFHJ : public TUpperSectionCheck {
+public:
+    TFBFBJAFHJ(const TCheckConfigItem& rule, const TCheckContext& context)
+        : TUpperSectionCheck(rule, context, "建安合价") {}
+};
+
 // Unit price of each item against the build-up of the norm lines that follow it: the sum of amount ×
 // 系数 ÷ LeadingNumber(norm unit), times LeadingNumber(item unit). An item followed directly by
 // another item, or standing last, is not checked.
