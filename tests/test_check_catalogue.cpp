@@ -8,6 +8,7 @@
 #include "check_factory.h"
 #include "expression_check.h"
 #include "float_text.h"
+#include "sprj_data.h"
 #include "support.h"
 #include "tables.h"
 
@@ -111,6 +112,7 @@ TEST(CatalogueRegistration, KeysInOrderWithTheirClassesAheadOfExpressionRules) {
         std::type_index type;
     };
     const Entry entries[] = {
+        {"JBXXTBZZJ", typeid(TJBXXTBZZJ)},
         {"FBFXFBMCCF", typeid(TFBFXFBMCCF)},
         {"FBFXFBMCKZ", typeid(TFBFXFBMCKZ)},
         {"FBFXQDBMCD", typeid(TFBFXQDBMCD)},
@@ -192,7 +194,7 @@ TEST(CatalogueRegistration, KeysInOrderWithTheirClassesAheadOfExpressionRules) {
     // The catalogue comes before the expression rules.
     const auto& pairs = CheckFactory().Pairs();
     ASSERT_FALSE(pairs.empty());
-    EXPECT_EQ(pairs.front().name, QStringLiteral("FBFXFBMCCF"));
+    EXPECT_EQ(pairs.front().name, QStringLiteral("JBXXTBZZJ"));
     EXPECT_TRUE(
         dynamic_cast<TExpression*>(CheckFactory().CreateCheck(QStringLiteral("Expression1"), rule, context).get()));
 }
@@ -1024,5 +1026,68 @@ TEST_F(Catalogue, MeasuresShareOfTheCivilWorks) {
         }
         ExpectFindings(sink.found, {{&measuresRow, FloatText(*c.measures), FloatText(0.1 * *c.civil)}},
                        QStringLiteral("GCHZ"));
+    }
+}
+
+TEST_F(Catalogue, BidTotalAgainstTheSingleProjects) {
+    // Two single projects with their own databases; the second holds its total after another row.
+    TSPrjList projects;
+    const double totals[] = {100, 50.5};
+    for (int i = 0; i < 2; ++i) {
+        projects.push_back(std::make_unique<TSPrjData>(nullptr, false, i, dir.file(QStringLiteral("sp%1.dat").arg(i)),
+                                                       QStringLiteral("单项%1").arg(i), QString(), QString()));
+        TDataList& gchz = *projects.back()->DataBase().List(TableId::GCHZ);
+        if (i == 1) {
+            TDataItem& other = *gchz.Items(gchz.Add());
+            SetText(other, "引用号", QStringLiteral("YSST_JZBF_HJ"));
+            SetNumber(other, "合计", 1000);
+        }
+        for (const double t : {totals[i], 7.0}) { // the first total row counts
+            TDataItem& row = *gchz.Items(gchz.Add());
+            SetText(row, "引用号", QStringLiteral("YSST_GCHZ_HJ"));
+            SetNumber(row, "合计", t);
+        }
+    }
+    // The working copy's own GCHZ is not part of the sum.
+    TDataList& ownGchz = *db->List(TableId::GCHZ);
+    SetText(*ownGchz.Items(ownGchz.Add()), "引用号", QStringLiteral("YSST_GCHZ_HJ"));
+
+    struct Case {
+        QString stated;
+        bool withProjects;
+        std::optional<QString> value;
+    };
+    const Case cases[] = {
+        {QStringLiteral("150.5"), true, std::nullopt},
+        {QStringLiteral("150.5000009"), true, std::nullopt},
+        {QStringLiteral("150.500002"), true, QStringLiteral("150.500002")},
+        {QStringLiteral("150"), true, QStringLiteral("150")},
+        {QStringLiteral("壹佰"), true, QStringLiteral("0")},
+        {QStringLiteral("150"), false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stated.toStdString());
+        TDataList& basic = *db->GetBasicInfo();
+        basic.Clear();
+        TDataItem& name = *basic.Items(basic.Add());
+        SetText(name, "引用号", QStringLiteral("JBXX_GCMC"));
+        TDataItem& total = *basic.Items(basic.Add());
+        SetText(total, "引用号", QStringLiteral("YSST_GCHZ_HJ"));
+        SetText(total, "内容", c.stated);
+        TDataItem& later = *basic.Items(basic.Add()); // the first total row counts
+        SetText(later, "引用号", QStringLiteral("YSST_GCHZ_HJ"));
+        SetText(later, "内容", QStringLiteral("150.5"));
+        sink.found.clear();
+        rule.CheckType = QStringLiteral("JBXXTBZZJ");
+        TCheckContext context;
+        context.results = &sink;
+        TSPrjList none;
+        context.singleProjects = c.withProjects ? &projects : &none;
+        CheckFactory().CreateCheck(rule.CheckType, rule, context)->Check(db.get(), {});
+        if (!c.value) {
+            EXPECT_TRUE(sink.found.empty());
+            continue;
+        }
+        ExpectFindings(sink.found, {{&total, *c.value, QStringLiteral("150.5")}}, QStringLiteral("JBXX"));
     }
 }

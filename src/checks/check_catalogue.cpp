@@ -400,6 +400,7 @@ void TFBFXQDBMCF::Visit(const QString& module, TDataItem& row, const QString& ki
 }
 
 void RegisterCatalogueChecks(TCheckFactory& f) {
+    f.RegisterCheck<TJBXXTBZZJ>(QStringLiteral("JBXXTBZZJ"));
     f.RegisterCheck<TFBFXFBMCCF>(QStringLiteral("FBFXFBMCCF"));
     f.RegisterCheck<TFBFXFBMCKZ>(QStringLiteral("FBFXFBMCKZ"));
     f.RegisterCheck<TFBFXQDBMCD>(QStringLiteral("FBFXQDBMCD"));

@@ -113,6 +113,36 @@ void TPartTotalCheck::Check(TRVDataBase* database, const ProgressCallback& progr
         AddResult(QString::fromUtf16(module_), total, FloatText(t), FloatText(sum));
 }
 
+void TJBXXTBZZJ::Check(TRVDataBase* database, const ProgressCallback& progress) {
+    TCheckBase::Check(database, progress);
+    const TDataList* basic = database ? database->GetBasicInfo() : nullptr;
+    const TSPrjList* projects = SingleProjects();
+    if (!basic || basic->Count() == 0 || !projects || projects->empty())
+        return;
+    const QString key = QStringLiteral("YSST_GCHZ_HJ");
+    TDataItem* stated = nullptr;
+    for (int i = 0; i < basic->Count() && !stated; ++i)
+        if (TextOf(*basic->Items(i), "引用号") == key)
+            stated = basic->Items(i);
+    if (!stated)
+        return;
+    const double t = DecimalNumber(TextOf(*stated, "内容")).value_or(0);
+    double sum = 0;
+    for (const auto& project : *projects) {
+        if (!project)
+            continue;
+        const TDataList* gchz = project->DataBase().List(TableId::GCHZ);
+        for (int i = 0; gchz && i < gchz->Count(); ++i) {
+            if (TextOf(*gchz->Items(i), "引用号") == key) {
+                sum += NumberOf(*gchz->Items(i), "合计");
+                break;
+            }
+        }
+    }
+    if (std::fabs(t - sum) > TotalTolerance)
+        AddResult(QStringLiteral("JBXX"), stated, FloatText(t), FloatText(sum));
+}
+
 void TGCHZLSGCBJ::Check(TRVDataBase* database, const ProgressCallback& progress) {
     TCheckBase::Check(database, progress);
     const TVariable* measures = Calculator().FindVariable(u"GCHZ.LSBFHJ");

@@ -102,6 +102,14 @@ public:
         : TPartTotalCheck(rule, context, TableId::LXXM, u"LXGZ", u"YSST_LXGZ_HJ") {}
 };
 
+// The bid total stated in the basic information (内容 of its "YSST_GCHZ_HJ" row) against the sum of
+// the project-summary totals held in the single projects' own databases; at most one finding.
+class TJBXXTBZZJ : public TCheckBase {
+public:
+    using TCheckBase::TCheckBase;
+    void Check(TRVDataBase* database, const ProgressCallback& progress) override;
+};
+
 // The measures total "GCHZ.LSBFHJ" against 10 % of the civil-works total "GCHZ.JZBFHJ" of the
 // calculation. Nothing is checked unless both variables exist.
 class TGCHZLSGCBJ : public TCheckBase {
