@@ -10,6 +10,7 @@
 //
 // Exit status is non-zero only when the benchmark could not run; missed targets are reported in the JSON.
 
+#include "bench_support.h"
 #include "calculator_manager.h"
 #include "error.h"
 #include "float_text.h"
@@ -32,33 +33,13 @@
 #include <vector>
 
 using namespace ruvo;
+using namespace ruvo::bench;
 
 namespace {
 
 // The calculation's own budget within a check run that may take 1.5 times the load.
 constexpr double kCalculationRatioTarget = 0.1;
 constexpr double kCheckRunRatioTarget = 1.5;
-
-[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
-
-double Seconds(const std::function<void()>& fn) {
-    const auto t0 = std::chrono::steady_clock::now();
-    fn();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-QJsonArray ToJson(const std::vector<double>& v) {
-    QJsonArray a;
-    for (double x : v)
-        a.append(x);
-    return a;
-}
 
 void SetText(TDataItem* row, const char* caption, const char* text) {
     row->SetText(row->FieldNamed(caption), QString::fromUtf8(text));

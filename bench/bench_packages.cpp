@@ -13,6 +13,7 @@
 //
 // Exit status is non-zero only when the benchmark could not run; a missed target shows in the JSON.
 
+#include "bench_support.h"
 #include "error.h"
 #include "large_project.h"
 #include "packages.h"
@@ -38,31 +39,11 @@
 #include <vector>
 
 using namespace ruvo;
+using namespace ruvo::bench;
 
 namespace {
 
 constexpr double kTimeRatioTarget = 1.5;
-
-[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
-
-double Seconds(const std::function<void()>& fn) {
-    const auto t0 = std::chrono::steady_clock::now();
-    fn();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-QJsonArray ToJson(const std::vector<double>& v) {
-    QJsonArray a;
-    for (double x : v)
-        a.append(x);
-    return a;
-}
 
 void Write(const QString& path, const QByteArray& bytes) {
     QFile f(path);

@@ -13,6 +13,7 @@
 //
 // Exit status is non-zero only when the benchmark could not run; missed targets are reported in the JSON.
 
+#include "bench_support.h"
 #include "error.h"
 #include "large_project.h"
 #include "rv_database.h"
@@ -39,32 +40,12 @@
 #include <vector>
 
 using namespace ruvo;
+using namespace ruvo::bench;
 
 namespace {
 
 constexpr double kTimeRatioTarget = 2.0;
 constexpr double kMemoryRatioTarget = 2.5;
-
-[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
-
-double Seconds(const std::function<void()>& fn) {
-    const auto t0 = std::chrono::steady_clock::now();
-    fn();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-QJsonArray ToJson(const std::vector<double>& v) {
-    QJsonArray a;
-    for (double x : v)
-        a.append(x);
-    return a;
-}
 
 // A field of /proc/self/status in bytes ("VmHWM", "VmRSS").
 long long StatusBytes(const char* key) {
