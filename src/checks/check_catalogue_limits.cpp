@@ -28,7 +28,8 @@ void TPriceLimitCheck::Visit(const QString& module, TDataItem& row, const QStrin
     const double lower = NumberOf(row, lower_);
     if (upper != 0 && price - upper > LimitTolerance)
         AddResult(module, &row, FloatText(price), FloatText(upper));
-    if (lower != 0 && lower - price > LimitTolerance)
+    // A price at its lower limit, or less than a cent above it, is reported too.
+    if (lower != 0 && price - lower < LimitTolerance)
         AddResult(module, &row, FloatText(price), FloatText(lower));
 }
 
