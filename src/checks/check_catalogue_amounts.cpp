@@ -78,12 +78,12 @@ void TLowestSectionCheck::Visit(const QString& module, TDataItem& row, const QSt
         Close(module);
 }
 
-void TLowestSectionCheck::TableDone(const QString& module) {
+void TSectionSumCheck::TableDone(const QString& module) {
     if (section_)
         Close(module);
 }
 
-void TLowestSectionCheck::Close(const QString& module) {
+void TSectionSumCheck::Close(const QString& module) {
     TDataItem* section = section_;
     section_ = nullptr;
     const double amount = NumberOf(*section, amount_);
@@ -119,21 +119,6 @@ void TUpperSectionCheck::Visit(const QString& module, TDataItem& row, const QStr
         return;
     if (kind == u"部" || KindCode(row) == level_ + 1)
         sum_ += NumberOf(row, amount_);
-}
-
-void TUpperSectionCheck::TableDone(const QString& module) {
-    if (section_)
-        Close(module);
-}
-
-void TUpperSectionCheck::Close(const QString& module) {
-    TDataItem* section = section_;
-    section_ = nullptr;
-    const double amount = NumberOf(*section, amount_);
-    if (!(std::fabs(amount - sum_) > AmountTolerance))
-        return;
-    AddResult(module, section, FloatText(amount), FloatText(sum_));
-    SetNumberOf(*section, amount_, sum_);
 }
 
 void TItemBuildUpCheck::Visit(const QString& module, TDataItem& row, const QString& kind) {

@@ -55,21 +55,28 @@ RUVO_ROW_AMOUNT_CHECK(TDEJAFHJ, "建安单价", "建安合价", true)
 // Amount of each lowest section (a 部 row followed by a row that is not 部, or standing last) against
 // the sum of the amounts of the 清, 清费 and 暂 rows up to the next 部 row. Groups start afresh with
 // every table.
-class TLowestSectionCheck : public TBoqCheck {
+// A section row whose amount is compared with a sum gathered over the rows of its group; the group
+// closes when the walk says so or at the end of the table, and a difference is reported and corrected.
+class TSectionSumCheck : public TBoqCheck {
 public:
-    TLowestSectionCheck(const TCheckConfigItem& rule, const TCheckContext& context, const char* amount)
+    TSectionSumCheck(const TCheckConfigItem& rule, const TCheckContext& context, const char* amount)
         : TBoqCheck(rule, context), amount_(amount) {}
 
 protected:
-    void Visit(const QString& module, TDataItem& row, const QString& kind) override;
     void TableDone(const QString& module) override;
-
-private:
     void Close(const QString& module);
 
     const char* amount_;
     TDataItem* section_ = nullptr; // the open group's section row
     double sum_ = 0;
+};
+
+class TLowestSectionCheck : public TSectionSumCheck {
+public:
+    using TSectionSumCheck::TSectionSumCheck;
+
+protected:
+    void Visit(const QString& module, TDataItem& row, const QString& kind) override;
 };
 
 class TFBSBFHJ : public TLowestSectionCheck {
@@ -87,22 +94,15 @@ public:
 // row) against the sum of its sections and of the rows one level below it. A group closes at the
 // first row whose 类别 code is not deeper than the section's; a 类别 that is not a whole number met
 // while a group is open stops the walk of the table.
-class TUpperSectionCheck : public TBoqCheck {
+class TUpperSectionCheck : public TSectionSumCheck {
 public:
-    TUpperSectionCheck(const TCheckConfigItem& rule, const TCheckContext& context, const char* amount)
-        : TBoqCheck(rule, context), amount_(amount) {}
+    using TSectionSumCheck::TSectionSumCheck;
 
 protected:
     void Visit(const QString& module, TDataItem& row, const QString& kind) override;
-    void TableDone(const QString& module) override;
 
 private:
-    void Close(const QString& module);
-
-    const char* amount_;
-    TDataItem* section_ = nullptr; // the open group's section row
-    int level_ = 0;                // its 类别 code
-    double sum_ = 0;
+    int level_ = 0; // the open section's 类别 code
 };
 
 class TFBFBSBFHJ : public TUpperSectionCheck {
