@@ -290,6 +290,22 @@ TEST(ZipContainer, DamagedArchivesAndWrongPasswordsLeaveTheDestinationAlone) {
     }
 }
 
+// The standard encryption checks a password against a single byte, so about one wrong
+// password in 256 gets past that check; the failure must still read as a password fault.
+TEST(ZipContainer, WrongPasswordsThatPassTheCheckByteStillSayPassword) {
+    ScratchDir dir;
+    const QString archive = dir.file(QStringLiteral("one.RD"));
+    const QMap<QString, QByteArray> one{{QStringLiteral("ATemp.xml"), QByteArray(4000, 'x')}};
+    WriteZipContainer(archive, LayOut(dir.file(QStringLiteral("src")), one), {QStringLiteral("qz7391"), {}});
+    for (int i = 0; i < 2000; ++i) {
+        const QString msg = Message([&] {
+            ExtractZipContainer(archive, dir.file(QStringLiteral("dest")), {QStringLiteral("w%1").arg(i), {}, false, {}});
+        });
+        ASSERT_TRUE(msg.contains(QStringLiteral("密码错误"))) << i << ": " << msg.toStdString();
+        ASSERT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("dest/ATemp.xml"))));
+    }
+}
+
 TEST(ZipContainer, LimitsAndSharedDataAreRefused) {
     ScratchDir dir;
     const QString archive = dir.file(QStringLiteral("a.RD"));

@@ -501,6 +501,10 @@ void CopyEntry(const ProgramZip& z, const Entry& e, const QByteArray& password, 
     const int closeCode = zip_fclose(f);
     if (failure.isEmpty() && closeCode != 0)
         failure = LibzipMessage(closeCode);
+    // The standard zip encryption checks a password against one byte only: one wrong
+    // password in 256 gets past it and shows up as garbage for the inflater instead.
+    if (!failure.isEmpty() && e.encrypted && !failure.startsWith(QStringLiteral("写入失败")))
+        failure = QStringLiteral("密码错误或文件已损坏（%1）").arg(failure);
     if (!failure.isEmpty())
         throw Error(QStringLiteral("无法解压“%1”中的“%2”：%3").arg(QFileInfo(z.path()).fileName(), e.name, failure));
 }
