@@ -16,6 +16,10 @@ public:
     virtual void CommitEdits(bool saveToFiles, const ProgressCallback& progress = {}) = 0;
     // Shows the tables again after someone else changed them.
     virtual void RefreshGrids() = 0;
+    // The fee-rate page's selections (计税施工地区, 工程类别, 工程性质); empty when nothing is chosen.
+    virtual QString GetTaxRegion() = 0;
+    virtual QString GetProjectCategory() = 0;
+    virtual QString GetProjectNature() = 0;
     virtual QString GetBidderName() = 0;
     virtual QString GetProjectName() = 0;
     // The required basic-information rows of the role are filled; shows the first that is not.

@@ -58,6 +58,9 @@ public:
     // IChildD
     void CommitEdits(bool saveToFiles, const ProgressCallback& progress = {}) override;
     void RefreshGrids() override {}
+    QString GetTaxRegion() override { return taxRegion; }
+    QString GetProjectCategory() override { return projectCategory; }
+    QString GetProjectNature() override { return projectNature; }
     QString GetBidderName() override;
     QString GetProjectName() override;
     bool CheckRequired() override;
