@@ -91,6 +91,7 @@ TLaidOutReport TReportBase::Prepare(const QString& missingMessage) {
     if (!QFileInfo::exists(templatePath_))
         throw Error(missingMessage.isEmpty() ? QStringLiteral("报表模板 %1 不存在！").arg(templatePath_) : missingMessage);
     template_ = LoadReportTemplate(templatePath_);
+    TemplateLoaded(template_);
     for (const QString& s : template_.skipped)
         messages_ << QStringLiteral("不支持的对象 %1 已跳过").arg(s);
 

@@ -55,6 +55,9 @@ public:
     virtual void SetVariables();
     // Defines and fills the datasets. The base has none: running it throws Error.
     virtual void BuildDataSet();
+    // Called by Prepare right after the template is read, before the variables and datasets; a report
+    // may fill template objects here.
+    virtual void TemplateLoaded(TReportTemplate& loaded) { (void)loaded; }
 
     // Common preparation and layout: loads the template (throws Error when missing or unreadable, with
     // `missingMessage` as the text when given), draws the background picture, sets the variables,
