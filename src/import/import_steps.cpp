@@ -1,0 +1,583 @@
+#include "import_steps.h"
+
+#include "error.h"
+#include "exchange-lib/interfaces/column_pairs.h"
+#include "import_match.h"
+#include "staging_row.h"
+
+namespace ruvo {
+namespace {
+
+const FieldDef& F(const TDataItem& row, const char* caption) { return row.FieldNamed(caption); }
+void SetText(TDataItem& row, const char* caption, const QString& v) { row.SetText(F(row, caption), v); }
+void SetNumber(TDataItem& row, const char* caption, double v) { row.SetNumber(F(row, caption), v); }
+void SetInteger(TDataItem& row, const char* caption, int v) { row.SetInteger(F(row, caption), v); }
+QString Text(const TDataItem& row, const char* caption) { return row.Text(F(row, caption)); }
+
+bool SameVariable(const QString& a, const char* b) {
+    return a.trimmed().compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+// Fills the dataset of a staging table through the getter.
+TDataSet Fetch(I_Exterior& ext, TStagingGetter getter, const char* table, int parent = 0) {
+    TDataSet ds = OpenStagingDataSet(QString::fromLatin1(table));
+    (ext.*getter)(parent, &ds);
+    return ds;
+}
+
+// Staging getters and table names of the four BOQ kinds.
+struct BoqStaging {
+    const char* table;
+    const char* dehl;
+    const char* deqf;
+    TStagingGetter rows, resources, fees;
+};
+const BoqStaging kBoqStaging[] = {
+    {"JZBF", "JZBF_DEHL", "JZBF_DEQF", &I_Exterior::GetJZBF, &I_Exterior::GetJZBF_DEHL, &I_Exterior::GetJZBF_DEQF},
+    {"JDBF", "JDBF_DEHL", "JDBF_DEQF", &I_Exterior::GetJDBF, &I_Exterior::GetJDBF_DEHL, &I_Exterior::GetJDBF_DEQF},
+    {"JSBF", "JSBF_DEHL", "JSBF_DEQF", &I_Exterior::GetJSBF, &I_Exterior::GetJSBF_DEHL, &I_Exterior::GetJSBF_DEQF},
+    {"CSXM", "CSXM_DEHL", "CSXM_DEQF", &I_Exterior::GetCSXM, &I_Exterior::GetCSXM_DEHL, &I_Exterior::GetCSXM_DEQF},
+};
+
+int TypeOf(const QString& text) {
+    bool ok = false;
+    const int t = text.trimmed().toInt(&ok);
+    return ok ? t : -1;
+}
+
+// The texts a BOQ row takes from staging in both roles when it is created.
+void CopyBoqTexts(TDataItem& row, const TStagingRow& s) {
+    SetText(row, "序号", s.Text("OrdCode"));
+    SetText(row, "项目编码", s.Text("Code"));
+    SetText(row, "类别", s.Text("Type"));
+    SetText(row, "项目名称", s.Text("Name"));
+    SetText(row, "项目特征", s.Text("Attr"));
+    SetText(row, "单位", s.Text("Unit"));
+    SetText(row, "变量", s.Text("Variable"));
+    SetText(row, "主要技术条款编码", s.Text("TechnicalTerm"));
+    SetText(row, "备注", s.Text("Remark"));
+    SetText(row, "计算公式", s.Text("Fomulas"));
+    SetNumber(row, "数量", s.Number("Quantity"));
+}
+
+void SetPrices(TDataItem& row, const TStagingRow& s) {
+    SetNumber(row, "建安单价", s.Number("Rate"));
+    SetNumber(row, "建安合价", s.Number("Total"));
+    SetNumber(row, "设备费单价", s.Number("EquipmentRate"));
+    SetNumber(row, "设备费合价", s.Number("EquipmentTotal"));
+}
+
+void ZeroPrices(TDataItem& row) {
+    for (const char* c : {"建安单价", "建安合价", "设备费单价", "设备费合价"})
+        SetNumber(row, c, 0);
+}
+
+void SetLimits(TDataItem& row, const TStagingRow& s) {
+    SetNumber(row, "建安单价上限", s.Number("ArchitecturePriceUpper"));
+    SetNumber(row, "建安单价下限", s.Number("ArchitecturePriceLower"));
+    SetNumber(row, "设备费单价上限", s.Number("EquipmentPriceUpper"));
+    SetNumber(row, "设备费单价下限", s.Number("EquipmentPriceLower"));
+}
+
+void ZeroLimits(TDataItem& row) {
+    for (const char* c : {"建安单价上限", "建安单价下限", "设备费单价上限", "设备费单价下限"})
+        SetNumber(row, c, 0);
+}
+
+// 系数 and the cost build-up of a priced row; Machine goes into 材料费 and Material into 机械费.
+void SetCosts(TDataItem& row, const TStagingRow& s) {
+    SetNumber(row, "系数", s.Number("Ratio"));
+    SetNumber(row, "人工费", s.Number("Labor"));
+    SetNumber(row, "材料费", s.Number("Machine"));
+    SetNumber(row, "机械费", s.Number("Material"));
+    SetNumber(row, "其他费", s.Number("Other"));
+    SetNumber(row, "措施费", s.Number("Measures"));
+    SetNumber(row, "管理费", s.Number("Overhead"));
+    SetNumber(row, "规费", s.Number("Fees"));
+    SetNumber(row, "利润", s.Number("Profit"));
+    SetNumber(row, "材料补差", s.Number("Materialreserve"));
+    SetNumber(row, "税金", s.Number("Taxes"));
+    SetNumber(row, "单价优惠", s.Number("RatePrivilege"));
+    SetNumber(row, "人工补差", s.Number("LaborReserve"));
+}
+
+// Replaces the row's resource content and fee build-up with the compositions of its staging row.
+void ReplaceCompositions(TFBFXDataItem& row, const TStagingRow& s, I_Exterior& ext, const BoqStaging& staging) {
+    const int handle = s.Handle();
+    TDataSet resources = Fetch(ext, staging.resources, staging.dehl, handle);
+    TDEHLDataList& dehl = row.DEHLList();
+    dehl.Clear();
+    for (const TStagingRow& r : RowsByHandle(resources)) {
+        TDataItem& item = *dehl.Items(dehl.Add());
+        SetText(item, "序号", r.Text("OrdCode"));
+        SetText(item, "编码", r.Text("Code"));
+        SetText(item, "材料名称", r.Text("Name"));
+        SetText(item, "型号规格", r.Text("Spe"));
+        SetText(item, "计量单位", r.Text("Unit"));
+        SetNumber(item, "数量", r.Number("Quantity"));
+        SetNumber(item, "单价", r.Number("Price"));
+        SetNumber(item, "限价", r.Number("LimitedPrice"));
+        SetText(item, "备注", r.Text("Remark"));
+        SetText(item, "人材机类别", r.Text("ResourceType"));
+        item.SetGuid(r.Uid());
+        item.SetFlagLock(13);
+    }
+    TDataSet fees = Fetch(ext, staging.fees, staging.deqf, handle);
+    TDEQFDataList& deqf = row.DEQFList();
+    deqf.Clear();
+    for (const TStagingRow& r : RowsByHandle(fees)) {
+        TDataItem& item = *deqf.Items(deqf.Add());
+        SetText(item, "序号", r.Text("OrdCode"));
+        SetText(item, "费用名称", r.Text("Name"));
+        SetText(item, "单位", r.Text("Unit"));
+        SetNumber(item, "费率", r.Number("Rate"));
+        SetNumber(item, "金额", r.Number("Total"));
+        SetText(item, "备注", r.Text("Remark"));
+        SetText(item, "计算公式", r.Text("Formula"));
+        SetInteger(item, "费ID", r.Integer("FeeID"));
+        item.SetGuid(r.Uid());
+        item.SetFlagLock(13);
+    }
+}
+
+} // namespace
+
+bool ImportWritable(int flagLock, bool isTender) {
+    if (flagLock == 3 || flagLock == -1)
+        return true;
+    if (flagLock == 1 || (flagLock >= 11 && flagLock <= 20))
+        return isTender;
+    if (flagLock == 2 || (flagLock >= 6 && flagLock <= 10))
+        return !isTender;
+    return false;
+}
+
+// --- Preparations ------------------------------------------------------------------------------------
+
+void TEmptyingPerpare::Prepare(TDataList& table, bool) { table.Clear(); }
+
+void TResettingPerpare::Prepare(TDataList& table, bool isTender) {
+    if (isTender)
+        table.Clear();
+    else
+        Reset(table);
+}
+
+void TJBXXPerpare::Prepare(TDataList& table, bool isTender) {
+    if (!isTender)
+        return;
+    for (int i = 0; i < table.Count(); ++i) {
+        TDataItem& row = *table.Items(i);
+        if (ctx_.LockHang && SameVariable(Text(row, "引用号"), "JBXX_TB_ZLMB"))
+            continue;
+        SetText(row, "内容", QString());
+    }
+}
+
+void TFBFXPerpare::Prepare(TDataList& table, bool isTender) {
+    if (isTender) {
+        table.Clear();
+        return;
+    }
+    if (ctx_.mode != u"0")
+        return;
+    // The bidder's norm lines and their fee lines come again with the file.
+    for (int i = table.Count() - 1; i >= 0; --i) {
+        const QString kind = Text(*table.Items(i), "类别").trimmed();
+        if (kind == u"10" || kind == u"11")
+            table.Delete(i);
+    }
+}
+
+void TQTXMPerpare::Reset(TDataList& table) {
+    for (int i = 0; i < table.Count(); ++i) {
+        TDataItem& row = *table.Items(i);
+        if (!ImportWritable(row.FlagLock(), false))
+            continue;
+        SetNumber(row, "单价", 0);
+        SetNumber(row, "合计", 0);
+        SetText(row, "数量", QString());
+    }
+}
+
+void TGCHZPerpare::Reset(TDataList& table) {
+    for (int i = 0; i < table.Count(); ++i)
+        SetNumber(*table.Items(i), "合计", 0);
+}
+
+void TZYCLPerpare::Reset(TDataList& table) {
+    for (int i = 0; i < table.Count(); ++i)
+        for (const char* c : {"数量", "单价", "限价"})
+            SetNumber(*table.Items(i), c, 0);
+}
+
+void TJGCLPerpare::Reset(TDataList& table) {
+    for (int i = 0; i < table.Count(); ++i)
+        for (const char* c : {"数量", "预算价"})
+            SetNumber(*table.Items(i), c, 0);
+}
+
+void TRGYSPerpare::Reset(TDataList& table) {
+    for (int i = 0; i < table.Count(); ++i)
+        SetNumber(*table.Items(i), "合价", 0);
+}
+
+// --- Basic information -------------------------------------------------------------------------------
+
+void TJBXXAssgin::AssignRows(TDataList& table, I_Exterior& ext) {
+    ctx_.Progress(QStringLiteral("正在导入基本信息....."));
+    TDataSet ds = Fetch(ext, &I_Exterior::GetJBXX, "JBXX");
+    // A project without basic information takes nothing, not even the attributes.
+    if (table.Count() == 0)
+        return;
+    for (int i = 0; i < ds.RowCount(); ++i) {
+        const TStagingRow s(ds, i);
+        const int at = TJBXXMatch::Find(table, s.Uid());
+        if (at >= 0) {
+            TDataItem& row = *table.Items(at);
+            const QString variable = Text(row, "引用号");
+            const bool forced =
+                !ctx_.isTender && (SameVariable(variable, "YSST_GCHZ_HJ") || SameVariable(variable, "JBXX_TB_TBR"));
+            if (forced || ImportWritable(row.FlagLock(), ctx_.isTender))
+                SetText(row, "内容", s.Text("Content").left(250));
+            continue;
+        }
+        const QString variable = s.Text("Variable");
+        const QString content = s.Text("Content").trimmed();
+        if (!ctx_.attrs)
+            continue;
+        if (SameVariable(variable, "YSSoftCode"))
+            ctx_.attrs->PricingSoftwareCode = content;
+        else if (ctx_.isTender && SameVariable(variable, "Basis"))
+            ctx_.attrs->Basis = content;
+        else if (ctx_.isTender && SameVariable(variable, "GUID") && !content.isEmpty())
+            ctx_.attrs->ProjectGuid = content;
+    }
+}
+
+// --- Bill of quantities ------------------------------------------------------------------------------
+
+void TFBFXAssgin::AssignRows(TDataList& table, I_Exterior& ext) {
+    ctx_.Progress(QStringLiteral("正在导入分部分项....."));
+    const BoqStaging& staging = kBoqStaging[kind_];
+    auto& boq = dynamic_cast<TFBFXDataList&>(table);
+    TDataSet ds = Fetch(ext, staging.rows, staging.table);
+    int insertAfter = -1; // the insertion point: the row after which a new row goes
+    for (const TStagingRow& s : RowsByHandle(ds)) {
+        if (s.UidText().isEmpty())
+            break;
+        const int type = TypeOf(s.Text("Type"));
+        if (ctx_.isTender) {
+            const bool taken = ctx_.mode == u"1" || (ctx_.mode == u"0" && type <= 9);
+            if (!taken)
+                continue;
+            TDataItem& row = *boq.Items(boq.Add());
+            CopyBoqTexts(row, s);
+            if (type == 7 || (ctx_.IsImportQDUnitPrice && (type == 8 || type == 9))) {
+                SetPrices(row, s);
+                SetLimits(row, s);
+            } else if (ctx_.NeedZBImportSXX) {
+                ZeroPrices(row);
+                SetLimits(row, s);
+            } else if (ctx_.NeedZBImportBDJ) {
+                ZeroPrices(row);
+                SetNumber(row, "建安单价上限", s.Number("BRate"));
+                SetNumber(row, "设备费单价上限", s.Number("BEquipmentRate"));
+                SetNumber(row, "建安单价下限", 0);
+                SetNumber(row, "设备费单价下限", 0);
+            } else {
+                ZeroPrices(row);
+                ZeroLimits(row);
+            }
+            row.SetGuid(s.Uid());
+            row.SetFlagLock(9);
+            row.SetFlag(F(row, "主要清单"), (type == 8 || type == 9) && s.Truth("Mainflag"));
+            SetNumber(row, "系数", 0);
+            SetNumber(row, "人工费", s.Number("Labor"));
+            SetNumber(row, "材料费", s.Number("Machine"));
+            for (const char* c : {"机械费", "其他费", "措施费", "管理费", "规费", "利润", "材料补差", "税金", "单价优惠",
+                                  "人工补差"})
+                SetNumber(row, c, 0);
+            SetInteger(row, "定额ID", 0);
+            SetInteger(row, "取费类别", 0);
+            continue;
+        }
+
+        const int found = TFBFXMatch::Find(boq, s.Uid());
+        TFBFXDataItem* row = nullptr;
+        if (found >= 0) {
+            row = boq.Row(found);
+            SetCosts(*row, s);
+            SetText(*row, "变量", s.Text("Variable"));
+            SetText(*row, "单价组合", s.Text("RateGroup"));
+            if (type != 7) {
+                SetPrices(*row, s);
+                if (!ctx_.NeedZBImportSXX && !ctx_.NeedZBImportBDJ)
+                    SetLimits(*row, s);
+            }
+            if (type != 7 && type != 8) {
+                SetText(*row, "计算公式", s.Text("Fomulas"));
+                SetNumber(*row, "数量", s.Number("Quantity"));
+            }
+            SetInteger(*row, "定额ID", s.Integer("DEID"));
+            SetInteger(*row, "取费类别", 0);
+            insertAfter = found;
+        } else {
+            // A row the bidder added goes right after the last row placed, never over one.
+            const int at = boq.Insert(insertAfter + 1);
+            row = boq.Row(at);
+            CopyBoqTexts(*row, s);
+            SetPrices(*row, s);
+            if (ctx_.NeedZBImportBDJ)
+                ZeroLimits(*row);
+            else if (!ctx_.NeedZBImportSXX)
+                SetLimits(*row, s);
+            SetCosts(*row, s);
+            row->SetFlag(F(*row, "主要清单"), s.Truth("Mainflag"));
+            SetText(*row, "单价组合", s.Text("RateGroup"));
+            SetInteger(*row, "定额ID", s.Integer("DEID"));
+            SetInteger(*row, "取费类别", s.Integer("RateClass"));
+            row->SetGuid(s.Uid());
+            row->SetFlagLock(13);
+            insertAfter = at;
+        }
+        ReplaceCompositions(*row, s, ext, staging);
+    }
+}
+
+// --- Trees with levels -------------------------------------------------------------------------------
+
+void TLevelAssgin::AssignRows(TDataList& table, I_Exterior& ext) {
+    const Kind kind = TableKind();
+    const bool tender = ctx_.isTender;
+    TDataSet ds = kind == Kind::QTXM   ? Fetch(ext, &I_Exterior::GetQTXM, "QTXM")
+                  : kind == Kind::LXXM ? Fetch(ext, &I_Exterior::GetLXXM, "LXXM")
+                                       : Fetch(ext, &I_Exterior::GetGCHZ, "GCHZ");
+    ctx_.Progress(kind == Kind::QTXM   ? QStringLiteral("正在导入其他项目.....")
+                  : kind == Kind::LXXM ? QStringLiteral("正在导入零星项目.....")
+                                       : QStringLiteral("正在导入工程汇总....."));
+    int insertAfter = -1;
+    for (int i = 0; i < ds.RowCount(); ++i) {
+        const TStagingRow s(ds, i);
+        const bool reserve = SameVariable(s.Text("Variable"), "YSST_QTXM_YLJ");
+        const int found = TRowMatch::Find(table, s.Uid());
+        if (found >= 0) {
+            insertAfter = found;
+            TDataItem& row = *table.Items(found);
+            if (!ImportWritable(row.FlagLock(), tender))
+                continue;
+            switch (kind) {
+            case Kind::QTXM:
+                if (tender) {
+                    SetText(row, "单位", s.Text("Unit"));
+                    SetText(row, "备注", s.Text("Remark"));
+                    SetInteger(row, "Level", s.Integer("iLevel"));
+                    if (!reserve)
+                        break;
+                }
+                SetText(row, "数量", s.Text("Quantity"));
+                SetNumber(row, "单价", s.Number("Price"));
+                SetNumber(row, "合计", s.Number("Total"));
+                break;
+            case Kind::LXXM:
+                SetText(row, "型号规格", s.Text("Spe"));
+                SetText(row, "单位", s.Text("Unit"));
+                SetText(row, "数量", s.Text("Quantity"));
+                SetNumber(row, "单价", s.Number("Price"));
+                SetNumber(row, "合计", s.Number("Total"));
+                SetText(row, "备注", s.Text("Remark"));
+                if (tender)
+                    SetInteger(row, "Level", s.Integer("iLevel"));
+                break;
+            case Kind::GCHZ:
+                if (tender) {
+                    SetText(row, "备注", s.Text("Remark"));
+                    SetText(row, "单位", s.Text("Unit"));
+                    SetInteger(row, "Level", s.Integer("iLevel"));
+                } else {
+                    SetNumber(row, "合计", s.Number("Total"));
+                }
+                break;
+            }
+            continue;
+        }
+        const int at = table.Insert(insertAfter + 1);
+        TDataItem& row = *table.Items(at);
+        SetText(row, "序号", s.Text("OrdCode"));
+        SetText(row, "项目名称", s.Text("Name"));
+        SetText(row, "单位", s.Text("Unit"));
+        SetText(row, "备注", s.Text("Remark"));
+        SetText(row, "引用号", s.Text("Variable"));
+        SetInteger(row, "Level", s.Integer("iLevel"));
+        row.SetGuid(s.Uid());
+        if (kind == Kind::LXXM)
+            SetText(row, "型号规格", s.Text("Spe"));
+        const bool priced = kind != Kind::QTXM || (tender ? reserve : !reserve);
+        if (priced && kind != Kind::GCHZ) {
+            SetText(row, "数量", s.Text("Quantity"));
+            SetNumber(row, "单价", s.Number("Price"));
+            SetNumber(row, "合计", s.Number("Total"));
+        } else if (kind == Kind::GCHZ) {
+            SetText(row, "数量", QString());
+            SetNumber(row, "单价", 0);
+            SetNumber(row, "合计", s.Number("Total"));
+        } else {
+            SetText(row, "数量", QString());
+            SetNumber(row, "单价", 0);
+            SetNumber(row, "合计", 0);
+        }
+        row.SetFlagLock(tender ? 9 : 13);
+        insertAfter = at;
+    }
+}
+
+// --- Materials ---------------------------------------------------------------------------------------
+
+void TMaterialAssgin::AssignRows(TDataList& table, I_Exterior& ext) {
+    const Kind kind = TableKind();
+    TDataSet ds = kind == Kind::ZYCL   ? Fetch(ext, &I_Exterior::GetZYCL, "ZYCL")
+                  : kind == Kind::JGCL ? Fetch(ext, &I_Exterior::GetJGCL, "JGCL")
+                                       : Fetch(ext, &I_Exterior::GetJGJX, "JGJX");
+    ctx_.Progress(kind == Kind::ZYCL   ? QStringLiteral("正在导入主要材料.....")
+                  : kind == Kind::JGCL ? QStringLiteral("正在导入甲供材料.....")
+                                       : QStringLiteral("正在导入甲供机械....."));
+    for (int i = 0; i < ds.RowCount(); ++i) {
+        const TStagingRow s(ds, i);
+        if (ctx_.isTender) {
+            TDataItem& row = *table.Items(table.Add());
+            SetText(row, "序号", s.Text("OrdCode"));
+            SetText(row, "编码", s.Text("Code"));
+            SetText(row, "材料名称", s.Text("Name"));
+            SetText(row, "型号规格", s.Text("Spe"));
+            SetText(row, "计量单位", s.Text("Unit"));
+            if (kind != Kind::JGJX)
+                SetText(row, "特材", s.Text("TC"));
+            SetText(row, "备注", s.Text("Remark"));
+            if (kind == Kind::JGCL) {
+                SetNumber(row, "供应单价", s.Number("SupplyPrice"));
+                SetText(row, "供应条件", s.Text("SupplyCondition"));
+            } else {
+                SetNumber(row, "供应单价", 0);
+            }
+            row.SetGuid(s.Uid());
+            row.SetFlagLock(9);
+            for (const char* c : {"数量", "单价", "限价", "材料补差", "预算价"})
+                SetNumber(row, c, 0);
+            if (kind == Kind::ZYCL)
+                row.SetFlag(F(row, "参与评审的材料或设备"), true);
+            continue;
+        }
+        const int found = kind == Kind::ZYCL   ? TZYCLMatch::Find(table, s.Uid())
+                          : kind == Kind::JGCL ? TJGCLMatch::Find(table, s.Uid())
+                                               : TRowMatch::Find(table, s.Uid());
+        if (found < 0) {
+            // The bidder's own main materials join the list; unknown supplied items are not the bidder's.
+            if (kind != Kind::ZYCL)
+                continue;
+            TDataItem& row = *table.Items(table.Add());
+            CopyPairedColumns(row, s, column_pairs::ZYCL);
+            row.SetGuid(s.Uid());
+            row.SetFlagLock(13);
+            continue;
+        }
+        TDataItem& row = *table.Items(found);
+        switch (kind) {
+        case Kind::ZYCL:
+            SetNumber(row, "数量", s.Number("Quantity"));
+            SetNumber(row, "单价", s.Number("Price"));
+            SetNumber(row, "限价", s.Number("LimitedPrice"));
+            SetNumber(row, "材料补差", s.Number("MaterialsBC"));
+            SetNumber(row, "供应单价", 0);
+            SetNumber(row, "预算价", 0);
+            break;
+        case Kind::JGCL:
+            SetNumber(row, "数量", s.Number("Quantity"));
+            SetNumber(row, "预算价", s.Number("YSPrice"));
+            for (const char* c : {"单价", "限价", "材料补差"})
+                SetNumber(row, c, 0);
+            row.SetFlagLock(13);
+            break;
+        case Kind::JGJX:
+            SetNumber(row, "数量", s.Number("Quantity"));
+            SetNumber(row, "单价", s.Number("Price"));
+            SetNumber(row, "限价", s.Number("LimitedPrice"));
+            break;
+        }
+    }
+}
+
+// --- Price tables ------------------------------------------------------------------------------------
+
+bool TPriceTableAssgin::Takes(const TStagingRow&) const { return !ctx_.isTender; }
+std::optional<int> TPriceTableAssgin::LockOf(const TStagingRow&) const { return 13; }
+
+void TPriceTableAssgin::AssignRows(TDataList& table, I_Exterior& ext) {
+    if (progress_)
+        ctx_.Progress(QString::fromUtf8(progress_));
+    TDataSet ds = Fetch(ext, getter_, staging_);
+    for (int i = 0; i < ds.RowCount(); ++i) {
+        const TStagingRow s(ds, i);
+        if (!Takes(s))
+            continue;
+        TDataItem& row = *table.Items(table.Add());
+        CopyPairedColumns(row, s, columns_);
+        if (KeepsUid())
+            row.SetGuid(s.Uid());
+        if (const auto lock = LockOf(s))
+            row.SetFlagLock(*lock);
+    }
+}
+
+namespace {
+const TColumnPair kPHBCL[] = {{"Code", "编码"}, {"Unit", "单位"}, {"LimitedPrice", "限价"}, {"MaterialsBC", "材料补差"}};
+const TColumnPair kJXTBCL[] = {{"Code", "编码"}, {"Unit", "单位"}, {"LimitedPrice", "限价"}};
+} // namespace
+
+TPHBAssgin::TPHBAssgin(const TImportContext& ctx)
+    : TPriceTableAssgin(ctx, "PHB", &I_Exterior::GetPHB, column_pairs::PHB, "正在导入配合比.....") {}
+TPHBCLAssgin::TPHBCLAssgin(const TImportContext& ctx)
+    : TPriceTableAssgin(ctx, "PHB_CL", &I_Exterior::GetPHB_CL, kPHBCL, "正在导入配合比材料.....") {}
+TJXTBAssgin::TJXTBAssgin(const TImportContext& ctx)
+    : TPriceTableAssgin(ctx, "JXTB", &I_Exterior::GetJXTB, column_pairs::JXTB, "正在导入机械台班.....") {}
+TJXTBCLAssgin::TJXTBCLAssgin(const TImportContext& ctx)
+    : TPriceTableAssgin(ctx, "JXTB_CL", &I_Exterior::GetJXTB_CL, kJXTBCL, "正在导入机械台班材料.....") {}
+TFDJAssgin::TFDJAssgin(const TImportContext& ctx)
+    : TPriceTableAssgin(ctx, "FDJ", &I_Exterior::GetFDJ, column_pairs::FSD, nullptr) {}
+TSDJAssgin::TSDJAssgin(const TImportContext& ctx)
+    : TPriceTableAssgin(ctx, "SDJ", &I_Exterior::GetSDJ, column_pairs::FSD, nullptr) {}
+TDDJAssgin::TDDJAssgin(const TImportContext& ctx)
+    : TPriceTableAssgin(ctx, "DDJ", &I_Exterior::GetDDJ, column_pairs::FSD, nullptr) {}
+TSSLAssgin::TSSLAssgin(const TImportContext& ctx)
+    : TPriceTableAssgin(ctx, "SSL", &I_Exterior::GetSSL, column_pairs::SSL, nullptr) {}
+TSSLGXAssgin::TSSLGXAssgin(const TImportContext& ctx)
+    : TPriceTableAssgin(ctx, "SSLGX", &I_Exterior::GetSSLGX, column_pairs::SSLGX, nullptr) {}
+TRCJHZAssgin::TRCJHZAssgin(const TImportContext& ctx)
+    : TPriceTableAssgin(ctx, "CJHZ", &I_Exterior::GetCJHZ, column_pairs::CJHZ, nullptr) {}
+TFeeAssgin::TFeeAssgin(const TImportContext& ctx)
+    : TPriceTableAssgin(ctx, "FLSZ", &I_Exterior::GetFLSZ, column_pairs::FLSZ, nullptr) {}
+
+// The tendering role keeps the machines that the tender marks as its own.
+bool TJXTBAssgin::Takes(const TStagingRow& row) const { return !ctx_.isTender || row.Integer("Mark") == 1; }
+std::optional<int> TJXTBAssgin::LockOf(const TStagingRow& row) const { return row.Integer("Mark") == 1 ? 9 : 13; }
+
+bool TFeeAssgin::Takes(const TStagingRow& row) const { return ctx_.FLSZ_ZY && TPriceTableAssgin::Takes(row); }
+
+// --- Labour budget -----------------------------------------------------------------------------------
+
+void TRGYSAssgin::AssignRows(TDataList& table, I_Exterior& ext) {
+    ctx_.Progress(QStringLiteral("正在导入人工预算....."));
+    TDataSet ds = Fetch(ext, &I_Exterior::GetRGYS, "RGYS");
+    for (int i = 0; i < ds.RowCount(); ++i) {
+        const TStagingRow s(ds, i);
+        // In the bidding role a row of the tender takes its values by identity; the others are added.
+        int at = ctx_.isTender ? -1 : TRowMatch::Find(table, s.Uid());
+        if (at < 0)
+            at = table.Add();
+        TDataItem& row = *table.Items(at);
+        CopyPairedColumns(row, s, column_pairs::RGYS);
+        row.SetGuid(s.Uid());
+        row.SetFlagLock(ctx_.isTender ? 9 : 13);
+    }
+}
+
+} // namespace ruvo
