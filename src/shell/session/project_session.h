@@ -88,6 +88,12 @@ public:
     bool Close(bool ask = true);
     // Copies the working folder's "ZB.xml" as "招标清单.xml" into `folder`.
     bool ExportInterfaceData(const QString& folder);
+    // Imports standard interface data (".招标清单" tendering, ".组价文件" bidding) into the current
+    // single project; an empty path is a cancelled dialog. True when the tables were imported.
+    bool ImportInterfaceFile(const QString& chosenFile);
+    // The file-open dialog of that import: default extension and filter of the role.
+    QString ImportDefaultSuffix() const;
+    QString ImportFileFilter() const;
     // The newest project package of the tendering folder, copied into the bidding folder; empty when none.
     QString FindStartupProject() const;
 

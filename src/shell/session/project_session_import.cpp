@@ -1,0 +1,116 @@
+// Importing standard interface data into the current single project.
+
+#include "project_session.h"
+
+#include "exchange-lib/interface_xml_reader.h"
+#include "import/import_xml.h"
+#include "import/interface_crypto.h"
+#include "import/interface_library.h"
+#include "log.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace ruvo {
+namespace {
+
+bool CopyOver(const QString& from, const QString& to) {
+    QFile::remove(to);
+    return QFile::copy(from, to);
+}
+
+} // namespace
+
+QString TProjectSession::ImportDefaultSuffix() const {
+    return ctx_.isTender ? QStringLiteral(".招标文件") : QStringLiteral(".投标文件");
+}
+
+QString TProjectSession::ImportFileFilter() const {
+    return ctx_.isTender ? QStringLiteral("招标文件(*.招标清单)|*.招标清单") : QStringLiteral("投标文件(*.组价文件)|*.组价文件");
+}
+
+bool TProjectSession::ImportInterfaceFile(const QString& chosenFile) {
+    if (!project_ || chosenFile.isEmpty())
+        return false;
+    if (!QFileInfo(chosenFile).isFile()) {
+        UI().ShowInfo(QStringLiteral("文件不存在,不能导入!"), QStringLiteral("提示"));
+        return false;
+    }
+    if (!QFileInfo(TInterfaceLibrary::LibraryPath(ctx_.programFolder)).isFile())
+        return false;
+
+    const QString work = WorkingFolder();
+    const QString copy = work + QStringLiteral("zbjm.xml");
+    if (!CopyOver(chosenFile, copy)) {
+        UI().ShowInfo(QStringLiteral("无法复制文件“%1”，不能导入!").arg(chosenFile), QStringLiteral("提示"));
+        return false;
+    }
+    QString why;
+    if (!DecryptTenderFile(copy, InterfaceKey(ctx_.programFolder), &why)) {
+        WriteLog(QStringLiteral("计价文件解密失败：%1").arg(why));
+        UI().ShowInfo(QStringLiteral("计价文件解密失败，不能导入!"), QStringLiteral("提示"));
+        return false;
+    }
+
+    // A file that cannot be read, or lacks a section the import needs, is refused before anything
+    // of the project changes.
+    InterfaceDocument doc;
+    try {
+        doc = ReadInterfaceXml(copy);
+    } catch (const std::exception& e) {
+        UI().ShowInfo(QStringLiteral("接口文件无法读取，不能导入!\n%1").arg(QString::fromUtf8(e.what())),
+                      QStringLiteral("提示"));
+        return false;
+    }
+    const std::pair<bool, const char*> required[] = {{doc.hasAttributeTable, "AttributeTable"},
+                                                     {doc.hasBasicInforTable, "BasicInforTable"},
+                                                     {doc.hasConstructionTable, "ConstructionTable"},
+                                                     {doc.hasResourceTable, "ResourceTable"}};
+    for (const auto& [present, name] : required) {
+        if (!present) {
+            UI().ShowInfo(QStringLiteral("接口文件缺少节点 %1，不能导入!").arg(QString::fromLatin1(name)),
+                          QStringLiteral("提示"));
+            return false;
+        }
+    }
+    if (doc.attributes && doc.attributes->Mode)
+        TImportXML::ImportMode() = *doc.attributes->Mode;
+    QString boqId;
+    if (doc.attributes)
+        boqId = (doc.attributes->GUID ? *doc.attributes->GUID : QString()).trimmed();
+
+    CommitEdits(true);
+    TImportEnvironment env;
+    env.programFolder = ctx_.programFolder;
+    env.attrs = &attrs_;
+    env.switches = ctx_.switches;
+    env.ui = ctx_.ui;
+    TImportOutcome outcome;
+    try {
+        outcome = TImportXML::ImportFile(Current().DataBase(), copy, ctx_.isTender, env);
+    } catch (const std::exception& e) {
+        // The tables are as they were before the run.
+        RefreshGrids();
+        UI().ShowInfo(QString::fromUtf8(e.what()), QStringLiteral("错误"));
+        return false;
+    }
+    RefreshGrids();
+    if (outcome != TImportOutcome::Imported)
+        return false;
+
+    if (ctx_.isTender) {
+        // The tender's BOQ identifier and the file as received travel with the tender.
+        if (!boqId.isEmpty()) {
+            Current().SetQDGuid(boqId);
+            SetSingleProjectBoqId(project_->XmlFile().FileName(), CurrentIndex(), boqId);
+        }
+        CopyOver(chosenFile, work + QStringLiteral("ZB.xml"));
+    }
+    if (ctx_.switches.IsImportJBXX > 0) {
+        project_->JBXX().Assign(*Current().DataBase().List(TableId::JBXX));
+        RefreshGrids();
+    }
+    return true;
+}
+
+} // namespace ruvo
