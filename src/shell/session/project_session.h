@@ -11,6 +11,7 @@
 #include "user_interaction.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace ruvo {
@@ -21,6 +22,15 @@ struct TSessionContext {
     TSwitches switches;
     IUserInteraction* ui = nullptr;
     bool customisation = false; // the customisation state of the run
+};
+
+// What generating a tender or bid file needs from the layers above the session.
+struct TGenerateHooks {
+    std::function<bool()> checkBeforeGenerate; // the gate when MustFix is on; none refuses
+    // The save dialog (start folder, filter, proposed name); empty when cancelled.
+    std::function<QString(const QString& folder, const QString& filter, const QString& proposed)> chooseTarget;
+    std::function<bool(const QString& packagePath)> buildBidDocumentPdf; // the document PDF; none fails
+    std::function<void(const QString& text)> setStatus;
 };
 
 class TProjectSession : public IChildD, public ISPrjHost {
@@ -97,6 +107,15 @@ public:
     // The newest project package of the tendering folder, copied into the bidding folder; empty when none.
     QString FindStartupProject() const;
 
+    // --- Generating the tender or bid file (project_session_generate.cpp) ------------------------
+    // "生成标书": true when the file was generated ("生成标书成功！" shown).
+    bool GenerateBidDocument(const TGenerateHooks& hooks);
+    // Describes the file in BusConf.xml (with the published basic information) and packs package,
+    // document PDF, interface XML (tendering) and BusConf.xml into `targetPath`.
+    bool PackBidFile(const QString& packagePath, const QString& targetPath);
+    // Generation runs that got past the save dialog.
+    int GenerationRuns() const { return generationRuns_; }
+
     // Explanation texts and fee context held for the project window's editors and selectors.
     QByteArray tenderExplanation, bidExplanation;
     bool hasTenderExplanation = false, hasBidExplanation = false;
@@ -116,6 +135,7 @@ private:
     TSPrjList sprjs_;
     int current_ = 0;
     QString currentFile_;
+    int generationRuns_ = 0;
 };
 
 } // namespace ruvo
