@@ -6,8 +6,10 @@
 #include "check_catalogue_amounts.h"
 #include "check_catalogue_limits.h"
 #include "check_factory.h"
+#include "check_fee_rates.h"
 #include "expression_check.h"
 #include "float_text.h"
+#include "ichildd.h"
 #include "sprj_data.h"
 #include "support.h"
 #include "tables.h"
@@ -98,6 +100,16 @@ public:
         CheckFactory().CreateCheck(key, rule, context)->Check(db.get(), progress);
     }
 
+    // Runs the fee-rate check with the selections of `window`.
+    void RunFeeRates(IChildD* window) {
+        rule.CheckType = QStringLiteral("DEQFXYFJC");
+        rule.Description = QStringLiteral("取费费率");
+        TCheckContext context;
+        context.results = &sink;
+        context.projectWindow = window;
+        CheckFactory().CreateCheck(rule.CheckType, rule, context)->Check(db.get(), {});
+    }
+
     ScratchDir dir;
     std::unique_ptr<TRVDataBase> db;
     TCheckConfigItem rule;
@@ -161,6 +173,7 @@ TEST(CatalogueRegistration, KeysInOrderWithTheirClassesAheadOfExpressionRules) {
         {"DELR", typeid(TDELR)},
         {"DEGLF", typeid(TDEGLF)},
         {"DECSF", typeid(TDECSF)},
+        {"DEQFXYFJC", typeid(TDEQFXYFJC)},
         {"Expression22", typeid(TGCHZLSGCBJ)},
         {"FBFXQDSXX", typeid(TFBFXQDSXX)},
         {"FBFXLXKZ", typeid(TFBFXLXKZ)},
@@ -1092,4 +1105,222 @@ TEST_F(Catalogue, BidTotalAgainstTheSingleProjects) {
         }
         ExpectFindings(sink.found, {{&total, *c.value, QStringLiteral("150.5")}}, QStringLiteral("JBXX"));
     }
+}
+
+// The fee-rate page's selections as a project window gives them.
+namespace {
+struct FeePage : IChildD {
+    QString taxRegion, category, nature;
+    void CommitEdits(bool, const ProgressCallback&) override {}
+    void RefreshGrids() override {}
+    QString GetTaxRegion() override { return taxRegion; }
+    QString GetProjectCategory() override { return category; }
+    QString GetProjectNature() override { return nature; }
+    QString GetBidderName() override { return {}; }
+    QString GetProjectName() override { return {}; }
+    bool CheckRequired() override { return true; }
+};
+
+struct RateSettings {
+    double tax, profit, overhead, statutory, upper, lower;
+};
+
+TDataItem& AddRateRow(TRVDataBase& db, std::int32_t id, const RateSettings& s) {
+    TDataList& rates = *db.List(TableId::FLSZ);
+    TDataItem& row = *rates.Items(rates.Add());
+    row.SetInteger(row.FieldNamed("费率ID"), id);
+    SetNumber(row, "税金", s.tax);
+    SetNumber(row, "利润", s.profit);
+    SetNumber(row, "管理费", s.overhead);
+    SetNumber(row, "规费", s.statutory);
+    SetNumber(row, "措施费上限", s.upper);
+    SetNumber(row, "措施费下限", s.lower);
+    return row;
+}
+
+void AddFeeLine(TDataItem& norm, const QString& name, double rate) {
+    TDEQFDataList& lines = static_cast<TFBFXDataItem&>(norm).DEQFList();
+    TDataItem& line = *lines.Items(lines.Add());
+    SetText(line, "费用名称", name);
+    SetNumber(line, "费率", rate);
+}
+} // namespace
+
+TEST(FeeRates, FindRateRowTakesTheFirstRowOfTheIdentifier) {
+    ScratchDir dir;
+    TRVDataBase db(dir.file(QStringLiteral("ATemp1.dat")));
+    EXPECT_EQ(FindRateRow(db, 1), nullptr);
+    AddRateRow(db, 2, {});
+    TDataItem& first = AddRateRow(db, 1, {});
+    AddRateRow(db, 1, {});
+    EXPECT_EQ(FindRateRow(db, 1), &first);
+    EXPECT_EQ(FindRateRow(db, 3), nullptr);
+}
+
+// One norm line of fee class 1 against the settings of the FLSZ row with 费率ID 1, by selections.
+TEST_F(Catalogue, FeeRatesAgainstTheFeeRateSettings) {
+    const RateSettings usual{9, 7, 5, 3, 3, 1};
+    struct Case {
+        const char* what;
+        QString tax, category, nature;
+        RateSettings settings;
+        QString line;
+        double rate;
+        std::optional<std::pair<QString, QString>> found; // Value, CalValue
+    };
+    const QString region = QStringLiteral("华东地区"), cat = QStringLiteral("一类工程"),
+                  nat = QStringLiteral("枢纽工程");
+    const QString tax = QStringLiteral("税金"), profit = QStringLiteral("利润"), measures = QStringLiteral("措施费");
+    RateSettings taxAt = usual;
+    const auto withTax = [&](double v) {
+        taxAt.tax = v;
+        return taxAt;
+    };
+    const Case cases[] = {
+        {"tax within a cent", region, {}, {}, withTax(9.005), tax, 9, std::nullopt},
+        {"tax above",
+         region,
+         {},
+         {},
+         withTax(9.02),
+         tax,
+         9,
+         std::pair{QStringLiteral("税金9"), QStringLiteral("9.02")}},
+        {"tax below",
+         region,
+         {},
+         {},
+         withTax(8.98),
+         tax,
+         9,
+         std::pair{QStringLiteral("税金9"), QStringLiteral("8.98")}},
+        {"no tax region", {}, cat, nat, withTax(20), tax, 9, std::nullopt},
+        {"tax switched off", region, cat, nat, withTax(-1), tax, 9, std::nullopt},
+        {"tax name with a blank", region, cat, nat, withTax(20), QStringLiteral("税金 "), 9, std::nullopt},
+        {"profit", {}, cat, {}, usual, profit, 7.5, std::pair{QStringLiteral("利润7.5"), QStringLiteral("7")}},
+        {"profit within a cent", {}, cat, {}, usual, profit, 7.009, std::nullopt},
+        {"profit without category", region, {}, nat, usual, profit, 7.5, std::nullopt},
+        {"profit name with a blank", {}, cat, {}, usual, QStringLiteral("利润 "), 7.5, std::nullopt},
+        {"overhead",
+         {},
+         cat,
+         {},
+         usual,
+         QStringLiteral("管理费"),
+         5.02,
+         std::pair{QStringLiteral("管理费5.02"), QStringLiteral("5")}},
+        {"statutory",
+         {},
+         cat,
+         {},
+         usual,
+         QStringLiteral("规费"),
+         0,
+         std::pair{QStringLiteral("规费0"), QStringLiteral("3")}},
+        {"statutory switched off", {}, cat, {}, {9, 7, 5, -1, 3, 1}, QStringLiteral("规费"), 0, std::nullopt},
+        {"measures inside", {}, cat, nat, usual, measures, 2, std::nullopt},
+        {"measures at the bounds' allowance", {}, cat, nat, usual, measures, 3.005, std::nullopt},
+        {"measures above",
+         {},
+         cat,
+         nat,
+         usual,
+         measures,
+         3.02,
+         std::pair{QStringLiteral("措施费3.02"), QStringLiteral("3-1")}},
+        {"measures below",
+         {},
+         cat,
+         nat,
+         usual,
+         measures,
+         0.98,
+         std::pair{QStringLiteral("措施费0.98"), QStringLiteral("3-1")}},
+        {"measures upper switched off", {}, cat, nat, {9, 7, 5, 3, -1, 1}, measures, 9, std::nullopt},
+        {"measures lower switched off", {}, cat, nat, {9, 7, 5, 3, 3, -1}, measures, 0, std::nullopt},
+        {"measures without nature", {}, cat, {}, usual, measures, 9, std::nullopt},
+        {"measures without category", region, {}, nat, usual, measures, 9, std::nullopt},
+        {"other fee names", region, cat, nat, usual, QStringLiteral("直接费"), 80, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& kind : {Norm, NormFee, Item}) {
+            SetUp();
+            sink.found.clear();
+            AddRateRow(*db, 2, {0, 0, 0, 0, 0, 0});
+            AddRateRow(*db, 1, c.settings);
+            TDataItem& norm = AddBoq(TableId::JSGC, kind);
+            norm.SetInteger(norm.FieldNamed("取费类别"), 1);
+            AddFeeLine(norm, QStringLiteral("直接费"), 100);
+            AddFeeLine(norm, c.line, c.rate);
+            FeePage page;
+            page.taxRegion = c.tax;
+            page.category = c.category;
+            page.nature = c.nature;
+            RunFeeRates(&page);
+            if (!c.found || kind == Item) {
+                EXPECT_TRUE(sink.found.empty()) << kind.toStdString();
+                continue;
+            }
+            ExpectFindings(sink.found, {{&norm, c.found->first, c.found->second}}, QStringLiteral("JSBF"));
+            EXPECT_EQ(sink.found.front().result->RowId, 1);
+        }
+    }
+    // Without a project window nothing is chosen, so nothing is compared.
+    SetUp();
+    sink.found.clear();
+    AddRateRow(*db, 1, {20, 20, 20, 20, 0.5, 0.1});
+    TDataItem& norm = AddBoq(TableId::JZGC, Norm);
+    norm.SetInteger(norm.FieldNamed("取费类别"), 1);
+    for (const char* name : {"税金", "利润", "措施费"})
+        AddFeeLine(norm, QString::fromUtf8(name), 9);
+    RunFeeRates(nullptr);
+    EXPECT_TRUE(sink.found.empty());
+}
+
+// The settings in force: zero until a norm's fee class finds its FLSZ row, then those of the last row
+// found until another is found, and zero again at the start of every table.
+TEST_F(Catalogue, FeeRateSettingsFollowTheLastRowFoundWithinATable) {
+    AddRateRow(*db, 1, {9, 7, 5, 3, 3, 1});
+    AddRateRow(*db, 2, {6, 7, 5, 3, 3, 1});
+    struct NormAt {
+        TableId table;
+        std::int32_t feeClass;
+    };
+    std::vector<TDataItem*> rows;
+    for (const auto& [table, feeClass] :
+         {NormAt{TableId::JZGC, 99}, NormAt{TableId::JZGC, 1}, NormAt{TableId::JZGC, 99}, NormAt{TableId::JZGC, 2},
+          NormAt{TableId::JDGC, 99}, NormAt{TableId::JDGC, 1}}) {
+        TDataItem& norm = AddBoq(table, NormFee);
+        norm.SetInteger(norm.FieldNamed("取费类别"), feeClass);
+        AddFeeLine(norm, QStringLiteral("税金"), 9);
+        AddFeeLine(norm, QStringLiteral("税金"), 6); // every line of the row is compared
+        rows.push_back(&norm);
+    }
+    // A norm without fee lines looks nothing up, so the settings of class 1 stay in force past it.
+    TDataItem& bare = AddBoq(TableId::JDGC, Norm);
+    bare.SetInteger(bare.FieldNamed("取费类别"), 2);
+    TDataItem& last = AddBoq(TableId::JDGC, Norm);
+    last.SetInteger(last.FieldNamed("取费类别"), 99);
+    AddFeeLine(last, QStringLiteral("税金"), 6);
+    FeePage page;
+    page.taxRegion = QStringLiteral("华东地区");
+    RunFeeRates(&page);
+    const QString t9 = QStringLiteral("税金9"), t6 = QStringLiteral("税金6");
+    ASSERT_EQ(sink.found.size(), 9u);
+    const std::vector<Found> jz = {{rows[0], t9, QStringLiteral("0")},
+                                   {rows[0], t6, QStringLiteral("0")},
+                                   {rows[1], t6, QStringLiteral("9")},
+                                   {rows[2], t6, QStringLiteral("9")},
+                                   {rows[3], t9, QStringLiteral("6")}};
+    const std::vector<Found> jd = {
+        {rows[4], t9, QStringLiteral("0")}, {rows[4], t6, QStringLiteral("0")}, {rows[5], t6, QStringLiteral("9")}};
+    TCheckResultList inJz(sink.found.begin(), sink.found.begin() + 5);
+    TCheckResultList inJd(sink.found.begin() + 5, sink.found.begin() + 8);
+    ExpectFindings(inJz, jz, QStringLiteral("JZBF"));
+    ExpectFindings(inJd, jd, QStringLiteral("JDBF"));
+    // The last norm's class is unknown: the settings of class 1 are still those in force.
+    EXPECT_EQ(sink.found[8].result->TableId, GuidToString(last.Guid()));
+    EXPECT_EQ(sink.found[8].result->Value, t6);
+    EXPECT_EQ(sink.found[8].result->CalValue, QStringLiteral("9"));
 }

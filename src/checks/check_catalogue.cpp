@@ -4,6 +4,7 @@
 #include "check_catalogue_amounts.h"
 #include "check_catalogue_limits.h"
 #include "check_factory.h"
+#include "check_fee_rates.h"
 #include "check_text.h"
 #include "float_text.h"
 #include "money.h"
@@ -449,6 +450,7 @@ void RegisterCatalogueChecks(TCheckFactory& f) {
     f.RegisterCheck<TDELR>(QStringLiteral("DELR"));
     f.RegisterCheck<TDEGLF>(QStringLiteral("DEGLF"));
     f.RegisterCheck<TDECSF>(QStringLiteral("DECSF"));
+    f.RegisterCheck<TDEQFXYFJC>(QStringLiteral("DEQFXYFJC"));
     f.RegisterCheck<TGCHZLSGCBJ>(QStringLiteral("Expression22"));
     f.RegisterCheck<TFBFXQDSXX>(QStringLiteral("FBFXQDSXX"));
     f.RegisterCheck<TFBFXLXKZ>(QStringLiteral("FBFXLXKZ"));
