@@ -4,6 +4,10 @@
 #include "ini_file.h"
 #include "report_basic.h"
 #include "report_boq.h"
+#include "report_check.h"
+#include "report_materials.h"
+#include "report_prices.h"
+#include "report_summary.h"
 #include "user_interaction.h"
 
 #include <QDir>
@@ -49,20 +53,46 @@ template <typename T> TReportClass Class() {
 }
 
 void RegisterAll(TReportFactory& f) {
-    f.RegisterReport(QStringLiteral("PARENT"), Class<TReportBase>(), QStringLiteral("基类"));
-    f.RegisterReport(QStringLiteral("JBXX"), Class<TJBXXReport>(), QStringLiteral("工程信息数据集"));
-    f.RegisterReport(QStringLiteral("JBXXEX"), Class<TJBXXReport>(), QStringLiteral("招标说明、投标说明"));
-    f.RegisterReport(QStringLiteral("JZGC"), Class<TJZGCReport>(), QStringLiteral("建筑工程"));
-    f.RegisterReport(QStringLiteral("JDGC"), Class<TJDGCReport>(), QStringLiteral("机电工程"));
-    f.RegisterReport(QStringLiteral("JSGC"), Class<TJSGCReport>(), QStringLiteral("金属工程"));
-    f.RegisterReport(QStringLiteral("CSXM"), Class<TCSXMReport>(), QStringLiteral("措施项目"));
-    f.RegisterReport(QStringLiteral("GCLQD"), Class<TGCLQDReport>(), QStringLiteral("工程量清单单价组织表"));
-    f.RegisterReport(QStringLiteral("GCLQDEX"), Class<TGCLQDEXReport>(), QStringLiteral("定额.单价计算表"));
-    f.RegisterReport(QStringLiteral("JOINPSQD"), Class<TJOINPSQDItemsReport>(), QStringLiteral("自定义.参与评审的清单条目"));
-    f.RegisterReport(QStringLiteral("GCHZ_SPECIAL_ALL"), Class<TGCHZ_SpecialAllReport>(),
-                     QStringLiteral("自定义.分类分项中所有工程中取工程汇总"));
-    f.RegisterReport(QStringLiteral("FL"), Class<TFeeCalReport>(), QStringLiteral("费率设置表"));
-    f.RegisterReport(QStringLiteral("QDDE"), Class<TQDDEReport>(), QStringLiteral("清单定额"));
+    struct Entry {
+        const char* token;
+        TReportClass reportClass;
+        const char* description;
+    };
+    const Entry entries[] = {
+        {"PARENT", Class<TReportBase>(), "基类"},
+        {"JBXX", Class<TJBXXReport>(), "工程信息数据集"},
+        {"JBXXEX", Class<TJBXXReport>(), "招标说明、投标说明"},
+        {"RCJ_ZYCL", Class<TZYCLReport>(), "人材机.主要材料"},
+        {"RCJ_CJHZ", Class<TCJHZReport>(), "人材机.人材机汇总"},
+        {"RCJ_JGCL", Class<TJGCLReport>(), "人材机.甲供材料"},
+        {"RCJ_JGJX", Class<TJGJXReport>(), "人材机.甲供机械"},
+        {"GCHZ", Class<TGCHZReport>(), "工程汇总"},
+        {"QTXM", Class<TQTXMReport>(), "其他项目"},
+        {"LXXM", Class<TLXXMReport>(), "零星项目"},
+        {"FDJ", Class<TFDReport>(), "风单价"},
+        {"SDJ", Class<TSDReport>(), "水单价"},
+        {"DDJ", Class<TDDReport>(), "电单价"},
+        {"SSL", Class<TSSLReport>(), "砂石料"},
+        {"SSLGX", Class<TSSLGXReport>(), "砂石料工序"},
+        {"PHB", Class<TPHBReport>(), "配合比"},
+        {"JXTB", Class<TConstructReport>(), "机械台班"},
+        {"JZGC", Class<TJZGCReport>(), "建筑工程"},
+        {"JDGC", Class<TJDGCReport>(), "机电工程"},
+        {"JSGC", Class<TJSGCReport>(), "金属工程"},
+        {"CSXM", Class<TCSXMReport>(), "措施项目"},
+        {"GCLQD", Class<TGCLQDReport>(), "工程量清单单价组织表"},
+        {"GCLQDEX", Class<TGCLQDEXReport>(), "定额.单价计算表"},
+        {"ZBCLHZ", Class<TJGCLANDJGJX>(), "自定义.招标人发出的甲供"},
+        {"JOINPSQD", Class<TJOINPSQDItemsReport>(), "自定义.参与评审的清单条目"},
+        {"GCHZ_SPECIAL_ALL", Class<TGCHZ_SpecialAllReport>(), "自定义.分类分项中所有工程中取工程汇总"},
+        {"FL", Class<TFeeCalReport>(), "费率设置表"},
+        {"RCJ_DFS", Class<TDFSReport>(), "人材机.电风水"},
+        {"QDDE", Class<TQDDEReport>(), "清单定额"},
+        {"GCZJFB", Class<TGCZJFBReport>(), "工程总价带分部"},
+        {"RGYS", Class<TRRGYSReport>(), "人工预算"},
+    };
+    for (const Entry& e : entries)
+        f.RegisterReport(QString::fromLatin1(e.token), e.reportClass, QString::fromUtf8(e.description));
 }
 
 QString FormName(const QString& templatePath) {
@@ -193,6 +223,10 @@ void Configure(TReportBase& report, const QString& templatePath, TRVDataBase* ta
     if (explanation)
         if (auto* jbxx = dynamic_cast<TJBXXReport*>(&report))
             jbxx->SetExplanationTexts(o.fillInstructions, o.generalInstructions);
+    if (auto* check = dynamic_cast<TCheckReport*>(&report)) {
+        check->SetResults(o.checkResults);
+        check->SetTender(o.isTender);
+    }
 }
 
 int PrintMode(TReportBase& report, int listIndex, const TReportRunOptions& o) {
@@ -274,6 +308,14 @@ std::unique_ptr<TReportBase> CreateTemplateReport(const QString& templatePath, c
         return nullptr;
     std::unique_ptr<TReportBase> report = f.CreateReport(token);
     Configure(*report, templatePath, nullptr, nullptr, {}, options, explanation);
+    return report;
+}
+
+std::unique_ptr<TReportBase> CreateCheckReport(const QString& templatePath, TRVDataBase* tables,
+                                               TRVXmlDataBase* project, const QString& sectionName,
+                                               const TReportRunOptions& options) {
+    auto report = std::make_unique<TCheckReport>();
+    Configure(*report, templatePath, tables, project, sectionName, options, false);
     return report;
 }
 

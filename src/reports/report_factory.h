@@ -134,6 +134,12 @@ std::optional<TBuiltInReport> BuiltInReport(const QString& templatePath, TReport
 // one. The report has its template path set; the explanation variant is prepared for its texts.
 std::unique_ptr<TReportBase> CreateTemplateReport(const QString& templatePath, const TReportRunOptions& options);
 
+// The compliance-check report on `templatePath`, its findings from `options.checkResults` (or the
+// process-wide results) described from the role's rule files.
+std::unique_ptr<TReportBase> CreateCheckReport(const QString& templatePath, TRVDataBase* tables,
+                                               TRVXmlDataBase* project, const QString& sectionName,
+                                               const TReportRunOptions& options = {});
+
 // Runs one report as the print window does (`token` from the token file, compared after upper-casing).
 // An unknown token shows "<file name>报表数据集不存在！" and runs nothing. Modes 2 and 3 write the next
 // numbered file of the run's PDF output. Returns the pages produced (0 when nothing was printed or
