@@ -47,5 +47,6 @@ void AddArchiveCommands(QList<Command>& commands);
 void AddTenderCommands(QList<Command>& commands);
 void AddProjectCommands(QList<Command>& commands);
 void AddCheckCommands(QList<Command>& commands);
+void AddImportCommands(QList<Command>& commands);
 
 } // namespace ruvo::cli

@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     AddTenderCommands(commands);
     AddProjectCommands(commands);
     AddCheckCommands(commands);
+    AddImportCommands(commands);
 
     // Options that come before the subcommand.
     while (!args.isEmpty() && args.front().startsWith(QStringLiteral("--"))) {
