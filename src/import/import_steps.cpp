@@ -227,9 +227,8 @@ void TRGYSPerpare::Reset(TDataList& table) {
 void TJBXXAssgin::AssignRows(TDataList& table, I_Exterior& ext) {
     ctx_.Progress(QStringLiteral("正在导入基本信息....."));
     TDataSet ds = Fetch(ext, &I_Exterior::GetJBXX, "JBXX");
-    // A project without basic information takes nothing, not even the attributes.
-    if (table.Count() == 0)
-        return;
+    // Rows that no project row has carry project attributes; they are taken even when the project
+    // has no basic-information rows, so that its identity reaches the bid.
     for (int i = 0; i < ds.RowCount(); ++i) {
         const TStagingRow s(ds, i);
         const int at = TJBXXMatch::Find(table, s.Uid());
