@@ -37,7 +37,7 @@ def font_height(points):
 
 
 def memo(name, left, top, width, height, text, size=9, bold=False, face="宋体", halign="haLeft",
-         valign="vaCenter", frame=15, stretch=None, wrap=True, hide_zeros=False, number=False):
+         valign="vaCenter", frame=15, stretch=None, wrap=True, hide_zeros=False, number=False, spacing=None):
     attrs = [
         ("Name", name), ("Left", u(left)), ("Top", u(top)), ("Width", u(width)), ("Height", u(height)),
         ("Font.Charset", "134"), ("Font.Color", "0"), ("Font.Height", font_height(size)),
@@ -45,6 +45,8 @@ def memo(name, left, top, width, height, text, size=9, bold=False, face="宋体"
         ("Frame.Typ", str(frame)), ("HAlign", halign), ("VAlign", valign),
         ("WordWrap", "True" if wrap else "False"), ("GapX", "3"), ("GapY", "2"),
     ]
+    if spacing is not None:
+        attrs.append(("LineSpacing", str(spacing)))
     if stretch:
         attrs.append(("StretchMode", stretch))
     if hide_zeros:
@@ -106,9 +108,10 @@ def report(pages):
 def data_cell(name, left, width, height, field, kind):
     f = '<Dataset."%s">' % field
     text = {"text": '[Dataset."%s"]' % field, "center": '[Dataset."%s"]' % field, "qty": '[Dataset."%s"]' % field,
-            "money": "[RoundTo(%s,-2)]" % f, "mark": "[IIF(%s,'√','')]" % f, "raw": field,
+            "money": "[RoundTo(%s,-2)]" % f, "mark": "[IIF(%s,'√','')]" % f, "raw": field, "raw_center": field,
             "expr_money": "[RoundTo(%s,-2)]" % field, "expr_center": "[%s]" % field}[kind]
-    align = {"text": "haLeft", "raw": "haLeft", "center": "haCenter", "mark": "haCenter", "expr_center": "haCenter"}
+    align = {"text": "haLeft", "raw": "haLeft", "center": "haCenter", "mark": "haCenter", "expr_center": "haCenter",
+             "raw_center": "haCenter"}
     return memo(name, left, 0, width, height, text, halign=align.get(kind, "haRight"), stretch="smMaxHeight",
                 hide_zeros=kind in ("qty", "money", "expr_money"), number=kind in ("money", "expr_money"))
 
@@ -176,14 +179,26 @@ def page_footer(page):
                    halign="haCenter")])
 
 
-def free_page(views, height=262):
-    """A page of one block of text lines (covers, letters): views are (top mm, height mm, text, size, bold, align)."""
+def free_page(items, height=262):
+    """A page without a table (covers, letters). Items are ("text", top, height, text, size, bold, align)
+    or ("field", top, label, value, note): a label, its value on an underline and a note such as
+    "（盖单位章）", in columns so that the colons line up."""
     page = Page("Page1")
     w = page.width
     out = []
-    for i, (top, h, text, size, bold, align) in enumerate(views):
-        out.append(memo("Text%d" % i, 0, top, w, h, text, size=size, bold=bold, face="黑体" if bold else "宋体",
-                        halign=align, valign="vaTop", frame=0))
+    for i, item in enumerate(items):
+        if item[0] == "text":
+            _, top, h, text, size, bold, align = item
+            out.append(memo("Text%d" % i, 0, top, w, h, text, size=size, bold=bold, face="黑体" if bold else "宋体",
+                            halign=align, valign="vaTop", frame=0, spacing=8 if size <= 12 else None))
+        else:
+            _, top, label, value, note = item
+            out.append(memo("Label%d" % i, 8, top, 66, 8, label, size=12, halign="haRight", valign="vaBottom", frame=0))
+            # Without a note the underline runs to the margin: capital amounts need the room.
+            out.append(memo("Value%d" % i, 74, top, 72 if note else w - 74, 8, value, size=12, halign="haCenter",
+                            valign="vaBottom", frame=8, wrap=False))
+            if note:
+                out.append(memo("Note%d" % i, 147, top, 38, 8, note, size=11, valign="vaBottom", frame=0))
     page.add("TfrxReportTitle", "ReportTitle1", height, out)
     return page
 
@@ -221,12 +236,14 @@ def measures(bid):
             ("计量单位", 16, "单位", "center"), ("工程数量", 24, "数量", "qty"), ("备注", 35, "备注", "text")]
 
 
-SUMMARY_TOTAL = ("[Dataset.\"项目名称\"][IIF(<Dataset.\"引用号\">='YSST_GCHZ_HJ', "
+# Divisions inserted under a module total (Level 2) are indented and numbered in brackets.
+SUMMARY_NUMBER = ("[IIF(<Dataset.\"Level\">=2, '(' + <Dataset.\"序号\"> + ')', <Dataset.\"序号\">)]")
+SUMMARY_TOTAL = ("[IIF(<Dataset.\"Level\">=2, '　　', '')]""[Dataset.\"项目名称\"][IIF(<Dataset.\"引用号\">='YSST_GCHZ_HJ', "
                  "'（大写：' + RMB(<Dataset.\"合计\">) + '）', '')]")
 
 
 def summary(bid):
-    return [("序号", 15, "序号", "center"), ("工程项目名称", 95, SUMMARY_TOTAL, "raw"),
+    return [("序号", 15, SUMMARY_NUMBER, "raw_center"), ("工程项目名称", 95, SUMMARY_TOTAL, "raw"),
             ("金额（元）", 45, "合计", "money"), ("备注", 30, "备注", "text")]
 
 
@@ -347,16 +364,15 @@ def check_columns():
 
 def tender_cover():
     return [free_page([
-        (40, 14, "[JBXX_GCSX_GCMC]", 22, True, "haCenter"),
-        (58, 8, "[IIF(BDMC='', '', '（' + BDMC + '）')]", 14, False, "haCenter"),
-        (80, 20, "工 程 量 清 单", 28, True, "haCenter"),
-        (140, 9, "合 同 编 号：[JBXX_GCSX_HTBH]", 14, False, "haLeft"),
-        (152, 9, "招   标   人：[JBXX_ZB_ZBR]（单位盖章）", 14, False, "haLeft"),
-        (164, 9, "招标代理机构：[JBXX_ZB_DLJG]（单位盖章）", 14, False, "haLeft"),
-        (176, 9, "法定代表人或其委托代理人：[JBXX_ZB_FDDBR]（签字或盖章）", 14, False, "haLeft"),
-        (188, 9, "编  制  人：[JBXX_ZB_BZR]（签字及盖专用章）", 14, False, "haLeft"),
-        (200, 9, "复  核  人：[JBXX_ZB_FHR]（签字及盖专用章）", 14, False, "haLeft"),
-        (230, 9, "编制时间：[JBXX_ZB_BZSJ]", 14, False, "haCenter"),
+        ("text", 50, 14, "[JBXX_GCSX_GCMC]", 22, True, "haCenter"),
+        ("text", 80, 20, "工 程 量 清 单", 28, True, "haCenter"),
+        ("field", 140, "合同编号：", "[JBXX_GCSX_HTBH]", ""),
+        ("field", 154, "招标人：", "[JBXX_ZB_ZBR]", "（单位盖章）"),
+        ("field", 168, "招标代理机构：", "[JBXX_ZB_DLJG]", "（单位盖章）"),
+        ("field", 182, "法定代表人或其委托代理人：", "[JBXX_ZB_FDDBR]", "（签字或盖章）"),
+        ("field", 196, "编制人：", "[JBXX_ZB_BZR]", "（签字及盖专用章）"),
+        ("field", 210, "复核人：", "[JBXX_ZB_FHR]", "（签字及盖专用章）"),
+        ("field", 236, "编制时间：", "[JBXX_ZB_BZSJ]", ""),
     ])]
 
 
@@ -376,9 +392,9 @@ def explanation_page(title):
 
 def bid_letter():
     letter = free_page([
-        (10, 14, "投  标  函", 22, True, "haCenter"),
-        (32, 8, "致：[JBXX_ZB_ZBR]", 12, False, "haLeft"),
-        (44, 52,
+        ("text", 10, 14, "投  标  函", 22, True, "haCenter"),
+        ("text", 32, 8, "致：[JBXX_ZB_ZBR]", 12, False, "haLeft"),
+        ("text", 44, 110,
          "    1．我方已仔细研究了[JBXX_GCSX_GCMC]招标文件的全部内容，愿意以人民币（大写）"
          "[IIF(YSST_GCHZ_HJ='', '', RMB(YSST_GCHZ_HJ))]（¥[IIF(YSST_GCHZ_HJ='', '', RoundTo(YSST_GCHZ_HJ,-2))]元）"
          "的投标总报价，工期[JBXX_TB_TBGQ]，按合同约定实施和完成承包工程，修补工程中的任何缺陷，"
@@ -386,46 +402,82 @@ def bid_letter():
          "    2．我方承诺在投标有效期内不修改、撤销投标文件。\n"
          "    3．随同本投标函提交投标保证金一份，金额为人民币（大写）"
          "[IIF(JBXX_TB_TBBZJ='', '', RMB(JBXX_TB_TBBZJ))]（¥[JBXX_TB_TBBZJ]元）。\n"
-         "    4．如我方中标：我方承诺在收到中标通知书后，在中标通知书规定的期限内与你方签订合同；"
-         "在签订合同时不向你方提出附加条件；按照招标文件要求提交履约担保；在合同约定的期限内完成合同规定的全部工作。\n"
+         "    4．如我方中标：\n"
+         "    （1）我方承诺在收到中标通知书后，在中标通知书规定的期限内与你方签订合同。\n"
+         "    （2）随同本投标函递交的投标函附录属于合同文件的组成部分。\n"
+         "    （3）我方承诺按照招标文件规定向你方递交履约担保。\n"
+         "    （4）我方承诺在合同约定的期限内完成并移交全部合同工程。\n"
          "    5．我方在此声明，所递交的投标文件及有关资料内容完整、真实和准确。",
          12, False, "haLeft"),
-        (180, 8, "投 标 人：[JBXX_TB_TBR]（盖单位章）", 12, False, "haLeft"),
-        (192, 8, "法定代表人或其委托代理人：[JBXX_TB_FDDBR]（签字）", 12, False, "haLeft"),
-        (204, 8, "项目经理：[JBXX_TB_XMJL]  [JBXX_TB_XMJLZZ]", 12, False, "haLeft"),
-        (230, 8, "[JBXX_TB_BZSJ]", 12, False, "haRight"),
+        ("field", 170, "投标人：", "[JBXX_TB_TBR]", "（盖单位章）"),
+        ("field", 184, "法定代表人或其委托代理人：", "[JBXX_TB_FDDBR]", "（签字）"),
+        ("field", 198, "项目经理：", "[JBXX_TB_XMJL]", ""),
+        ("field", 224, "日期：", "[JBXX_TB_BZSJ]", ""),
     ])
-    appendix = ruled_page("投标函附录", [
-        ("序号", 15, "序号", "center"), ("条款名称", 55, "项目名称", "text"), ("约定内容", 85, "内容", "text"),
-        ("备注", 30, "备注", "text")])
-    appendix.name = "Page2"
-    return [letter, appendix]
+    return [letter, letter_appendix()]
+
+
+# The appendix lists the contract terms the bidder commits to, by their clause numbers.
+APPENDIX = [
+    ("1", "项目经理", "1.1.2.4", "姓名：[JBXX_TB_XMJL]  [JBXX_TB_XMJLZZ]"),
+    ("2", "工期", "1.1.4.3", "[JBXX_TB_TBGQ]"),
+    ("3", "缺陷责任期", "1.1.4.5", ""),
+    ("4", "履约担保金额", "4.2", ""),
+    ("5", "逾期竣工违约金", "11.5", ""),
+    ("6", "逾期竣工违约金最高限额", "11.5", ""),
+    ("7", "质量标准", "13.1", "[JBXX_TB_ZLMB]"),
+    ("8", "价格调整的差额计算", "16.1.1", ""),
+    ("9", "预付款额度", "17.2.1", ""),
+    ("10", "质量保证金扣留百分比", "17.4.1", ""),
+    ("11", "投标保证金", "", "[IIF(JBXX_TB_TBBZJ='', '', RoundTo(JBXX_TB_TBBZJ,-2) + ' 元')]"),
+]
+
+
+def letter_appendix():
+    page = Page("Page2")
+    w = page.width
+    page.add("TfrxPageHeader", "PageHeader1", 19, [
+        memo("Title", 0, 0, w, 11, "投标函附录", size=16, bold=True, face="黑体", halign="haCenter", frame=0),
+        memo("ProjectName", 0, 12, w, 6, "工程名称：[JBXX_GCSX_GCMC]", size=10, frame=0)])
+    widths = [15, 55, 30, 60, 25]
+    heads = ["序号", "条款名称", "合同条款号", "约定内容", "备注"]
+    xs = [sum(widths[:i]) for i in range(len(widths))]
+    views = [memo("H%d" % i, xs[i], 0, widths[i], 10, heads[i], size=10, bold=True, halign="haCenter")
+             for i in range(len(widths))]
+    for r, row in enumerate(APPENDIX):
+        top = 10 + r * 9
+        for i, text in enumerate(list(row) + [""]):
+            views.append(memo("C%d_%d" % (r, i), xs[i], top, widths[i], 9, text, size=10,
+                              halign="haCenter" if i in (0, 2) else "haLeft"))
+    page.add("TfrxReportSummary", "ReportSummary1", 10 + 9 * len(APPENDIX), views)
+    page_footer(page)
+    return page
 
 
 def bid_cover():
     return [free_page([
-        (40, 14, "[JBXX_GCSX_GCMC]", 22, True, "haCenter"),
-        (80, 20, "投 标 文 件", 28, True, "haCenter"),
-        (104, 9, "（已标价工程量清单）", 14, False, "haCenter"),
-        (150, 9, "投   标   人：[JBXX_TB_TBR]（盖单位章）", 14, False, "haLeft"),
-        (164, 9, "法定代表人或其委托代理人：[JBXX_TB_FDDBR]（签字）", 14, False, "haLeft"),
-        (178, 9, "编  制  人：[JBXX_TB_BZR]（签字及盖专用章）", 14, False, "haLeft"),
-        (230, 9, "编制时间：[JBXX_TB_BZSJ]", 14, False, "haCenter"),
+        ("text", 50, 14, "[JBXX_GCSX_GCMC]", 22, True, "haCenter"),
+        ("text", 80, 20, "投 标 文 件", 28, True, "haCenter"),
+        ("text", 104, 9, "（已标价工程量清单）", 14, False, "haCenter"),
+        ("field", 154, "投标人：", "[JBXX_TB_TBR]", "（盖单位章）"),
+        ("field", 168, "法定代表人或其委托代理人：", "[JBXX_TB_FDDBR]", "（签字）"),
+        ("field", 182, "编制人：", "[JBXX_TB_BZR]", "（签字及盖专用章）"),
+        ("field", 236, "编制时间：", "[JBXX_TB_BZSJ]", ""),
     ])]
 
 
 def bid_total():
     return [free_page([
-        (30, 16, "投 标 总 价", 26, True, "haCenter"),
-        (70, 9, "工 程 名 称：[JBXX_GCSX_GCMC]", 14, False, "haLeft"),
-        (84, 9, "合 同 编 号：[JBXX_GCSX_HTBH]", 14, False, "haLeft"),
-        (98, 9, "招   标   人：[JBXX_ZB_ZBR]", 14, False, "haLeft"),
-        (112, 9, "投标总价（小写）：[IIF(YSST_GCHZ_HJ='', '', RoundTo(YSST_GCHZ_HJ,-2))] 元", 14, False, "haLeft"),
-        (126, 18, "        （大写）：[IIF(YSST_GCHZ_HJ='', '', RMB(YSST_GCHZ_HJ))]", 14, False, "haLeft"),
-        (160, 9, "投   标   人：[JBXX_TB_TBR]（盖单位章）", 14, False, "haLeft"),
-        (174, 9, "法定代表人或其委托代理人：[JBXX_TB_FDDBR]（签字）", 14, False, "haLeft"),
-        (188, 9, "编  制  人：[JBXX_TB_BZR]（签字及盖专用章）", 14, False, "haLeft"),
-        (230, 9, "编制时间：[JBXX_TB_BZSJ]", 14, False, "haCenter"),
+        ("text", 40, 16, "投 标 总 价", 26, True, "haCenter"),
+        ("field", 80, "工程名称：", "[JBXX_GCSX_GCMC]", ""),
+        ("field", 94, "合同编号：", "[JBXX_GCSX_HTBH]", ""),
+        ("field", 108, "招标人：", "[JBXX_ZB_ZBR]", ""),
+        ("field", 122, "投标总价（小写）：", "[IIF(YSST_GCHZ_HJ='', '', '¥' + RoundTo(YSST_GCHZ_HJ,-2))]", "元"),
+        ("field", 136, "（大写）：", "[IIF(YSST_GCHZ_HJ='', '', RMB(YSST_GCHZ_HJ))]", ""),
+        ("field", 164, "投标人：", "[JBXX_TB_TBR]", "（盖单位章）"),
+        ("field", 178, "法定代表人或其委托代理人：", "[JBXX_TB_FDDBR]", "（签字）"),
+        ("field", 192, "编制人：", "[JBXX_TB_BZR]", "（签字及盖专用章）"),
+        ("field", 236, "编制时间：", "[JBXX_TB_BZSJ]", ""),
     ])]
 
 
@@ -458,7 +510,7 @@ def quota_analysis():
              hide_zeros=True, number=True),
     ]
     head = [memo("Q0", 0, 0, w, 8,
-                 '定额编号：[Dataset."定额ID"]    [Dataset."项目编码"]  [Dataset."名称"]    '
+                 '定额编号：[Dataset."项目编码"]    [Dataset."名称"]    '
                  '定额单位：[Dataset."单位"]    单价：[RoundTo(<Dataset."建安单价">,-2)] 元',
                  size=10, bold=True, stretch="smMaxHeight")]
     # Resources first, then the fees built on them, as a unit price analysis reads.

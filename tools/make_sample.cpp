@@ -96,6 +96,8 @@ double AddBoq(TFBFXDataList& list, const char* section, std::initializer_list<Bo
             Set(*row, "设备费合价", Round2(it.quantity * it.equipment));
         }
         Set(*row, "主要技术条款编码", QStringLiteral("%1.%2").arg(n + 2).arg(n));
+        // The first item of each module takes part in the commercial evaluation.
+        row->SetFlag(row->FieldNamed("主要清单"), n == 1);
         row->SetFlagLock(6);
         total += amount;
         AddQuotaDetails(*row, it.price);
@@ -228,7 +230,7 @@ int main(int argc, char** argv) {
                                      {"单价组成", QStringLiteral("人工2.10+机械9.36+其他1.14")}, {"单价", 12.6}});
     AddRow(db.List(TableId::PHB), {{"序号", QStringLiteral("1")}, {"编码", QStringLiteral("HNT-C25")},
                                    {"混凝土强度", QStringLiteral("C25")}, {"水泥强度", QStringLiteral("42.5")},
-                                   {"级配", QStringLiteral("二")}, {"水灰比", 0.5}, {"水泥", 310.0}, {"砂", 0.49},
+                                   {"级配", QStringLiteral("二")}, {"水灰比", QStringLiteral("0.50")}, {"水泥", 310.0}, {"砂", 0.49},
                                    {"石", 0.81}, {"水", 0.15}, {"单价", 386.52}});
     AddRow(db.List(TableId::JXTB), {{"序号", QStringLiteral("1")}, {"编码", QStringLiteral("J1001")},
                                     {"机械名称", QStringLiteral("单斗挖掘机#油动")}, {"型号规格", QStringLiteral("1m³")},
