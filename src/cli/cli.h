@@ -4,7 +4,9 @@
 #include <QMap>
 #include <QSet>
 #include <QStringList>
+#include <QCoreApplication>
 #include <functional>
+#include <memory>
 
 namespace ruvo::cli {
 
@@ -47,6 +49,10 @@ void AddArchiveCommands(QList<Command>& commands);
 void AddTenderCommands(QList<Command>& commands);
 void AddProjectCommands(QList<Command>& commands);
 void AddCheckCommands(QList<Command>& commands);
+void AddReportCommands(QList<Command>& commands);
 void AddImportCommands(QList<Command>& commands);
+
+// The application of a run: a GUI one (offscreen without a display) for the commands that render reports.
+std::unique_ptr<QCoreApplication> MakeCliApplication(int& argc, char** argv);
 
 } // namespace ruvo::cli

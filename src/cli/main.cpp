@@ -24,8 +24,8 @@ void PrintUsage(const QList<Command>& commands) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    const auto app = MakeCliApplication(argc, argv);
+    QStringList args = app->arguments().mid(1);
 
     QList<Command> commands;
     AddInspectCommands(commands);
@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     AddTenderCommands(commands);
     AddProjectCommands(commands);
     AddCheckCommands(commands);
+    AddReportCommands(commands);
     AddImportCommands(commands);
 
     // Options that come before the subcommand.
