@@ -1,0 +1,98 @@
+#pragma once
+// The window of the open project: navigation tree, tab sheets with the table grids, the role and
+// customisation states, and IChildD over the grids for the tools that read the project.
+
+#include "ichildd.h"
+#include "project_session.h"
+#include "user_interaction.h"
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+class QTabWidget;
+class QTableView;
+
+namespace ruvo {
+
+class TDataControl;
+
+class TProjectWindow : public QWidget, public IChildD {
+    Q_OBJECT
+public:
+    // The session has the project loaded (OpenProjectWindow); `newProject` applies the start of a
+    // new project (project name into the basic information, focus on 基本信息).
+    TProjectWindow(TProjectSession& session, IUserInteraction& ui, bool newProject = false,
+                   QWidget* parent = nullptr);
+    ~TProjectWindow() override;
+
+    // False with "列配置文件不存在,无法打开...." when the program folder has no GridColumns.ini.
+    static bool CanOpen(const TProjectSession& session, IUserInteraction& ui);
+
+    TProjectSession& Session() { return session_; }
+
+    // IChildD
+    void CommitEdits(bool saveToFiles, const ProgressCallback& progress = {}) override;
+    void RefreshGrids() override;
+    QString GetTaxRegion() override;
+    QString GetProjectCategory() override;
+    QString GetProjectNature() override;
+    QString GetBidderName() override;
+    QString GetProjectName() override;
+    bool CheckRequired() override;
+    // Selects the table's sheet (and single project) and focuses the 1-based row; always 0.
+    int GotoRow(int sprjIndex, const QString& tableCode, int rowNumber);
+    // `table` is JZGC, JDGC, JSGC or CSXM.
+    void MarkMainItem(const QString& table, const QString& rowGuid, bool value);
+    void MarkReviewedMaterial(const QString& rowGuid, bool value);
+
+    // Single projects (the tree's pop-up commands without their dialogs).
+    void SwitchSingleProject(int index);
+    bool NewSingleProject(const QString& name);
+    bool DeleteSingleProject(int index);
+    bool RenameSingleProject(int index, const QString& name);
+
+    // The customisation state of the program run.
+    static bool Customisation();
+    // The access-code prompt (Alt+Up): toggles the state when the code is right.
+    bool AskToggleCustomisation();
+    void SetCustomisation(bool on);
+
+    void ApplyViewSettings();
+    void ApplyReadOnlyState();
+    // Applies GridColumns.ini again to one grid (after the column settings window).
+    void ApplyGridColumns(const QString& gridName);
+
+    // The close query; true when the window may close (the project is then closed).
+    bool CloseQuery();
+
+    // Grids and their bindings by component name; nullptr when there is none.
+    QTableView* Grid(const QString& name) const;
+    TDataControl* Binding(const QString& gridName) const;
+    QTreeWidget* Tree() const;
+    QTabWidget* Pages() const;
+    // The navigation panel (项目导航栏).
+    void SetNavigationVisible(bool visible);
+    bool NavigationVisible() const;
+
+signals:
+    // wParam/lParam of the state message to the main window: (0, role) closed or customisation off
+    // as (1, role), (0, 2) customisation on.
+    void stateMessage(int wParam, int lParam);
+    // 2 on a single-project node, 0 on any other node.
+    void importButtonsMessage(int wParam);
+    void createdMessage(int wParam);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    TProjectSession& session_;
+    IUserInteraction& ui_;
+};
+
+} // namespace ruvo
