@@ -16,16 +16,16 @@ namespace {
 
 using namespace ruvo;
 
-bool ReadHasBRateOnLoad() noexcept {
+// The program loads the library for each import, so RUVODLL.ini is read at every Exterior call: that
+// is once per loading, and stays so even where the library cannot really be unloaded (a thread-local
+// object of the shared code keeps it mapped until its thread ends).
+bool HasBRate() noexcept {
     try {
         return ReadHasBRate();
     } catch (...) {
         return false;
     }
 }
-
-// RUVODLL.ini is read once, when the program loads the library.
-const bool gHasBRate = ReadHasBRateOnLoad();
 
 void Clear(TBoundaryError* error) noexcept {
     if (error)
@@ -66,7 +66,7 @@ RUVO_EXPORT void Exterior(IRefCounted** result, IDataPush* push, const QString& 
     if (result)
         *result = nullptr;
     try {
-        IRefCounted* made = RunExterior(push, path, basis, guid, skipGuidCheck, TUnionOptions{.hasBRate = gHasBRate});
+        IRefCounted* made = RunExterior(push, path, basis, guid, skipGuidCheck, TUnionOptions{.hasBRate = HasBRate()});
         if (result)
             *result = made;
         else
