@@ -1,0 +1,245 @@
+// Standard interface data through ruvo-cli: a tender's BOQ file taken into a tender, the tender handed
+// to a bidder, the bidder's priced file imported, exported again and sealed.
+
+// The interface files of these tests are written with plain literals.
+#undef QT_NO_CAST_FROM_ASCII
+
+#include "gbk_codec.h"
+#include "support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using ruvo::test::ReadBytes;
+using ruvo::test::ScratchDir;
+using ruvo::test::WriteBytes;
+
+namespace {
+
+const QString kGuid = "{11111111-2222-3333-4444-555555555555}";
+
+QByteArray InterfaceFile(const QString& attributes, const QString& body) {
+    return ruvo::gbk::Encode("<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<Project>\r\n<AttributeTable><AttributeItem " +
+                             attributes + "/></AttributeTable>\r\n" + body + "\r\n</Project>\r\n");
+}
+
+// The tender's BOQ: a division with a bill item, a provisional sum and a norm line of the estimate.
+const QString kTenderBody =
+    "<BasicInforTable><BasicInforItem Variable=\"JBXX_GCSX_HTBH\" Content=\"HT-9\"/></BasicInforTable>"
+    "<ConstructionTable><ConstrucTable><ConstrucTitle Name=\"建筑工程\" Variable=\"JZBF\">"
+    "<ConstrucTitle OrdCode=\"1\" Name=\"土方工程\" Variable=\"T1\">"
+    "<ConstructList Type=\"8\" OrdCode=\"1.1\" Code=\"500101001001\" Name=\"一般土方开挖\" Unit=\"m3\" "
+    "Quantity=\"1200\" Formulas=\"1000+200\" Variable=\"Q1\" Rate=\"9\" Total=\"10800\"/>"
+    "<ConstructNorm Type=\"10\" Name=\"估算定额\" Quantity=\"12\" Variable=\"E1\"/>"
+    "<ConstructList Type=\"7\" OrdCode=\"1.2\" Name=\"暂列金额\" Unit=\"项\" Quantity=\"1\" Rate=\"5000\" "
+    "Total=\"5000\" Variable=\"Q2\"/>"
+    "</ConstrucTitle></ConstrucTitle></ConstrucTable></ConstructionTable>"
+    "<ResourceTable><PrimaryMaterialTable><PrimaryMaterialsItem Code=\"C1\" Name=\"水泥\" Unit=\"t\"/>"
+    "</PrimaryMaterialTable></ResourceTable>";
+
+// The bidder's priced file for the same BOQ: the bill item priced and built up from a norm.
+const QString kPricedBody =
+    "<BasicInforTable/>"
+    "<ConstructionTable><ConstrucTable><ConstrucTitle Name=\"建筑工程\" Variable=\"JZBF\">"
+    "<ConstrucTitle OrdCode=\"1\" Name=\"土方工程\" Variable=\"T1\">"
+    "<ConstructList Type=\"8\" OrdCode=\"1.1\" Name=\"一般土方开挖\" Unit=\"m3\" Quantity=\"1\" Formulas=\"1\" "
+    "Variable=\"Q1\" Rate=\"12.5\" Total=\"15000\" Labor=\"3\" Machine=\"4\" Material=\"5\"/>"
+    "<ConstructNorm Type=\"10\" Code=\"10001\" Name=\"挖掘机挖土\" Unit=\"100m3\" Quantity=\"12\" Variable=\"N1\" "
+    "Rate=\"1250\" Total=\"15000\" DEID=\"7\"/>"
+    "<ConstructList Type=\"7\" OrdCode=\"1.2\" Name=\"暂列金额\" Quantity=\"1\" Rate=\"1\" Total=\"1\" Variable=\"Q2\"/>"
+    "</ConstrucTitle></ConstrucTitle></ConstrucTable></ConstructionTable>"
+    "<NormTable><Norm DEID=\"7\"><NormResourceItem Code=\"R1\" Quantity=\"2.5\"/>"
+    "<NormRateItem OrdCode=\"1\" Name=\"直接费\" Total=\"900\" FeeID=\"3\"/></Norm></NormTable>"
+    "<ResourceTable><ResourceSumTable><ResourceSumItem Code=\"R1\" Name=\"柴油\" Unit=\"kg\" Price=\"8.2\"/>"
+    "</ResourceSumTable><PrimaryMaterialTable><PrimaryMaterialsItem Code=\"C1\" Name=\"水泥\" Unit=\"t\" "
+    "Quantity=\"30\" Price=\"410\"/></PrimaryMaterialTable></ResourceTable>";
+
+struct CliResult {
+    int code;
+    QByteArray out;
+    QString err;
+};
+
+class CliImport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QDir().mkpath(home);
+        ASSERT_TRUE(QFile::copy(RUVO_BIN_DIR "/libRUVO.so", home + "/libRUVO.so"));
+    }
+    CliResult Cli(QStringList args) {
+        args.prepend(home);
+        args.prepend("--home");
+        QProcess p;
+        p.start(RUVO_BIN_DIR "/ruvo-cli", args);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
+    }
+    QJsonArray Rows(const QString& package, const QString& table) {
+        const CliResult r = Cli({"dump", package, "--table", table, "--json"});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        return QJsonDocument::fromJson(r.out).object().value(table).toArray();
+    }
+    static QJsonObject ByVariable(const QJsonArray& rows, const QString& variable) {
+        for (const QJsonValue& v : rows)
+            if (v.toObject().value("变量").toString() == variable)
+                return v.toObject();
+        ADD_FAILURE() << "no row " << variable.toStdString();
+        return {};
+    }
+    QString File(const QString& name) { return dir.file(name); }
+
+    ScratchDir dir;
+    QString home = dir.file("home");
+};
+
+} // namespace
+
+TEST_F(CliImport, TenderBoqToPricedBidProject) {
+    // The tendering side: a new project takes the BOQ file as the budget software sealed it.
+    const QString tender = File("青山水库.RD");
+    CliResult r = Cli({"new", "--role", "tender", "-o", tender, "--name", "青山水库", "--unit", "青山县水利局",
+                       "--password", "pw"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString plain = File("plain.xml");
+    WriteBytes(plain, InterfaceFile("GUID=\"" + kGuid + "\" Mode=\"1\" Basis=\"2018\"", kTenderBody));
+    const QString boqFile = File("青山水库.招标清单");
+    r = Cli({"encrypt", plain, "-o", boqFile});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(ReadBytes(boqFile).startsWith("RUVOENC1"));
+    const QString tenderBoq = File("青山水库-清单.RD");
+    r = Cli({"import", tender, boqFile, "-o", tenderBoq, "--role", "tender", "--password", "pw", "--json"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(r.out).object().value("importMode").toString(), "1");
+    EXPECT_TRUE(r.err.contains("导入成功!"));
+    const QJsonArray tenderRows = Rows(tenderBoq, "JZGC");
+    ASSERT_EQ(tenderRows.size(), 5);
+    const QJsonObject tenderItem = ByVariable(tenderRows, "Q1");
+    EXPECT_EQ(tenderItem.value("FlagLock").toInt(), 9);
+    EXPECT_EQ(tenderItem.value("建安单价").toDouble(), 0); // a tender's bill item carries no price
+
+    // The platform wraps it into a received tender and a bidder starts from it.
+    const QString summary = File("项目信息.xml");
+    WriteBytes(summary, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><i MarkCode=\"Prj_ProjectName\" "
+                        "Content=\"青山水库\"/></r>");
+    const QString received = File("青山水库.招标文件");
+    r = Cli({"make-edf", "-o", received, "--summary", summary, "--rd", tenderBoq, "--param", "DocumentIdentifier=E-1"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString bid = File("青山水库-投标.RD");
+    r = Cli({"new", "--role", "bid", "-o", bid, "--tender", received, "--password", "pw"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+
+    // A priced file of another project is refused and writes nothing.
+    const QString foreign = File("其他.组价文件");
+    WriteBytes(foreign, InterfaceFile("GUID=\"{99999999-2222-3333-4444-555555555555}\" Mode=\"0\"", kPricedBody));
+    r = Cli({"import", bid, foreign, "-o", File("x.RD"), "--role", "bid", "--password", "pw"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("组价文件与招标清单不符，无法导入。")) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(File("x.RD")));
+    EXPECT_FALSE(QFileInfo::exists(home + "/IOTemp.mdb"));
+
+    // The bidder's priced file lands on the tender's rows.
+    const QString pricedFile = File("青山水库.组价文件");
+    WriteBytes(pricedFile, InterfaceFile("GUID=\"" + kGuid + "\" Mode=\"0\"", kPricedBody));
+    const QString priced = File("青山水库-报价.RD");
+    r = Cli({"import", bid, pricedFile, "-o", priced, "--role", "bid", "--password", "pw"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonArray bidRows = Rows(priced, "JZGC");
+    QStringList order;
+    for (const QJsonValue& v : bidRows)
+        order << v.toObject().value("变量").toString();
+    // The tender's estimate norm went; the bidder's norm sits under its bill item.
+    EXPECT_EQ(order, (QStringList{"JZBF", "T1", "Q1", "N1", "Q2"}));
+    const QJsonObject item = ByVariable(bidRows, "Q1");
+    EXPECT_EQ(item.value("GUID").toString(), tenderItem.value("GUID").toString());
+    EXPECT_EQ(item.value("建安单价").toDouble(), 12.5);
+    EXPECT_EQ(item.value("建安合价").toDouble(), 15000);
+    EXPECT_EQ(item.value("数量").toDouble(), 1200);
+    EXPECT_EQ(item.value("计算公式").toString(), "1000+200");
+    EXPECT_EQ(item.value("材料费").toDouble(), 4);
+    EXPECT_EQ(item.value("机械费").toDouble(), 5);
+    const QJsonObject norm = ByVariable(bidRows, "N1");
+    EXPECT_EQ(norm.value("FlagLock").toInt(), 13);
+    ASSERT_EQ(norm.value("DEHL").toArray().size(), 1);
+    EXPECT_EQ(norm.value("DEHL").toArray()[0].toObject().value("材料名称").toString(), "柴油");
+    EXPECT_EQ(norm.value("DEHL").toArray()[0].toObject().value("单价").toDouble(), 8.2);
+    const QJsonObject provisional = ByVariable(bidRows, "Q2");
+    EXPECT_EQ(provisional.value("GUID").toString(), ByVariable(tenderRows, "Q2").value("GUID").toString());
+    EXPECT_EQ(provisional.value("建安单价").toDouble(), 5000);
+    const QJsonArray materials = Rows(priced, "ZYCL");
+    ASSERT_EQ(materials.size(), 1);
+    EXPECT_EQ(materials[0].toObject().value("GUID").toString(), Rows(tenderBoq, "ZYCL")[0].toObject().value("GUID").toString());
+    EXPECT_EQ(materials[0].toObject().value("单价").toDouble(), 410);
+
+    // The priced project written out through the library and taken in again by the unpriced one.
+    const QString exported = File("导出.xml");
+    r = Cli({"export-xml", priced, "-o", exported, "--role", "bid", "--password", "pw"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString text = ruvo::gbk::Decode(ReadBytes(exported));
+    EXPECT_TRUE(text.contains("Variable=\"N1\""));
+    EXPECT_TRUE(text.contains("Rate=\"12.5\""));
+    const QString again = File("再导入.RD");
+    r = Cli({"import", bid, exported, "-o", again, "--role", "bid", "--password", "pw"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonArray againRows = Rows(again, "JZGC");
+    order.clear();
+    for (const QJsonValue& v : againRows)
+        order << v.toObject().value("变量").toString();
+    // An exported file carries no import mode, so the tender's estimate norm is not removed this time.
+    EXPECT_EQ(order, (QStringList{"JZBF", "T1", "Q1", "N1", "E1", "Q2"}));
+    for (const char* variable : {"Q1", "N1", "Q2"}) {
+        SCOPED_TRACE(variable);
+        const QJsonObject a = ByVariable(againRows, variable), b = ByVariable(bidRows, variable);
+        EXPECT_EQ(a.value("建安单价").toDouble(), b.value("建安单价").toDouble());
+        EXPECT_EQ(a.value("建安合价").toDouble(), b.value("建安合价").toDouble());
+        EXPECT_EQ(a.value("数量").toDouble(), b.value("数量").toDouble());
+    }
+    EXPECT_EQ(ByVariable(againRows, "Q1").value("GUID").toString(), tenderItem.value("GUID").toString());
+}
+
+TEST_F(CliImport, RefusedCommands) {
+    const QString project = File("p.RD");
+    ASSERT_EQ(Cli({"new", "--role", "tender", "-o", project, "--name", "p", "--unit", "u", "--password", "pw"}).code, 0);
+    const QString plain = File("plain.xml");
+    WriteBytes(plain, InterfaceFile("Mode=\"1\"", kTenderBody));
+    const QString sealed = File("sealed.xml");
+    ASSERT_EQ(Cli({"encrypt", plain, "-o", sealed}).code, 0);
+    const QString notXml = File("bad.招标清单");
+    WriteBytes(notXml, "not an interface file");
+    struct Case {
+        QStringList args;
+        int code;
+        QString message;
+    };
+    const Case cases[] = {
+        {{"import", project, plain}, 2, "需要 -o"},
+        {{"import", project, "-o", File("o.RD")}, 2, "需要工程文件和接口文件"},
+        {{"import", project, File("none.xml"), "-o", File("o.RD")}, 1, "不存在"},
+        {{"import", project, notXml, "-o", File("o.RD"), "--role", "tender", "--password", "pw"}, 1, "接口文件无法读取"},
+        {{"import", project, plain, "-o", File("o.RD"), "--role", "tender", "--password", "pw", "--sprj", "3"}, 1,
+         "没有第 3 个单项工程"},
+        {{"import", project, plain, "-o", File("o.RD"), "--role", "tender", "--password", "nope"}, 1, "请输入正确的密码"},
+        {{"export-xml", project}, 2, "需要 -o"},
+        {{"encrypt", sealed, "-o", File("twice.xml")}, 1, "已经加密"},
+        {{"encrypt", plain}, 2, "需要 -o"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliResult r = Cli(c.args);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(File("o.RD")));
+    }
+
+    // Without the library nothing is imported.
+    QFile::remove(home + "/libRUVO.so");
+    const CliResult r = Cli({"import", project, plain, "-o", File("o.RD"), "--role", "tender", "--password", "pw"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("libRUVO.so")) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(File("o.RD")));
+}
