@@ -5,6 +5,8 @@
 #undef QT_NO_CAST_FROM_ASCII
 
 #include "data_item.h"
+#include "exchange-lib/interfaces/import_exception.h"
+#include "interface_library.h"
 #include "guid.h"
 #include "rv_database.h"
 #include "support.h"
@@ -164,6 +166,24 @@ TEST(ImportRules, WritableByLockLevelAndRole) {
         SCOPED_TRACE(c.lock);
         EXPECT_EQ(ImportWritable(c.lock, true), c.tender);
         EXPECT_EQ(ImportWritable(c.lock, false), c.bid);
+    }
+}
+
+TEST(ImportRules, ErrorsFromTheLibraryAreRaisedByTheirKind) {
+    EXPECT_NO_THROW(RaiseBoundaryError(TBoundaryError{}));
+    try {
+        RaiseBoundaryError({true, kImportExceptionKind, QStringLiteral("请使用对应地区的文件导入！")});
+        ADD_FAILURE() << "nothing raised";
+    } catch (const EImportException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("请使用对应地区的文件导入！"));
+    }
+    try {
+        RaiseBoundaryError({true, QStringLiteral("Exception"), QStringLiteral("节点丢失，无法导入！")});
+        ADD_FAILURE() << "nothing raised";
+    } catch (const EImportException&) {
+        ADD_FAILURE() << "a general error taken for a rejection";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("节点丢失，无法导入！"));
     }
 }
 
