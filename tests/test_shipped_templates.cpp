@@ -33,7 +33,9 @@ QString SourceProgramFolder() {
     return QDir(QStringLiteral(RUVO_TEST_DATA "/../../programfolder")).absolutePath() + u'/';
 }
 
-QString Name(const QString& path) { return QFileInfo(path).completeBaseName(); }
+QString Name(const QString& path) {
+    return QFileInfo(path).completeBaseName();
+}
 
 struct Tool {
     int exitCode = -1;
@@ -50,7 +52,8 @@ Tool RunTool(const QString& program, const QStringList& args) {
 
 // Page texts of a PDF; pdftotext ends every page with a form feed.
 QStringList PageTexts(const QString& pdf) {
-    const Tool t = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    const Tool t = RunTool(QStringLiteral("pdftotext"),
+                           {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
     EXPECT_EQ(t.exitCode, 0) << t.out.toStdString();
     QStringList pages = t.out.split(u'\f');
     if (!pages.isEmpty() && pages.back().trimmed().isEmpty())
@@ -83,7 +86,8 @@ protected:
         host_ = new SampleHost;
         host_->path = scratch_->path() + QStringLiteral("/sample/");
         const Tool sample = RunTool(QStringLiteral(RUVO_BIN_DIR "/ruvo-make-sample"), {host_->path});
-        ASSERT_EQ(sample.exitCode, 0) << "the sample maker ruvo-make-sample must be built: " << sample.out.toStdString();
+        ASSERT_EQ(sample.exitCode, 0) << "the sample maker ruvo-make-sample must be built: "
+                                      << sample.out.toStdString();
         const QString xml = host_->path + QStringLiteral("ATemp.xml");
         project_ = new TRVXmlDataBase(xml);
         project_->LoadXml();
@@ -279,9 +283,11 @@ TEST_F(ShippedTemplates, EveryTemplateReadsCompletelyAndKeepsItsViewsInsideThePr
                     EXPECT_LE(v.rect.right(), width + 0.01) << v.name.toStdString();
                     EXPECT_LE(v.rect.bottom(), band.height + 0.01) << v.name.toStdString();
                     for (std::size_t j = i + 1; j < band.views.size(); ++j)
-                        EXPECT_FALSE(Overlap(v, band.views[j])) << v.name.toStdString() << " / " << band.views[j].name.toStdString();
+                        EXPECT_FALSE(Overlap(v, band.views[j]))
+                            << v.name.toStdString() << " / " << band.views[j].name.toStdString();
                     if (band.kind == TBandKind::PageFooter)
-                        hasNumbers |= v.text.contains(QStringLiteral("[Page#]")) && v.text.contains(QStringLiteral("[TotalPages#]"));
+                        hasNumbers |= v.text.contains(QStringLiteral("[Page#]")) &&
+                                      v.text.contains(QStringLiteral("[TotalPages#]"));
                     // A table row grows with its longest text, and every cell with it, so the rules meet.
                     if (band.kind == TBandKind::MasterData && band.dataSetName == u"Dataset" && band.views.size() > 1) {
                         EXPECT_EQ(v.stretch, TStretchMode::MaxHeight) << v.name.toStdString();
@@ -330,9 +336,10 @@ TEST_F(ShippedTemplates, EveryFieldATemplatePrintsIsAColumnOfItsDataset) {
             }
         }
         // Covers, letters and explanations print variables only; every other form prints its rows.
-        const bool variablesOnly = QStringList{QStringLiteral("封面"), QStringLiteral("投标总价"), QStringLiteral("填表说明"),
-                                               QStringLiteral("总说明"), QStringLiteral("投标函及附录")}
-                                       .contains(Name(path).section(u' ', 1));
+        const bool variablesOnly =
+            QStringList{QStringLiteral("封面"), QStringLiteral("投标总价"), QStringLiteral("填表说明"),
+                        QStringLiteral("总说明"), QStringLiteral("投标函及附录")}
+                .contains(Name(path).section(u' ', 1));
         EXPECT_EQ(refs == 0, variablesOnly) << refs;
     }
 }
@@ -365,22 +372,36 @@ const Expected kExpected[] = {
     {"招标报表", "表2-1 封面", {"青山水库除险加固工程", "工 程 量 清 单", "QS-2026-017", "青山县水利局"}},
     {"招标报表", "表2-2 填表说明", {"填表说明", "工程数量为估算量"}},
     {"招标报表", "表2-3 总说明", {"总说明", "溢洪道加固"}},
-    {"招标报表", "表2-4 工程量清单汇总表", {"工程量清单汇总表", "1223619.00", "2220819.00", "贰佰贰拾贰万零捌佰壹拾玖元整"}},
-    {"招标报表", "表2-5 建筑工程分类分项工程量清单", {"建筑工程分类分项工程量清单", "500101001001", "12500", "抗渗等级W8"}},
+    {"招标报表",
+     "表2-4 工程量清单汇总表",
+     {"工程量清单汇总表", "1223619.00", "2220819.00", "贰佰贰拾贰万零捌佰壹拾玖元整"}},
+    {"招标报表",
+     "表2-5 建筑工程分类分项工程量清单",
+     {"建筑工程分类分项工程量清单", "500101001001", "12500", "抗渗等级W8"}},
     {"招标报表", "表2-6 机电设备及安装工程分类分项工程量清单", {"机电设备及安装工程分类分项工程量清单", "水泵安装"}},
-    {"招标报表", "表2-7 金属结构设备及安装工程分类分项工程量清单", {"金属结构设备及安装工程分类分项工程量清单", "平面钢闸门安装"}},
+    {"招标报表",
+     "表2-7 金属结构设备及安装工程分类分项工程量清单",
+     {"金属结构设备及安装工程分类分项工程量清单", "平面钢闸门安装"}},
     {"招标报表", "表2-8 措施项目清单", {"措施项目清单", "施工导流"}},
     {"招标报表", "表2-9 其他项目清单", {"其他项目清单", "暂列金额", "200000.00"}},
     {"招标报表", "表2-10 零星工作项目清单", {"零星工作项目清单", "自卸汽车", "10t"}},
     {"招标报表", "表2-11 招标人供应材料价格表", {"招标人供应材料价格表", "455.00", "工地仓库交货"}},
     {"招标报表", "表2-12 招标人提供施工设施表", {"招标人提供施工设施表", "混凝土拌和楼"}},
-    {"投标报表", "表3-0 投标函及附录", {"投  标  函", "投标函附录", "贰佰贰拾贰万零捌佰壹拾玖元整", "2220819.00", "365日历天"}},
+    {"投标报表",
+     "表3-0 投标函及附录",
+     {"投  标  函", "投标函附录", "贰佰贰拾贰万零捌佰壹拾玖元整", "2220819.00", "365日历天"}},
     {"投标报表", "表3-1 封面", {"投 标 文 件", "江南水利水电建设有限公司", "2026年12月1日"}},
     {"投标报表", "表3-2 投标总价", {"投 标 总 价", "¥2220819.00", "贰佰贰拾贰万零捌佰壹拾玖元整"}},
     {"投标报表", "表3-3 工程量清单计价汇总表", {"工程量清单计价汇总表", "1223619.00", "283600.00", "2220819.00"}},
-    {"投标报表", "表3-4 建筑工程分类分项工程量清单计价表", {"建筑工程分类分项工程量清单计价表", "229500.00", "612.40", "1223619.00"}},
-    {"投标报表", "表3-5 机电设备及安装工程分类分项工程量清单计价表", {"机电设备及安装工程分类分项工程量清单计价表", "8650.00", "208000.00"}},
-    {"投标报表", "表3-6 金属结构设备及安装工程分类分项工程量清单计价表", {"金属结构设备及安装工程分类分项工程量清单计价表", "252000.00"}},
+    {"投标报表",
+     "表3-4 建筑工程分类分项工程量清单计价表",
+     {"建筑工程分类分项工程量清单计价表", "229500.00", "612.40", "1223619.00"}},
+    {"投标报表",
+     "表3-5 机电设备及安装工程分类分项工程量清单计价表",
+     {"机电设备及安装工程分类分项工程量清单计价表", "8650.00", "208000.00"}},
+    {"投标报表",
+     "表3-6 金属结构设备及安装工程分类分项工程量清单计价表",
+     {"金属结构设备及安装工程分类分项工程量清单计价表", "252000.00"}},
     {"投标报表", "表3-7 措施项目清单计价表", {"措施项目清单计价表", "186000.00"}},
     {"投标报表", "表3-8 其他项目清单计价表", {"其他项目清单计价表", "85000.00"}},
     {"投标报表", "表3-9 零星工作项目计价表", {"零星工作项目计价表", "126.35", "5054.00"}},
@@ -399,7 +420,9 @@ const Expected kExpected[] = {
     {"投标报表", "表3-18 招标人供应材料价格汇总表", {"招标人供应材料价格汇总表", "455.00", "471.30"}},
     {"投标报表", "表3-18 参与商务标评审的工程量清单项目表", {"参与商务标评审的工程量清单项目表", "229500.00", "√"}},
     {"投标报表", "表3-18 参与商务标评审的主要材料和设备价格表", {"参与商务标评审的主要材料和设备价格表", "4350.00"}},
-    {"检查报表", "符合性检查报表", {"符合性检查报表", "主坝工程: 分类分项-建筑工程", "500101001001", "229500.00", "229600.00"}},
+    {"检查报表",
+     "符合性检查报表",
+     {"符合性检查报表", "主坝工程: 分类分项-建筑工程", "500101001001", "229500.00", "229600.00"}},
 };
 
 TEST_F(ShippedTemplates, EveryTemplateRendersTheSampleProjectToACheckedPdfWithItsTitleAndAmounts) {
@@ -440,9 +463,11 @@ TEST_F(ShippedTemplates, EveryTemplateRendersTheSampleProjectToACheckedPdfWithIt
         static const QRegularExpression blanks(QStringLiteral("\\s+"));
         const QString packed = QString(text).remove(blanks);
         for (const char* expected : e.texts)
-            EXPECT_TRUE(packed.contains(QString::fromUtf8(expected).remove(blanks))) << expected << "\n" << text.toStdString();
+            EXPECT_TRUE(packed.contains(QString::fromUtf8(expected).remove(blanks))) << expected << "\n"
+                                                                                     << text.toStdString();
         // Blank amounts stay blank: no "0.00" in the empty ruled rows.
-        EXPECT_FALSE(QRegularExpression(QStringLiteral(R"((^|\s)0\.00(\s|$))")).match(text).hasMatch()) << text.toStdString();
+        EXPECT_FALSE(QRegularExpression(QStringLiteral(R"((^|\s)0\.00(\s|$))")).match(text).hasMatch())
+            << text.toStdString();
     }
 }
 
@@ -459,9 +484,10 @@ TEST_F(ShippedTemplates, ALongBillRepeatsTitleColumnHeaderAndPageNumbersOnEveryP
         row->SetText(row->FieldNamed("类别"), QStringLiteral("8"));
         row->SetText(row->FieldNamed("项目名称"), name);
         row->SetText(row->FieldNamed("项目特征"),
-                     i % 5 == 0 ? QStringLiteral("1.部位：上游坝坡高程120.0m至135.5m\n2.材料：C20混凝土预制块厚0.12m，"
-                                                 "下铺碎石垫层厚0.15m及土工布一层\n3.施工要求：砌筑平整，缝宽不大于10mm")
-                                : QStringLiteral("干砌块石护坡"));
+                     i % 5 == 0
+                         ? QStringLiteral("1.部位：上游坝坡高程120.0m至135.5m\n2.材料：C20混凝土预制块厚0.12m，"
+                                          "下铺碎石垫层厚0.15m及土工布一层\n3.施工要求：砌筑平整，缝宽不大于10mm")
+                         : QStringLiteral("干砌块石护坡"));
         row->SetText(row->FieldNamed("单位"), QStringLiteral("m²"));
         row->SetNumber(row->FieldNamed("数量"), 1000 + i);
         row->SetNumber(row->FieldNamed("建安单价"), 85.5);

@@ -107,7 +107,8 @@ def report(pages):
 # column, a whole memo text, a money expression, a centred expression.
 def data_cell(name, left, width, height, field, kind):
     f = '<Dataset."%s">' % field
-    text = {"text": '[Dataset."%s"]' % field, "center": '[Dataset."%s"]' % field, "qty": '[Dataset."%s"]' % field,
+    plain = '[Dataset."%s"]' % field
+    text = {"text": plain, "center": plain, "right": plain, "qty": plain,
             "money": "[RoundTo(%s,-2)]" % f, "mark": "[IIF(%s,'√','')]" % f, "raw": field, "raw_center": field,
             "expr_money": "[RoundTo(%s,-2)]" % field, "expr_center": "[%s]" % field}[kind]
     align = {"text": "haLeft", "raw": "haLeft", "center": "haCenter", "mark": "haCenter", "expr_center": "haCenter",
@@ -116,7 +117,7 @@ def data_cell(name, left, width, height, field, kind):
                 hide_zeros=kind in ("qty", "money", "expr_money"), number=kind in ("money", "expr_money"))
 
 
-def ruled_page(title, columns, landscape=False, master=None, details=(), info=True):
+def ruled_page(title, columns, landscape=False, master=None, details=(), info=True, section=True):
     """A ruled table over "Dataset": columns are (header, width mm, field, kind[, group header])."""
     page = Page("Page1", landscape)
     w = page.width
@@ -124,8 +125,9 @@ def ruled_page(title, columns, landscape=False, master=None, details=(), info=Tr
     assert abs(total - w) < 0.01, "%s: columns %.1f mm, page %.1f mm" % (title, total, w)
     header = [memo("Title", 0, 0, w, 11, title, size=16, bold=True, face="黑体", halign="haCenter", frame=0)]
     if info:
-        header += [memo("ProjectName", 0, 12, w * 0.62, 6, "工程名称：[JBXX_GCSX_GCMC]", size=10, frame=0),
-                   memo("SectionName", w * 0.62, 12, w * 0.38, 6, "标段：[BDMC]", size=10, frame=0, halign="haRight")]
+        header.append(memo("ProjectName", 0, 12, w * 0.62, 6, "工程名称：[JBXX_GCSX_GCMC]", size=10, frame=0))
+    if info and section:
+        header.append(memo("SectionName", w * 0.62, 12, w * 0.38, 6, "标段：[BDMC]", size=10, frame=0, halign="haRight"))
     page.add("TfrxPageHeader", "PageHeader1", 19 if info else 13, header)
 
     grouped = any(len(c) > 4 for c in columns)
@@ -356,8 +358,8 @@ def evaluated_materials():
 
 def check_columns():
     return [("项目名称", 45, "项目名称", "text"), ("检查描述", 70, "检查描述", "text"), ("行号", 14, "行号", "center"),
-            ("编码", 28, "编码", "center"), ("名称", 50, "名称", "text"), ("填报值", 35, "填报值", "text"),
-            ("计算值", 35, "计算值", "text")]
+            ("编码", 28, "编码", "center"), ("名称", 50, "名称", "text"), ("填报值", 35, "填报值", "right"),
+            ("计算值", 35, "计算值", "right")]
 
 
 # ---- Forms whose page is not one ruled table -----------------------------------------------------
@@ -572,7 +574,8 @@ BID = [
      table("参与商务标评审的主要材料和设备价格表", evaluated_materials())),
 ]
 
-CHECK = [("符合性检查报表", None, table("符合性检查报表", check_columns(), True))]
+# The check report covers the whole project, every section in it: no section line.
+CHECK = [("符合性检查报表", None, lambda: [ruled_page("符合性检查报表", check_columns(), True, section=False)])]
 
 
 def write(folder, forms):

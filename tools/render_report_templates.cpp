@@ -5,12 +5,13 @@
 //
 // The first single project is the section. Prints one line per template: pages or the error.
 
+#include "check_results.h"
 #include "report_factory.h"
 #include "sprj_data.h"
 
-#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <exception>
@@ -55,9 +56,24 @@ int main(int argc, char** argv) {
     QDir().mkpath(out);
 
     TReportRunOptions options;
-    options.fillInstructions = QStringLiteral("1．本工程量清单中的工程数量为估算量，结算以实际完成并经监理人确认的工程量为准。\n"
-                                              "2．投标人应按清单所列项目逐项填报单价和合价。");
-    options.generalInstructions = QStringLiteral("一、工程概况：青山水库位于青山县境内，本次除险加固包括大坝防渗、溢洪道加固及闸门更换。");
+    options.fillInstructions =
+        QStringLiteral("1．本工程量清单中的工程数量为估算量，结算以实际完成并经监理人确认的工程量为准。\n"
+                       "2．投标人应按清单所列项目逐项填报单价和合价。");
+    options.generalInstructions =
+        QStringLiteral("一、工程概况：青山水库位于青山县境内，本次除险加固包括大坝防渗、溢洪道加固及闸门更换。");
+    // One finding so that the check report has a row to show.
+    std::vector<TCheckResultsEntry> findings(2);
+    findings[0].title = BasicInfoEntryTitle();
+    findings[1].title = sprjs[0]->Name();
+    auto finding = std::make_shared<TCheckResult>();
+    finding->CheckType = QStringLiteral("JZBF_HJ");
+    finding->RowId = 2;
+    finding->Code = QStringLiteral("500101001001");
+    finding->Name = QStringLiteral("土方开挖");
+    finding->Value = QStringLiteral("229600.00");
+    finding->CalValue = QStringLiteral("229500.00");
+    findings[1].findings.push_back({QStringLiteral("JZBF"), finding});
+    options.checkResults = &findings;
     int failures = 0;
     int n = 0;
     for (const char* folder : {"招标报表", "投标报表", "检查报表"}) {
@@ -65,8 +81,16 @@ int main(int argc, char** argv) {
         for (const QFileInfo& fi : dir.entryInfoList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Name)) {
             const QString pdf = out + QStringLiteral("%1.pdf").arg(++n, 2, 10, QChar(u'0'));
             try {
-                const int pages = RenderReportPdf(fi.absoluteFilePath(), &sprjs[0]->DataBase(), &project,
-                                                  sprjs[0]->Name(), pdf, options);
+                int pages = 0;
+                if (fi.completeBaseName() == u"符合性检查报表") {
+                    // The check report has no token: it is run by name from the check window.
+                    const auto report = CreateCheckReport(fi.absoluteFilePath(), &sprjs[0]->DataBase(), &project,
+                                                          sprjs[0]->Name(), options);
+                    pages = report->ExportPdf(pdf);
+                } else {
+                    pages = RenderReportPdf(fi.absoluteFilePath(), &sprjs[0]->DataBase(), &project, sprjs[0]->Name(),
+                                            pdf, options);
+                }
                 std::printf("%s %s: %d\n", qPrintable(QFileInfo(pdf).fileName()), qPrintable(fi.fileName()), pages);
             } catch (const std::exception& e) {
                 ++failures;
