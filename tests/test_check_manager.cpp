@@ -425,6 +425,14 @@ TEST_F(CheckRun, FindingsAreHeldOnce) {
     EXPECT_NE(manager->Results()[0].result, finding);
     manager->RemoveResult(finding.get());
     EXPECT_EQ(manager->Results().size(), 1u);
+    // Removed or cleared by a caller, a finding can be held again.
+    manager->AddResult(QStringLiteral("JSBF"), finding);
+    ASSERT_EQ(manager->Results().size(), 2u);
+    manager->Results().clear();
+    manager->AddResult(QStringLiteral("JSBF"), finding);
+    manager->AddResult(QStringLiteral("JSBF"), finding);
+    ASSERT_EQ(manager->Results().size(), 1u);
+    EXPECT_EQ(manager->Results()[0].result, finding);
 }
 
 TEST_F(CheckRun, AllPartsFiledInTheRegistry) {

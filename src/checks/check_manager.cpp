@@ -76,17 +76,27 @@ void TCheckManger::Tell(const QString& text) const {
 void TCheckManger::AddResult(const QString& module, std::shared_ptr<TCheckResult> finding) {
     if (!finding)
         return;
-    const bool held =
-        std::any_of(results_.begin(), results_.end(), [&](const TModuleResult& r) { return r.result == finding; });
-    if (!held)
-        results_.push_back({module, std::move(finding)});
+    // A run may record tens of thousands of findings: the identity test goes through a set of the held
+    // findings, rebuilt whenever callers changed the list behind the manager's back.
+    if (held_.size() != results_.size()) {
+        held_.clear();
+        for (const TModuleResult& r : results_)
+            held_.insert(r.result.get());
+    }
+    if (held_.contains(finding.get()) &&
+        std::any_of(results_.begin(), results_.end(), [&](const TModuleResult& r) { return r.result == finding; }))
+        return;
+    held_.insert(finding.get());
+    results_.push_back({module, std::move(finding)});
 }
 
 void TCheckManger::RemoveResult(const TCheckResult* finding) {
     const auto it = std::find_if(results_.begin(), results_.end(),
                                  [&](const TModuleResult& r) { return r.result.get() == finding; });
-    if (it != results_.end())
+    if (it != results_.end()) {
+        held_.erase(finding);
         results_.erase(it);
+    }
 }
 
 void TCheckManger::DropWorkingCopy() {

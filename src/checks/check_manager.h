@@ -14,6 +14,7 @@
 
 #include <QString>
 #include <memory>
+#include <unordered_set>
 
 namespace ruvo {
 
@@ -91,6 +92,7 @@ private:
     TCheckFactory* factory_;
     ICalculatorManger* calculator_;
     TCheckResultList results_;
+    std::unordered_set<const TCheckResult*> held_; // the findings of results_, for AddResult
     ProgressCallback progress_;
     std::unique_ptr<TRVDataBase> copy_;
     QString ruleFolder_;
