@@ -1,1 +1,916 @@
 #include "project_window.h"
+
+#include "data_control.h"
+#include "fbfx_data_control.h"
+#include "ini_file.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace ruvo {
+namespace {
+
+enum NodeType { NodeOther, NodeTender, NodeBid, NodeBasic, NodeProject, NodeSPrj, NodeSheet };
+constexpr int KindRole = Qt::UserRole;       // "ROOT" for the top-level nodes
+constexpr int TypeRole = Qt::UserRole + 1;   // NodeType
+constexpr int SheetRole = Qt::UserRole + 2;  // component name of a sheet node's sheet
+
+struct GridEntry {
+    QTableView* view = nullptr;
+    TDataControl* binding = nullptr;
+    std::optional<TableId> table; // the current single project's table it shows
+};
+
+// The main sheet and, for sheets inside one, the sub-sheet that shows a table code of GotoRow.
+struct GotoTarget {
+    const char* sheet;
+    const char* subSheet;
+    const char* grid;
+};
+
+GotoTarget GotoTargetOf(const QString& code, bool bzsm) {
+    static const std::map<QString, GotoTarget> targets{
+        {QStringLiteral("JZBF"), {"CxTSfbfx", "CxTSfbfxjzgc", "DataViewJZGC"}},
+        {QStringLiteral("JDBF"), {"CxTSfbfx", "CxTSfbfxjdgc", "DataViewJDGC"}},
+        {QStringLiteral("JSBF"), {"CxTSfbfx", "CxTSfbfxjsgc", "DataViewJSGC"}},
+        {QStringLiteral("LSBF"), {"CxTCSXM", nullptr, "DataViewCSXM"}},
+        {QStringLiteral("JBXX"), {"CxTSjbxx", nullptr, "DataViewjbxx"}},
+        {QStringLiteral("FLSZ"), {"CxTSflsz", nullptr, "DataViewflsz"}},
+        {QStringLiteral("GCHZ"), {"CxTSgchz", nullptr, "DataViewgchz"}},
+        {QStringLiteral("QTXM"), {"CxTSqtxm", nullptr, "DataViewqtxm"}},
+        {QStringLiteral("LXGZ"), {"CxTSlxxm", nullptr, "DataViewlxxm"}},
+        {QStringLiteral("ZYCL"), {"CxTSrcj", "CxTSrcjzycl", "DataViewRcjzycl"}},
+        {QStringLiteral("RCJHZ"), {"CxTSrcj", "CxTSrcjcjhz", "DataViewRcjhz"}},
+        {QStringLiteral("JGCL"), {"CxTSrcj", "CxTSrcjjgcl", "DataViewRcjjgcl"}},
+        {QStringLiteral("JGJX"), {"CxTSrcj", "CxTSrcjjgjx", "DataViewRcjjgjx"}},
+        {QStringLiteral("HNTSJPHB"), {"CxTSrcj", "CxTSrcjphb", "DataViewRcjphb"}},
+        {QStringLiteral("SGJXTB"), {"CxTSrcj", "CxTSrcjjxtb", "DataViewRcjjxtb"}},
+    };
+    auto it = targets.find(code.toUpper());
+    GotoTarget t = it == targets.end() ? targets.at(QStringLiteral("JSBF")) : it->second;
+    if (code.toUpper() == QStringLiteral("JBXX") && bzsm)
+        t.subSheet = "CxTSPrjInfo";
+    return t;
+}
+
+QTabWidget* SheetControlOf(QWidget* sheet) {
+    // The tab widget a sheet is a page of: page -> stacked widget -> tab widget.
+    QWidget* p = sheet ? sheet->parentWidget() : nullptr;
+    return p ? qobject_cast<QTabWidget*>(p->parentWidget()) : nullptr;
+}
+
+} // namespace
+
+struct TProjectWindow::Impl {
+    TGridEnvironment env;
+    QWidget* navPanel = nullptr;
+    QTreeWidget* tree = nullptr;
+    QTabWidget* pages = nullptr;
+    QTextEdit* tenderText = nullptr;
+    QTextEdit* bidText = nullptr;
+    QComboBox* nature = nullptr;
+    QComboBox* category = nullptr;
+    QComboBox* region = nullptr;
+    QWidget* feePanel = nullptr;
+    std::map<QString, GridEntry> grids;
+    std::vector<QPushButton*> buttons;         // every button governed by Config.ini or the role
+    std::vector<QWidget*> detailPanels;        // lower panels of the BOQ sheets
+    std::vector<QWidget*> subButtonPanels;     // button panels of the sub-grids
+    TDataControl* jbxx = nullptr;              // the project's basic information
+    TDataControl* qtzyxm = nullptr;            // the project's other-specialty items
+    bool closed = false;
+    bool inTreeChange = false;
+};
+
+TProjectWindow::~TProjectWindow() = default;
+
+bool TProjectWindow::CanOpen(const TProjectSession& session, IUserInteraction& ui) {
+    if (QFile::exists(session.Context().programFolder + QStringLiteral("GridColumns.ini")))
+        return true;
+    ui.ShowInfo(QStringLiteral("列配置文件不存在,无法打开...."), QStringLiteral("提示"));
+    return false;
+}
+
+bool TProjectWindow::Customisation() { return TDataControl::Customisation(); }
+
+TProjectWindow::TProjectWindow(TProjectSession& session, IUserInteraction& ui, bool newProject, QWidget* parent)
+    : QWidget(parent), d(std::make_unique<Impl>()), session_(session), ui_(ui) {
+    setObjectName(QStringLiteral("frmChild"));
+    d->env.isTender = session.Context().isTender;
+    d->env.ui = &ui;
+    const bool tender = d->env.isTender;
+
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    outer->addWidget(split);
+
+    // Navigation panel with a close button that hides it.
+    d->navPanel = new QWidget(split);
+    d->navPanel->setObjectName(QStringLiteral("pnlNavigation"));
+    auto* navLayout = new QVBoxLayout(d->navPanel);
+    navLayout->setContentsMargins(0, 0, 0, 0);
+    navLayout->setSpacing(0);
+    auto* navHead = new QWidget(d->navPanel);
+    auto* navHeadLayout = new QHBoxLayout(navHead);
+    navHeadLayout->setContentsMargins(6, 2, 2, 2);
+    navHeadLayout->addWidget(new QLabel(QStringLiteral("项目导航栏"), navHead));
+    navHeadLayout->addStretch();
+    auto* navClose = new QToolButton(navHead);
+    navClose->setObjectName(QStringLiteral("btnCloseNavigation"));
+    navClose->setText(QStringLiteral("×"));
+    navClose->setAutoRaise(true);
+    navHeadLayout->addWidget(navClose);
+    connect(navClose, &QToolButton::clicked, this, [this] { SetNavigationVisible(false); });
+    navLayout->addWidget(navHead);
+    d->tree = new QTreeWidget(d->navPanel);
+    d->tree->setObjectName(QStringLiteral("VirTree"));
+    d->tree->setHeaderHidden(true);
+    d->tree->setUniformRowHeights(true);
+    d->tree->setStyleSheet(QStringLiteral("QTreeView::item { height: 26px; }"));
+    d->tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    navLayout->addWidget(d->tree);
+
+    d->pages = new QTabWidget(split);
+    d->pages->setObjectName(QStringLiteral("cxPageControl"));
+    split->addWidget(d->navPanel);
+    split->addWidget(d->pages);
+    split->setStretchFactor(1, 1);
+    split->setSizes({220, 1000});
+
+    // --- Sheets ----------------------------------------------------------------------------------
+    auto sheet = [](QTabWidget* pc, const char* name, const char* caption) {
+        auto* w = new QWidget(pc);
+        w->setObjectName(QString::fromLatin1(name));
+        pc->addTab(w, QString::fromUtf8(caption));
+        return w;
+    };
+    auto subControl = [](QWidget* sheetWidget, const char* name) {
+        auto* l = new QVBoxLayout(sheetWidget);
+        l->setContentsMargins(0, 0, 0, 0);
+        auto* pc = new QTabWidget(sheetWidget);
+        pc->setObjectName(QString::fromLatin1(name));
+        pc->setTabPosition(QTabWidget::South);
+        l->addWidget(pc);
+        return pc;
+    };
+    struct ButtonDef {
+        const char* text;
+        int tag;
+    };
+    const std::vector<ButtonDef> rowButtons{{"增加", 101}, {"插入", 102}, {"删除", 103}, {"删除全部", 104}};
+    auto addButtons = [this](QWidget* panel, const QString& gridName, const std::vector<ButtonDef>& defs,
+                             bool governed) {
+        auto* l = qobject_cast<QHBoxLayout*>(panel->layout());
+        for (const ButtonDef& b : defs) {
+            auto* btn = new QPushButton(QString::fromUtf8(b.text), panel);
+            btn->setObjectName(gridName + QStringLiteral("_btn") + QString::number(l->count()));
+            btn->setProperty("tag", b.tag);
+            btn->setProperty("governed", governed);
+            l->addWidget(btn);
+            d->buttons.push_back(btn);
+            const QString text = QString::fromUtf8(b.text);
+            connect(btn, &QPushButton::clicked, this, [this, gridName, text] {
+                TDataControl* binding = Binding(gridName);
+                if (!binding)
+                    return;
+                if (text == QStringLiteral("增加"))
+                    binding->AddRow();
+                else if (text == QStringLiteral("插入"))
+                    binding->InsertRow();
+                else if (text == QStringLiteral("删除"))
+                    binding->DeleteSelected();
+                else if (text == QStringLiteral("删除全部"))
+                    binding->DeleteAll();
+            });
+        }
+    };
+    auto buttonPanel = [](QWidget* parentWidget) {
+        auto* p = new QWidget(parentWidget);
+        auto* l = new QHBoxLayout(p);
+        l->setContentsMargins(4, 2, 4, 2);
+        p->setProperty("buttonPanel", true);
+        return p;
+    };
+    auto makeGrid = [this](QWidget* parentWidget, const QString& name, TBindingKind kind,
+                           std::optional<TableId> table, TDataControl* binding = nullptr) {
+        auto* view = new QTableView(parentWidget);
+        if (!binding)
+            binding = new TDataControl(kind, name, &d->env, this);
+        binding->Attach(view);
+        d->grids[name] = GridEntry{view, binding, table};
+        return view;
+    };
+    // A sheet holding one grid with its buttons above it.
+    auto gridSheet = [&](QWidget* s, const char* gridName, TBindingKind kind, std::optional<TableId> table,
+                         std::vector<ButtonDef> defs) {
+        auto* l = new QVBoxLayout(s);
+        l->setContentsMargins(2, 2, 2, 2);
+        const QString name = QString::fromLatin1(gridName);
+        if (!defs.empty()) {
+            auto* panel = buttonPanel(s);
+            addButtons(panel, name, defs, true);
+            qobject_cast<QHBoxLayout*>(panel->layout())->addStretch();
+            l->addWidget(panel);
+        }
+        l->addWidget(makeGrid(s, name, kind, table));
+    };
+    auto withTemplates = [&](const char* exportText, const char* importText) {
+        auto defs = rowButtons;
+        defs.push_back({exportText, 301});
+        defs.push_back({importText, 302});
+        return defs;
+    };
+
+    // 招标说明 / 投标说明: the explanation editors.
+    for (auto [name, caption, editor] :
+         {std::tuple{"CxTSzbsm", "招标说明", &d->tenderText}, std::tuple{"CxTStbsm", "投标说明", &d->bidText}}) {
+        QWidget* s = sheet(d->pages, name, caption);
+        auto* l = new QVBoxLayout(s);
+        *editor = new QTextEdit(s);
+        (*editor)->setObjectName(QString::fromLatin1(name) + QStringLiteral("Editor"));
+        l->addWidget(*editor);
+    }
+    if (session.hasTenderExplanation)
+        d->tenderText->setPlainText(QString::fromUtf8(session.tenderExplanation));
+    if (session.hasBidExplanation)
+        d->bidText->setPlainText(QString::fromUtf8(session.bidExplanation));
+
+    // 基本信息
+    {
+        QTabWidget* pc = subControl(sheet(d->pages, "CxTSjbxx", "基本信息"), "cxPCJBXX");
+        QWidget* info = sheet(pc, "CxTSPrjInfo", "基本信息");
+        auto* l = new QVBoxLayout(info);
+        l->setContentsMargins(2, 2, 2, 2);
+        auto* panel = buttonPanel(info);
+        auto defs = rowButtons;
+        defs.push_back({"导出取费表", 301});
+        defs.push_back({"导入取费表", 302});
+        addButtons(panel, QStringLiteral("DataViewjbxx"), defs, true);
+        qobject_cast<QHBoxLayout*>(panel->layout())->addStretch();
+        l->addWidget(panel);
+        auto* panel2 = buttonPanel(info);
+        panel2->setObjectName(QStringLiteral("Panel2"));
+        addButtons(panel2, QStringLiteral("Panel2"), {{"获取项目经理", 999}, {"获取企业资质", 999}}, true);
+        qobject_cast<QHBoxLayout*>(panel2->layout())->addStretch();
+        l->addWidget(panel2);
+        d->jbxx = new TDataControl(TBindingKind::JBXX, QStringLiteral("DataViewjbxx"), &d->env, this);
+        l->addWidget(makeGrid(info, QStringLiteral("DataViewjbxx"), TBindingKind::JBXX, std::nullopt, d->jbxx));
+        d->jbxx->SetList(&session.ProjectData().JBXX());
+        for (auto [name, caption] : {std::pair{"CxTSZBDirections", "招标说明"}, std::pair{"CxTSTBStatment", "投标说明"},
+                                     std::pair{"CXTSTBHFL", "投标函附录"}}) {
+            QWidget* s = sheet(pc, name, caption);
+            auto* sl = new QVBoxLayout(s);
+            auto* bp = buttonPanel(s);
+            addButtons(bp, QString::fromLatin1(name), {{"导入", 999}, {"清除", 999}}, true);
+            qobject_cast<QHBoxLayout*>(bp->layout())->addStretch();
+            sl->addWidget(bp);
+            auto* viewerPanel = new QWidget(s);
+            viewerPanel->setObjectName(QString::fromLatin1(name) + QStringLiteral("PdfPanel"));
+            sl->addWidget(viewerPanel, 1);
+        }
+    }
+    // 费率设置
+    {
+        QWidget* s = sheet(d->pages, "CxTSflsz", "费率设置");
+        auto defs = std::vector<ButtonDef>{{"删除全部", 104}, {"删除", 103}, {"插入", 102}, {"增加", 101},
+                                           {"导出费率", 301}, {"导入费率", 302}};
+        gridSheet(s, "DataViewflsz", TBindingKind::FLSZ, TableId::FLSZ, defs);
+        d->feePanel = new QWidget(s);
+        d->feePanel->setObjectName(QStringLiteral("pnlflszt"));
+        auto* fl = new QHBoxLayout(d->feePanel);
+        for (auto [label, name, box] : {std::tuple{"工程性质：", "cbbgcxz", &d->nature},
+                                        std::tuple{"工程类别：", "cbbgclb", &d->category},
+                                        std::tuple{"计税施工地区：", "cbbgcdq", &d->region}}) {
+            fl->addWidget(new QLabel(QString::fromUtf8(label), d->feePanel));
+            *box = new QComboBox(d->feePanel);
+            (*box)->setObjectName(QString::fromLatin1(name));
+            (*box)->setMinimumWidth(140);
+            fl->addWidget(*box);
+        }
+        fl->addStretch();
+        qobject_cast<QVBoxLayout*>(s->layout())->insertWidget(0, d->feePanel);
+        for (auto [box, value] : {std::pair{d->nature, session.projectNature}, std::pair{d->category, session.projectCategory},
+                                  std::pair{d->region, session.taxRegion}})
+            if (!value.isEmpty())
+                box->addItem(value);
+    }
+    // The BOQ sheets: grid above, resource content and fee build-up of the focused row below.
+    auto boqSheet = [&](QWidget* s, const char* gridName, const char* prefix, TableId table) {
+        auto* l = new QVBoxLayout(s);
+        l->setContentsMargins(2, 2, 2, 2);
+        const QString name = QString::fromLatin1(gridName);
+        auto* panel = buttonPanel(s);
+        auto defs = rowButtons;
+        defs.push_back({"导出EXCEL", 201});
+        defs.push_back({"导入EXCEL", 202});
+        addButtons(panel, name, defs, true);
+        qobject_cast<QHBoxLayout*>(panel->layout())->addStretch();
+        l->addWidget(panel);
+        auto* vsplit = new QSplitter(Qt::Vertical, s);
+        l->addWidget(vsplit, 1);
+        const QString dehlName = QStringLiteral("DataView%1_DEHL").arg(QString::fromLatin1(prefix));
+        const QString deqfName = QStringLiteral("DataView%1_DEQF").arg(QString::fromLatin1(prefix));
+        auto* dehl = new TDataControl(TBindingKind::DEHL, dehlName, &d->env, this);
+        auto* deqf = new TDataControl(TBindingKind::DEQF, deqfName, &d->env, this);
+        auto* boq = new TFBFXDataControl(name, &d->env, dehl, deqf, this);
+        vsplit->addWidget(makeGrid(vsplit, name, TBindingKind::BOQ, table, boq));
+        auto* detail = new QTabWidget(vsplit);
+        detail->setObjectName(QString::fromLatin1(s->objectName().toLatin1()) + QStringLiteral("Detail"));
+        detail->setTabPosition(QTabWidget::South);
+        for (auto [subName, caption, binding] :
+             {std::tuple{dehlName, "定额含量", dehl}, std::tuple{deqfName, "定额取费", deqf}}) {
+            auto* page = new QWidget(detail);
+            auto* pl = new QVBoxLayout(page);
+            pl->setContentsMargins(0, 0, 0, 0);
+            auto* bp = buttonPanel(page);
+            addButtons(bp, subName, rowButtons, false);
+            qobject_cast<QHBoxLayout*>(bp->layout())->addStretch();
+            d->subButtonPanels.push_back(bp);
+            pl->addWidget(bp);
+            pl->addWidget(makeGrid(page, subName, binding->Kind(), std::nullopt, binding));
+            detail->addTab(page, QString::fromUtf8(caption));
+        }
+        vsplit->addWidget(detail);
+        vsplit->setSizes({400, 200});
+        d->detailPanels.push_back(detail);
+    };
+    {
+        QTabWidget* pc = subControl(sheet(d->pages, "CxTSfbfx", "分类分项"), "CxPCfbfx");
+        boqSheet(sheet(pc, "CxTSfbfxjzgc", "建筑工程"), "DataViewJZGC", "JZ", TableId::JZGC);
+        boqSheet(sheet(pc, "CxTSfbfxjdgc", "机电设备及安装工程"), "DataViewJDGC", "JD", TableId::JDGC);
+        boqSheet(sheet(pc, "CxTSfbfxjsgc", "金属结构及安装工程"), "DataViewJSGC", "JS", TableId::JSGC);
+    }
+    boqSheet(sheet(d->pages, "CxTCSXM", "措施项目"), "DataViewCSXM", "CS", TableId::CSXM);
+    gridSheet(sheet(d->pages, "CxTSqtxm", "其他项目"), "DataViewqtxm", TBindingKind::QTXM, TableId::QTXM,
+              withTemplates("导出其他", "导入其他"));
+    gridSheet(sheet(d->pages, "CxTSlxxm", "零星工作"), "DataViewlxxm", TBindingKind::LXXM, TableId::LXXM,
+              withTemplates("导出零星", "导入零星"));
+    gridSheet(sheet(d->pages, "CxTSgchz", "工程汇总"), "DataViewgchz", TBindingKind::GCHZ, TableId::GCHZ,
+              withTemplates("导出汇总", "导入汇总"));
+    {
+        QTabWidget* pc = subControl(sheet(d->pages, "CxTSrcj", "工料分析"), "CxPCrcj");
+        gridSheet(sheet(pc, "CxTSrcjzycl", "主要材料"), "DataViewRcjzycl", TBindingKind::ZYCL, TableId::ZYCL, rowButtons);
+        gridSheet(sheet(pc, "CxTSrcjcjhz", "人材机汇总"), "DataViewRcjhz", TBindingKind::CJHZ, TableId::CJHZ, rowButtons);
+        gridSheet(sheet(pc, "CxTSrcjjgcl", "甲供材料"), "DataViewRcjjgcl", TBindingKind::JGCL, TableId::JGCL, rowButtons);
+        gridSheet(sheet(pc, "CxTSrcjjgjx", "甲供机械"), "DataViewRcjjgjx", TBindingKind::JGJX, TableId::JGJX, rowButtons);
+        gridSheet(sheet(pc, "CxTSrcjphb", "混凝土砂浆配合比"), "DataViewRcjphb", TBindingKind::PHB, TableId::PHB,
+                  rowButtons);
+        gridSheet(sheet(pc, "CxTSrcjjxtb", "施工机械台班"), "DataViewRcjjxtb", TBindingKind::JXTB, TableId::JXTB,
+                  rowButtons);
+        gridSheet(sheet(pc, "CxTSrgys", "人工预算"), "DataViewRgys", TBindingKind::RGYS, TableId::RGYS, {});
+    }
+    {
+        QTabWidget* pc = subControl(sheet(d->pages, "CxTSFB", "风水电"), "CxPCXZ");
+        // The buttons of 风单价 carry no tag.
+        gridSheet(sheet(pc, "CxTFDJ", "风单价"), "DataViewFDJ", TBindingKind::FSD, TableId::FDJ,
+                  {{"增加", 0}, {"插入", 0}, {"删除", 0}, {"删除全部", 0}, {"导出模板", 0}, {"导入模板", 0}});
+        gridSheet(sheet(pc, "CxTSDJ", "水单价"), "DataViewSDJ", TBindingKind::FSD, TableId::SDJ, {});
+        gridSheet(sheet(pc, "CxTDDJ", "电单价"), "DataViewDDJ", TBindingKind::FSD, TableId::DDJ, {});
+        gridSheet(sheet(pc, "CxTSSL", "砂石料"), "DataViewSSL", TBindingKind::SSL, TableId::SSL, {});
+        gridSheet(sheet(pc, "CxSSLGX", "砂石料工序"), "DataViewSSLGX", TBindingKind::SSLGX, TableId::SSLGX, {});
+    }
+    {
+        QWidget* s = sheet(d->pages, "CxTSqtzyxm", "其他专业项目");
+        auto* l = new QVBoxLayout(s);
+        l->setContentsMargins(2, 2, 2, 2);
+        d->qtzyxm = new TDataControl(TBindingKind::QTZYXM, QStringLiteral("DataViewqtzyxm"), &d->env, this);
+        l->addWidget(makeGrid(s, QStringLiteral("DataViewqtzyxm"), TBindingKind::QTZYXM, std::nullopt, d->qtzyxm));
+        d->qtzyxm->SetList(&session.ProjectData().QTZYXM());
+    }
+
+    // --- Tree, hot key, menus --------------------------------------------------------------------
+    connect(d->tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* cur, QTreeWidgetItem* prev) {
+        if (d->inTreeChange)
+            return;
+        d->inTreeChange = true;
+        const auto type = [](QTreeWidgetItem* i) { return i ? i->data(0, TypeRole).toInt() : NodeOther; };
+        const int oldType = type(prev);
+        if (oldType == NodeSPrj || oldType == NodeSheet || oldType == NodeBasic)
+            CommitEdits(false);
+        const int newType = type(cur);
+        if (newType == NodeSPrj || newType == NodeSheet) {
+            QTreeWidgetItem* sprj = newType == NodeSPrj ? cur : cur->parent();
+            SwitchSingleProject(sprj->parent()->indexOfChild(sprj));
+        }
+        // The focused node blue, bold and larger; every other black, bold only at the top level.
+        for (QTreeWidgetItemIterator it(d->tree); *it; ++it) {
+            QFont f = (*it)->font(0);
+            const bool focused = *it == cur;
+            f.setBold(focused || (*it)->data(0, KindRole).toString() == QStringLiteral("ROOT"));
+            f.setPointSize(focused ? 13 : 11);
+            (*it)->setFont(0, f);
+            (*it)->setForeground(0, focused ? QBrush(Qt::blue) : QBrush(Qt::black));
+        }
+        if (cur) {
+            for (int i = 0; i < d->pages->count(); ++i)
+                if (d->pages->isTabVisible(i) && d->pages->tabText(i) == cur->text(0))
+                    d->pages->setCurrentIndex(i);
+            emit importButtonsMessage(newType == NodeSPrj ? 2 : 0);
+        }
+        d->inTreeChange = false;
+    });
+    connect(d->tree, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QTreeWidgetItem* item = d->tree->itemAt(pos);
+        if (item)
+            d->tree->setCurrentItem(item);
+        const int type = item ? item->data(0, TypeRole).toInt() : NodeOther;
+        const bool tenderRole = d->env.isTender;
+        QMenu menu(this);
+        QAction* aNew = menu.addAction(QStringLiteral("新建单项工程"));
+        QAction* aDelete = menu.addAction(QStringLiteral("删除单项工程"));
+        QAction* aRename = menu.addAction(QStringLiteral("重命名"));
+        QAction* aImport = menu.addAction(QStringLiteral("导入标准接口数据"));
+        QAction* aExport = menu.addAction(QStringLiteral("导出标准接口数据"));
+        QAction* aAttr = menu.addAction(QStringLiteral("项目属性"));
+        aNew->setVisible(tenderRole);
+        aDelete->setVisible(tenderRole);
+        aRename->setVisible(tenderRole);
+        aAttr->setVisible(tenderRole);
+        aNew->setEnabled(type == NodeProject);
+        aDelete->setEnabled(type == NodeSPrj);
+        aRename->setEnabled(type == NodeSPrj);
+        aImport->setEnabled(type == NodeSPrj);
+        aAttr->setEnabled(item && d->tree->indexOfTopLevelItem(item) == 0);
+        QAction* chosen = menu.exec(d->tree->viewport()->mapToGlobal(pos));
+        const int index = type == NodeSPrj ? item->parent()->indexOfChild(item) : -1;
+        if (chosen == aNew) {
+            bool ok = false;
+            const QString name = QInputDialog::getText(this, QStringLiteral("单项工程名称"), QStringLiteral("名称："),
+                                                       QLineEdit::Normal, session_.Attributes().ProjectName, &ok);
+            if (ok)
+                NewSingleProject(name);
+        } else if (chosen == aDelete) {
+            DeleteSingleProject(index);
+        } else if (chosen == aRename) {
+            bool ok = false;
+            const QString name =
+                QInputDialog::getText(this, QStringLiteral("单项工程名称"), QStringLiteral("名称："), QLineEdit::Normal,
+                                      session_.SingleProjects().at(static_cast<std::size_t>(index))->Name(), &ok);
+            if (ok)
+                RenameSingleProject(index, name);
+        } else if (chosen == aImport) {
+            const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), session_.ImportFileFilter());
+            if (!file.isEmpty()) {
+                CommitEdits(true);
+                session_.ImportInterfaceFile(file);
+                RefreshGrids();
+            }
+        } else if (chosen == aExport) {
+            if (d->env.isTender) {
+                ui_.ShowInfo(QStringLiteral("导出标准接口数据只能在投标工具中使用！"));
+            } else {
+                const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("请选择要导出的目录"));
+                if (!dir.isEmpty())
+                    session_.ExportInterfaceData(dir);
+            }
+        } else if (chosen == aAttr) {
+            emit attributesRequested();
+        }
+    });
+    auto* hotKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Up), this);
+    hotKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(hotKey, &QShortcut::activated, this, [this] { AskToggleCustomisation(); });
+
+    setWindowTitle(session.Attributes().ProjectName);
+    ApplyViewSettings();
+    ApplyReadOnlyState();
+    SwitchSingleProject(0);
+    RefreshGrids();
+    emit createdMessage(1);
+
+    if (newProject) {
+        // The project name goes into every basic-information row that asks for it.
+        if (tender) {
+            TDataList& jbxx = session.ProjectData().JBXX();
+            const FieldDef& name = *jbxx.Type().Field(std::string_view("项目名称"));
+            const FieldDef& content = *jbxx.Type().Field(std::string_view("内容"));
+            for (int i = 0; i < jbxx.Count(); ++i)
+                if (jbxx.Items(i)->Text(name).contains(QStringLiteral("工程名称")))
+                    jbxx.Items(i)->SetText(content, session.Attributes().ProjectName);
+            d->jbxx->ListToGrid();
+        }
+        CommitEdits(false);
+        for (int i = 0; i < d->tree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = d->tree->topLevelItem(i);
+            if (item->data(0, TypeRole).toInt() == NodeProject)
+                item->setExpanded(true);
+            if (item->data(0, TypeRole).toInt() == NodeBasic)
+                d->tree->setCurrentItem(item);
+        }
+    }
+}
+
+// --- Tree -------------------------------------------------------------------------------------------
+
+void TProjectWindow::BuildTree() {
+    d->inTreeChange = true;
+    d->tree->clear();
+    auto node = [this](QTreeWidgetItem* parentItem, const QString& caption, int type, bool root) {
+        auto* item = parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(d->tree);
+        item->setText(0, caption);
+        item->setData(0, TypeRole, type);
+        if (root)
+            item->setData(0, KindRole, QStringLiteral("ROOT"));
+        QFont f = item->font(0);
+        f.setPointSize(11);
+        f.setBold(root);
+        item->setFont(0, f);
+        item->setIcon(0, style()->standardIcon(type == NodeSheet ? QStyle::SP_FileIcon : QStyle::SP_DirIcon));
+        return item;
+    };
+    auto shown = [this](const char* name) {
+        QWidget* s = d->pages->findChild<QWidget*>(QString::fromLatin1(name));
+        const int i = s ? d->pages->indexOf(s) : -1;
+        return i >= 0 && d->pages->isTabVisible(i);
+    };
+    if (shown("CxTSzbsm"))
+        node(nullptr, QStringLiteral("招标说明"), NodeTender, true);
+    if (shown("CxTStbsm"))
+        node(nullptr, QStringLiteral("投标说明"), NodeBid, true);
+    node(nullptr, QStringLiteral("基本信息"), NodeBasic, true);
+    QTreeWidgetItem* project = node(nullptr, session_.Attributes().ProjectName, NodeProject, true);
+    for (const auto& sprj : session_.SingleProjects())
+        AddSPrjNode(project, sprj->Name());
+    project->setExpanded(true);
+    d->inTreeChange = false;
+}
+
+QTreeWidgetItem* TProjectWindow::AddSPrjNode(QTreeWidgetItem* project, const QString& name) {
+    auto* item = new QTreeWidgetItem(project);
+    item->setText(0, name);
+    item->setData(0, TypeRole, NodeSPrj);
+    item->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
+    static const QStringList skipped{QStringLiteral("CxTSjbxx"), QStringLiteral("CxTSqtzyxm"), QStringLiteral("CxTSzbsm"),
+                                     QStringLiteral("CxTStbsm")};
+    for (int i = 0; i < d->pages->count(); ++i) {
+        QWidget* s = d->pages->widget(i);
+        if (!d->pages->isTabVisible(i) || skipped.contains(s->objectName()))
+            continue;
+        auto* child = new QTreeWidgetItem(item);
+        child->setText(0, d->pages->tabText(i));
+        child->setData(0, TypeRole, NodeSheet);
+        child->setData(0, SheetRole, s->objectName());
+        child->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));
+    }
+    QFont f = item->font(0);
+    f.setPointSize(11);
+    item->setFont(0, f);
+    item->setExpanded(true);
+    return item;
+}
+
+QTreeWidgetItem* TProjectWindow::ProjectNode() const {
+    for (int i = 0; i < d->tree->topLevelItemCount(); ++i)
+        if (d->tree->topLevelItem(i)->data(0, TypeRole).toInt() == NodeProject)
+            return d->tree->topLevelItem(i);
+    return nullptr;
+}
+
+// --- Single projects --------------------------------------------------------------------------------
+
+void TProjectWindow::SwitchSingleProject(int index) {
+    session_.SwitchSingleProject(index);
+    TRVDataBase& db = session_.Current().DataBase();
+    for (auto& [name, entry] : d->grids)
+        if (entry.table)
+            entry.binding->SetList(db.List(*entry.table));
+    // The grids show the new single project at once, so no later commit can write one single
+    // project's rows into another's tables.
+    for (auto& [name, entry] : d->grids)
+        if (entry.table)
+            entry.binding->ListToGrid();
+}
+
+bool TProjectWindow::NewSingleProject(const QString& name) {
+    CommitEdits(false);
+    if (!session_.NewSingleProject(name))
+        return false;
+    SwitchSingleProject(session_.CurrentIndex());
+    ApplyViewSettings();
+    if (QTreeWidgetItem* project = ProjectNode()) {
+        QTreeWidgetItem* item = AddSPrjNode(project, session_.Current().Name());
+        project->setExpanded(true);
+        d->tree->setCurrentItem(item);
+    }
+    CommitEdits(false);
+    return true;
+}
+
+bool TProjectWindow::DeleteSingleProject(int index) {
+    CommitEdits(false);
+    if (!session_.DeleteSingleProject(index))
+        return false;
+    d->inTreeChange = true;
+    if (QTreeWidgetItem* project = ProjectNode())
+        delete project->takeChild(index);
+    d->inTreeChange = false;
+    SwitchSingleProject(0);
+    RefreshGrids();
+    return true;
+}
+
+bool TProjectWindow::RenameSingleProject(int index, const QString& name) {
+    if (!session_.RenameSingleProject(index, name))
+        return false;
+    if (QTreeWidgetItem* project = ProjectNode())
+        if (QTreeWidgetItem* item = project->child(index))
+            item->setText(0, session_.SingleProjects()[static_cast<std::size_t>(index)]->Name());
+    return true;
+}
+
+// --- IChildD ----------------------------------------------------------------------------------------
+
+void TProjectWindow::CommitEdits(bool saveToFiles, const ProgressCallback& progress) {
+    // An editor still open writes its cell first (its delegate commits when it loses the focus).
+    if (QWidget* editor = QApplication::focusWidget(); editor && isAncestorOf(editor))
+        editor->clearFocus();
+    d->jbxx->GridToList();
+    d->jbxx->GridToList(*session_.Current().DataBase().List(TableId::JBXX));
+    d->qtzyxm->GridToList();
+    for (auto& [name, entry] : d->grids)
+        if (entry.table)
+            entry.binding->GridToList();
+    session_.CommitEdits(saveToFiles, progress);
+}
+
+void TProjectWindow::RefreshGrids() {
+    d->jbxx->ListToGrid();
+    d->qtzyxm->ListToGrid();
+    for (auto& [name, entry] : d->grids)
+        if (entry.table)
+            entry.binding->ListToGrid();
+}
+
+QString TProjectWindow::GetTaxRegion() { return d->region->currentText(); }
+QString TProjectWindow::GetProjectCategory() { return d->category->currentText(); }
+QString TProjectWindow::GetProjectNature() { return d->nature->currentText(); }
+
+QString TProjectWindow::GetBidderName() {
+    d->jbxx->GridToList();
+    return session_.GetBidderName();
+}
+
+QString TProjectWindow::GetProjectName() {
+    d->jbxx->GridToList();
+    return session_.GetProjectName();
+}
+
+bool TProjectWindow::CheckRequired() {
+    d->jbxx->GridToList();
+    return session_.CheckRequired();
+}
+
+int TProjectWindow::GotoRow(int sprjIndex, const QString& tableCode, int rowNumber) {
+    if (tableCode.isEmpty())
+        return 0;
+    const GotoTarget target = GotoTargetOf(tableCode, session_.Context().switches.BZSM);
+    const bool basic = tableCode.toUpper() == QStringLiteral("JBXX");
+    QTreeWidgetItem* node = nullptr;
+    if (sprjIndex == -1 && basic) {
+        for (int i = 0; i < d->tree->topLevelItemCount(); ++i)
+            if (d->tree->topLevelItem(i)->data(0, TypeRole).toInt() == NodeBasic)
+                node = d->tree->topLevelItem(i);
+    } else if (QTreeWidgetItem* project = ProjectNode(); project && sprjIndex >= 0 && sprjIndex < project->childCount()) {
+        QTreeWidgetItem* sprj = project->child(sprjIndex);
+        node = sprj;
+        for (int i = 0; i < sprj->childCount(); ++i)
+            if (sprj->child(i)->data(0, SheetRole).toString() == QString::fromLatin1(target.sheet))
+                node = sprj->child(i);
+    }
+    if (node) {
+        d->tree->setCurrentItem(node);
+        node->setSelected(true);
+    }
+    if (QWidget* s = d->pages->findChild<QWidget*>(QString::fromLatin1(target.sheet)))
+        d->pages->setCurrentWidget(s);
+    if (target.subSheet)
+        if (QWidget* sub = d->pages->findChild<QWidget*>(QString::fromLatin1(target.subSheet)))
+            if (QTabWidget* pc = SheetControlOf(sub))
+                pc->setCurrentWidget(sub);
+    const GridEntry& entry = d->grids.at(QString::fromLatin1(target.grid));
+    entry.view->setFocus();
+    if (rowNumber >= 1 && rowNumber <= entry.binding->rowCount())
+        entry.binding->FocusRow(rowNumber - 1);
+    else if (entry.view->selectionModel())
+        entry.view->selectionModel()->clear();
+    return 0;
+}
+
+namespace {
+// The first row whose UID is the GUID (and, for a BOQ, whose 类别 is 8 or 9) gets the flag.
+void MarkRow(TDataControl* binding, const QString& guid, const QString& flagColumn, bool checkKind, bool value) {
+    if (!binding)
+        return;
+    const int uid = binding->ColumnOf(QStringLiteral("UID"));
+    const int flag = binding->ColumnOf(flagColumn);
+    const int kind = binding->ColumnOf(QStringLiteral("类别"));
+    if (uid < 0 || flag < 0 || (checkKind && kind < 0))
+        return;
+    const auto want = GuidFromString(guid);
+    for (int r = 0; r < binding->rowCount(); ++r) {
+        const auto g = GuidFromString(binding->CellText(r, uid));
+        if (!want || g != want)
+            continue;
+        const QString k = checkKind ? binding->CellText(r, kind).trimmed() : QString();
+        if (checkKind && k != QStringLiteral("8") && k != QStringLiteral("9"))
+            continue;
+        binding->SetCellValue(r, flag, value ? QStringLiteral("1") : QStringLiteral("0"));
+        return;
+    }
+}
+} // namespace
+
+void TProjectWindow::MarkMainItem(const QString& table, const QString& rowGuid, bool value) {
+    static const std::map<QString, QString> grids{{QStringLiteral("JZGC"), QStringLiteral("DataViewJZGC")},
+                                                  {QStringLiteral("JDGC"), QStringLiteral("DataViewJDGC")},
+                                                  {QStringLiteral("JSGC"), QStringLiteral("DataViewJSGC")},
+                                                  {QStringLiteral("CSXM"), QStringLiteral("DataViewCSXM")}};
+    auto it = grids.find(table.toUpper());
+    if (it != grids.end())
+        MarkRow(Binding(it->second), rowGuid, QStringLiteral("主要清单"), true, value);
+}
+
+void TProjectWindow::MarkReviewedMaterial(const QString& rowGuid, bool value) {
+    MarkRow(Binding(QStringLiteral("DataViewRcjzycl")), rowGuid, QStringLiteral("参与评审的材料或设备"), false, value);
+}
+
+// --- States -----------------------------------------------------------------------------------------
+
+bool TProjectWindow::AskToggleCustomisation() {
+    const std::optional<QString> entry = ui_.AskPassword();
+    if (!entry || entry->trimmed() != session_.Context().switches.AccessCode)
+        return false;
+    SetCustomisation(!Customisation());
+    return true;
+}
+
+void TProjectWindow::SetCustomisation(bool on) {
+    TDataControl::SetCustomisation(on);
+    ApplyReadOnlyState();
+    if (on)
+        emit stateMessage(0, 2);
+    else
+        emit stateMessage(1, d->env.isTender ? 0 : 1);
+    ApplyViewSettings();
+}
+
+void TProjectWindow::ApplyGridColumns(const QString& gridName) {
+    const TIniFile ini(session_.Context().programFolder + QStringLiteral("GridColumns.ini"));
+    if (TDataControl* b = Binding(gridName))
+        b->ApplyColumns(ini);
+}
+
+void TProjectWindow::ApplyViewSettings() {
+    const bool custom = Customisation();
+    const bool tender = d->env.isTender;
+    const QString folder = session_.Context().programFolder;
+    const TIniFile columns(folder + QStringLiteral("GridColumns.ini"));
+    for (auto& [name, entry] : d->grids)
+        entry.binding->ApplyColumns(columns);
+
+    // Sheets: captions and visibility from Config.ini, the main page control and the page controls on
+    // its sheets.
+    const TIniFile config(folder + QStringLiteral("Config.ini"));
+    const QString visSection = tender ? QStringLiteral("ZbVisibel") : QStringLiteral("TbVisibel");
+    std::function<void(QTabWidget*, int)> applySheets = [&](QTabWidget* pc, int depth) {
+        for (int i = 0; i < pc->count(); ++i) {
+            QWidget* s = pc->widget(i);
+            const QString key = s->objectName();
+            pc->setTabText(i, config.ReadString(QStringLiteral("TabCaption"), key, pc->tabText(i)));
+            pc->setTabVisible(i, config.ReadBool(visSection, key, true));
+            if (depth == 0)
+                for (QTabWidget* sub : s->findChildren<QTabWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                    applySheets(sub, 1);
+        }
+    };
+    applySheets(d->pages, 0);
+
+    for (QWidget* p : d->detailPanels)
+        p->setVisible(custom || !tender);
+    for (QComboBox* box : {d->nature, d->category, d->region})
+        box->setEnabled(custom || tender);
+    for (QWidget* p : d->subButtonPanels)
+        p->setVisible(custom);
+    if (session_.Context().switches.FLSZ_ZY)
+        d->feePanel->hide();
+
+    // Buttons by their tag and the innermost sheet that holds them.
+    auto sectionOf = [tender](int tag) -> std::optional<std::pair<QString, bool>> {
+        const char* zb = nullptr;
+        const char* tb = nullptr;
+        bool def = false;
+        switch (tag) {
+        case 101: zb = "ZbAdd", tb = "TbAdd"; break;
+        case 102: zb = "ZbInsert", tb = "TbInsert"; break;
+        case 103: zb = "ZbDel", tb = "TbDel"; break;
+        case 104: zb = "ZbDelAll", tb = "TbDelAll"; break;
+        case 201:
+        case 301: zb = "ZbExport", tb = "TbExport"; break;
+        case 202:
+        case 302: zb = "ZbImport", tb = "TbImport"; break;
+        case 999: zb = "ZBPDF", tb = "TBPDF", def = true; break;
+        default: return std::nullopt;
+        }
+        return std::pair{QString::fromLatin1(tender ? zb : tb), def};
+    };
+    std::map<QWidget*, bool> panelShown;
+    for (QPushButton* b : d->buttons) {
+        if (!b->property("governed").toBool())
+            continue;
+        QWidget* holder = b->parentWidget();
+        QWidget* s = holder;
+        while (s && !SheetControlOf(s))
+            s = s->parentWidget();
+        bool visible = custom;
+        if (!custom)
+            if (auto sec = sectionOf(b->property("tag").toInt()); sec && s)
+                visible = config.ReadBool(sec->first, s->objectName(), sec->second);
+        b->setVisible(visible);
+        panelShown[holder] = panelShown[holder] || visible;
+    }
+    for (auto [panel, shown] : panelShown)
+        panel->setVisible(shown);
+    BuildTree();
+}
+
+void TProjectWindow::ApplyReadOnlyState() {
+    const bool custom = Customisation();
+    const bool generating = !session_.Attributes().GeneratingFlag.trimmed().isEmpty();
+    static const QStringList alwaysSwitched{QStringLiteral("DataViewqtxm"), QStringLiteral("DataViewlxxm"),
+                                            QStringLiteral("DataViewgchz")};
+    for (auto& [name, entry] : d->grids) {
+        bool readOnly = false;
+        if (generating)
+            readOnly = name != QStringLiteral("DataViewjbxx") && name != QStringLiteral("DataViewqtzyxm");
+        else
+            readOnly = alwaysSwitched.contains(name);
+        entry.binding->SetReadOnly(readOnly && !custom);
+    }
+    d->tenderText->setReadOnly(generating && !custom);
+    d->bidText->setReadOnly(generating && !custom);
+}
+
+// --- Closing ----------------------------------------------------------------------------------------
+
+bool TProjectWindow::CloseQuery() {
+    if (d->closed)
+        return true;
+    CommitEdits(false);
+    if (!session_.Close(true))
+        return false;
+    d->closed = true;
+    emit stateMessage(0, d->env.isTender ? 0 : 1);
+    return true;
+}
+
+void TProjectWindow::closeEvent(QCloseEvent* event) {
+    if (CloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+// --- Access -----------------------------------------------------------------------------------------
+
+QTableView* TProjectWindow::Grid(const QString& name) const {
+    auto it = d->grids.find(name);
+    return it == d->grids.end() ? nullptr : it->second.view;
+}
+
+TDataControl* TProjectWindow::Binding(const QString& gridName) const {
+    auto it = d->grids.find(gridName);
+    return it == d->grids.end() ? nullptr : it->second.binding;
+}
+
+QTreeWidget* TProjectWindow::Tree() const { return d->tree; }
+QTabWidget* TProjectWindow::Pages() const { return d->pages; }
+QTextEdit* TProjectWindow::TenderExplanationEditor() const { return d->tenderText; }
+QTextEdit* TProjectWindow::BidExplanationEditor() const { return d->bidText; }
+void TProjectWindow::SetNavigationVisible(bool visible) { d->navPanel->setVisible(visible); }
+bool TProjectWindow::NavigationVisible() const { return !d->navPanel->isHidden(); }
+
+} // namespace ruvo

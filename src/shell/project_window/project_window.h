@@ -14,6 +14,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QTabWidget;
 class QTableView;
+class QTextEdit;
 
 namespace ruvo {
 
@@ -73,6 +74,8 @@ public:
     TDataControl* Binding(const QString& gridName) const;
     QTreeWidget* Tree() const;
     QTabWidget* Pages() const;
+    QTextEdit* TenderExplanationEditor() const;
+    QTextEdit* BidExplanationEditor() const;
     // The navigation panel (项目导航栏).
     void SetNavigationVisible(bool visible);
     bool NavigationVisible() const;
@@ -84,11 +87,17 @@ signals:
     // 2 on a single-project node, 0 on any other node.
     void importButtonsMessage(int wParam);
     void createdMessage(int wParam);
+    // 项目属性 of the tree's pop-up menu: the attributes window in modify mode.
+    void attributesRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void BuildTree();
+    QTreeWidgetItem* AddSPrjNode(QTreeWidgetItem* project, const QString& name);
+    QTreeWidgetItem* ProjectNode() const;
+
     struct Impl;
     std::unique_ptr<Impl> d;
     TProjectSession& session_;
