@@ -471,6 +471,28 @@ TEST_F(ShippedTemplates, EveryTemplateRendersTheSampleProjectToACheckedPdfWithIt
     }
 }
 
+TEST_F(ShippedTemplates, FormsOfAProjectWithoutBasicInformationLeaveTheirBlanksEmpty) {
+    // A new project has no basic-information rows yet: the forms print their fill-in lines, not
+    // expression errors, "零元整" or a zero bid total.
+    ScratchDir dir;
+    TRVXmlDataBase empty(dir.file(QStringLiteral("ATemp.xml")));
+    TReportRunOptions options;
+    for (const auto& [folder, name] : {std::pair{"招标报表", "表2-1 封面"}, std::pair{"投标报表", "表3-0 投标函及附录"},
+                                       std::pair{"投标报表", "表3-1 封面"}, std::pair{"投标报表", "表3-2 投标总价"}}) {
+        SCOPED_TRACE(name);
+        const std::unique_ptr<TReportBase> report = Create(Template(folder, QString::fromUtf8(name)), options);
+        report->SetProject(&empty);
+        const TLaidOutReport laid = report->Prepare();
+        EXPECT_TRUE(report->Messages().isEmpty()) << report->Messages().join(u'\n').toStdString();
+        const QString pdf = dir.file(QStringLiteral("form.pdf"));
+        WriteReportPdf(laid, pdf);
+        const QString text = PageTexts(pdf).join(u'\n');
+        EXPECT_FALSE(text.contains(QStringLiteral("零"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("0.00"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("青山"))) << text.toStdString();
+    }
+}
+
 TEST_F(ShippedTemplates, ALongBillRepeatsTitleColumnHeaderAndPageNumbersOnEveryPageAndLosesNoRow) {
     // Eighty more items, some with long descriptions, on a copy of the sample's tables.
     TFBFXDataList& jz = *Tables().Boq(TableId::JZGC);
