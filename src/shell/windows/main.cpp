@@ -1,0 +1,42 @@
+// The desktop program: one instance per user, the start-up of the program folder and its settings,
+// the start window for a second, then the main window until it closes.
+
+#include "application.h"
+#include "main_window.h"
+#include "message_boxes.h"
+#include "shell_dialogs.h"
+#include "single_instance.h"
+#include "start_window.h"
+#include "startup.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+int main(int argc, char** argv) {
+    using namespace ruvo;
+    TApplication app(argc, argv);
+    TSingleInstance instance;
+    if (!instance.Acquire())
+        return 0; // another instance runs: end without a word
+
+    const TStartup startup = StartUp(QStringLiteral("水利工程电子招投标文件编制系统"));
+    QApplication::setApplicationName(QStringLiteral("ruvo"));
+
+    TfrmStart start(startup.startImage, startup.title);
+    start.show();
+    QEventLoop wait;
+    QTimer::singleShot(1000, &wait, &QEventLoop::quit);
+    wait.exec();
+
+    TWindowInteraction ui;
+    TWindowDialogs dialogs(nullptr, ui, startup.setInfo.AboutText, startup.title);
+    TfrmMain window(startup, ui, dialogs);
+    ui.SetParent(&window);
+    dialogs.SetParent(&window);
+    app.SetInteraction(&ui);
+    window.showMaximized();
+    start.close();
+    if (!window.OpenStartupProject())
+        return 0;
+    return app.exec();
+}
