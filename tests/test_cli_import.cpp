@@ -25,8 +25,9 @@ namespace {
 const QString kGuid = "{11111111-2222-3333-4444-555555555555}";
 
 QByteArray InterfaceFile(const QString& attributes, const QString& body) {
-    return ruvo::gbk::Encode("<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<Project>\r\n<AttributeTable><AttributeItem " +
-                             attributes + "/></AttributeTable>\r\n" + body + "\r\n</Project>\r\n");
+    return ruvo::gbk::Encode(
+        "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<Project>\r\n<AttributeTable><AttributeItem " + attributes +
+        "/></AttributeTable>\r\n" + body + "\r\n</Project>\r\n");
 }
 
 // The tender's BOQ: a division with a bill item, a provisional sum and a norm line of the estimate.
@@ -52,7 +53,8 @@ const QString kPricedBody =
     "Variable=\"Q1\" Rate=\"12.5\" Total=\"15000\" Labor=\"3\" Machine=\"4\" Material=\"5\"/>"
     "<ConstructNorm Type=\"10\" Code=\"10001\" Name=\"挖掘机挖土\" Unit=\"100m3\" Quantity=\"12\" Variable=\"N1\" "
     "Rate=\"1250\" Total=\"15000\" DEID=\"7\"/>"
-    "<ConstructList Type=\"7\" OrdCode=\"1.2\" Name=\"暂列金额\" Quantity=\"1\" Rate=\"1\" Total=\"1\" Variable=\"Q2\"/>"
+    "<ConstructList Type=\"7\" OrdCode=\"1.2\" Name=\"暂列金额\" Quantity=\"1\" Rate=\"1\" Total=\"1\" "
+    "Variable=\"Q2\"/>"
     "</ConstrucTitle></ConstrucTitle></ConstrucTable></ConstructionTable>"
     "<NormTable><Norm DEID=\"7\"><NormResourceItem Code=\"R1\" Quantity=\"2.5\"/>"
     "<NormRateItem OrdCode=\"1\" Name=\"直接费\" Total=\"900\" FeeID=\"3\"/></Norm></NormTable>"
@@ -103,8 +105,8 @@ protected:
 TEST_F(CliImport, TenderBoqToPricedBidProject) {
     // The tendering side: a new project takes the BOQ file as the budget software sealed it.
     const QString tender = File("青山水库.RD");
-    CliResult r = Cli({"new", "--role", "tender", "-o", tender, "--name", "青山水库", "--unit", "青山县水利局",
-                       "--password", "pw"});
+    CliResult r = Cli(
+        {"new", "--role", "tender", "-o", tender, "--name", "青山水库", "--unit", "青山县水利局", "--password", "pw"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QString plain = File("plain.xml");
     WriteBytes(plain, InterfaceFile("GUID=\"" + kGuid + "\" Mode=\"1\" Basis=\"2018\"", kTenderBody));
@@ -173,7 +175,8 @@ TEST_F(CliImport, TenderBoqToPricedBidProject) {
     EXPECT_EQ(provisional.value("建安单价").toDouble(), 5000);
     const QJsonArray materials = Rows(priced, "ZYCL");
     ASSERT_EQ(materials.size(), 1);
-    EXPECT_EQ(materials[0].toObject().value("GUID").toString(), Rows(tenderBoq, "ZYCL")[0].toObject().value("GUID").toString());
+    EXPECT_EQ(materials[0].toObject().value("GUID").toString(),
+              Rows(tenderBoq, "ZYCL")[0].toObject().value("GUID").toString());
     EXPECT_EQ(materials[0].toObject().value("单价").toDouble(), 410);
 
     // The priced project written out through the library and taken in again by the unpriced one.
@@ -204,7 +207,8 @@ TEST_F(CliImport, TenderBoqToPricedBidProject) {
 
 TEST_F(CliImport, RefusedCommands) {
     const QString project = File("p.RD");
-    ASSERT_EQ(Cli({"new", "--role", "tender", "-o", project, "--name", "p", "--unit", "u", "--password", "pw"}).code, 0);
+    ASSERT_EQ(Cli({"new", "--role", "tender", "-o", project, "--name", "p", "--unit", "u", "--password", "pw"}).code,
+              0);
     const QString plain = File("plain.xml");
     WriteBytes(plain, InterfaceFile("Mode=\"1\"", kTenderBody));
     const QString sealed = File("sealed.xml");
@@ -220,10 +224,15 @@ TEST_F(CliImport, RefusedCommands) {
         {{"import", project, plain}, 2, "需要 -o"},
         {{"import", project, "-o", File("o.RD")}, 2, "需要工程文件和接口文件"},
         {{"import", project, File("none.xml"), "-o", File("o.RD")}, 1, "不存在"},
-        {{"import", project, notXml, "-o", File("o.RD"), "--role", "tender", "--password", "pw"}, 1, "接口文件无法读取"},
-        {{"import", project, plain, "-o", File("o.RD"), "--role", "tender", "--password", "pw", "--sprj", "3"}, 1,
+        {{"import", project, notXml, "-o", File("o.RD"), "--role", "tender", "--password", "pw"},
+         1,
+         "接口文件无法读取"},
+        {{"import", project, plain, "-o", File("o.RD"), "--role", "tender", "--password", "pw", "--sprj", "3"},
+         1,
          "没有第 3 个单项工程"},
-        {{"import", project, plain, "-o", File("o.RD"), "--role", "tender", "--password", "nope"}, 1, "请输入正确的密码"},
+        {{"import", project, plain, "-o", File("o.RD"), "--role", "tender", "--password", "nope"},
+         1,
+         "请输入正确的密码"},
         {{"export-xml", project}, 2, "需要 -o"},
         {{"encrypt", sealed, "-o", File("twice.xml")}, 1, "已经加密"},
         {{"encrypt", plain}, 2, "需要 -o"},

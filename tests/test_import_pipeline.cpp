@@ -6,8 +6,8 @@
 
 #include "data_item.h"
 #include "exchange-lib/interfaces/import_exception.h"
-#include "interface_library.h"
 #include "guid.h"
+#include "interface_library.h"
 #include "rv_database.h"
 #include "support.h"
 #include "table_import.h"
@@ -93,8 +93,12 @@ private:
     }
 };
 
-QString Txt(const TDataItem& r, const char* c) { return r.Text(r.FieldNamed(c)); }
-double Num(const TDataItem& r, const char* c) { return r.Number(r.FieldNamed(c)); }
+QString Txt(const TDataItem& r, const char* c) {
+    return r.Text(r.FieldNamed(c));
+}
+double Num(const TDataItem& r, const char* c) {
+    return r.Number(r.FieldNamed(c));
+}
 
 // Appends a project row with the given captions set.
 TDataItem& AddRow(TDataList& list, const QVariantMap& values, int lock, const TGuid& guid = NewGuid()) {
@@ -216,11 +220,22 @@ TEST_F(Pipeline, TenderBoqRowsFollowTheImportMode) {
 }
 
 TEST_F(Pipeline, TenderBoqPricesFollowTheSwitches) {
-    const QVariantMap prices{{"Rate", 10},        {"Total", 100},       {"EquipmentRate", 20},
-                             {"EquipmentTotal", 200}, {"ArchitecturePriceUpper", 11}, {"ArchitecturePriceLower", 9},
-                             {"EquipmentPriceUpper", 21}, {"EquipmentPriceLower", 19}, {"BRate", 12},
-                             {"BEquipmentRate", 22}, {"Labor", 3},        {"Machine", 4},
-                             {"Material", 5},      {"Mainflag", true},   {"Quantity", 7}, {"Fomulas", "3+4"}};
+    const QVariantMap prices{{"Rate", 10},
+                             {"Total", 100},
+                             {"EquipmentRate", 20},
+                             {"EquipmentTotal", 200},
+                             {"ArchitecturePriceUpper", 11},
+                             {"ArchitecturePriceLower", 9},
+                             {"EquipmentPriceUpper", 21},
+                             {"EquipmentPriceLower", 19},
+                             {"BRate", 12},
+                             {"BEquipmentRate", 22},
+                             {"Labor", 3},
+                             {"Machine", 4},
+                             {"Material", 5},
+                             {"Mainflag", true},
+                             {"Quantity", 7},
+                             {"Fomulas", "3+4"}};
     ext->Add("JZBF", Boq("8", "item", prices));
     ext->Add("JZBF", Boq("7", "provisional", prices));
     struct Case {
@@ -266,17 +281,25 @@ TEST_F(Pipeline, BidBoqPricesTenderRowsAndPlacesTheBiddersNorms) {
     TDataList& boq = L(TableId::JZGC);
     const TGuid root = NewGuid(), item = NewGuid(), provisional = NewGuid();
     AddRow(boq, {{"类别", "1"}, {"项目名称", "root"}}, 9, root);
-    AddRow(boq, {{"类别", "8"}, {"项目名称", "item"}, {"数量", 100}, {"计算公式", "60+40"}, {"建安单价上限", 50}}, 9, item);
+    AddRow(boq, {{"类别", "8"}, {"项目名称", "item"}, {"数量", 100}, {"计算公式", "60+40"}, {"建安单价上限", 50}}, 9,
+           item);
     AddRow(boq, {{"类别", "10"}, {"项目名称", "stale norm"}}, 13);
     AddRow(boq, {{"类别", "7"}, {"项目名称", "provisional"}, {"建安单价", 500}, {"建安合价", 500}}, 9, provisional);
 
     ext->Add("JZBF", Boq("1", "root", {{"UID", GuidToString(root)}}));
     ext->Add("JZBF", Boq("8", "item",
-                         {{"UID", GuidToString(item)}, {"Rate", 12}, {"Total", 1200}, {"Quantity", 999},
-                          {"Fomulas", "9"}, {"Machine", 4}, {"Material", 5}, {"ArchitecturePriceUpper", 13},
+                         {{"UID", GuidToString(item)},
+                          {"Rate", 12},
+                          {"Total", 1200},
+                          {"Quantity", 999},
+                          {"Fomulas", "9"},
+                          {"Machine", 4},
+                          {"Material", 5},
+                          {"ArchitecturePriceUpper", 13},
                           {"DEID", 0}}));
-    const QVariantMap& norm = ext->Add(
-        "JZBF", Boq("10", "norm", {{"Rate", 1250}, {"Total", 1200}, {"Quantity", 0.96}, {"DEID", 7}, {"RateClass", 2}}));
+    const QVariantMap& norm =
+        ext->Add("JZBF", Boq("10", "norm",
+                             {{"Rate", 1250}, {"Total", 1200}, {"Quantity", 0.96}, {"DEID", 7}, {"RateClass", 2}}));
     ext->Add("JZBF_DEHL", {{"PHandle", norm["Handle"]}, {"Code", "R1"}, {"Name", "柴油"}, {"Quantity", 2.5}});
     ext->Add("JZBF_DEQF", {{"PHandle", norm["Handle"]}, {"Name", "直接费"}, {"Total", 900}, {"FeeID", 3}});
     ext->Add("JZBF", Boq("7", "provisional", {{"UID", GuidToString(provisional)}, {"Rate", 1}, {"Total", 1}}));
@@ -348,8 +371,8 @@ TEST_F(Pipeline, BasicInformationByRoleLockAndVariable) {
         const char* variable;
         int lock;
     };
-    const Row rows[] = {{"JBXX_GCSX_GCMC", 1}, {"JBXX_TB_ZLMB", 1}, {"JBXX_TB_TBR", 9}, {" ysst_gchz_hj ", 9},
-                        {"JBXX_TB_XMJL", 0},  {"JBXX_TB_BZR", 13}};
+    const Row rows[] = {{"JBXX_GCSX_GCMC", 1}, {"JBXX_TB_ZLMB", 1}, {"JBXX_TB_TBR", 9},
+                        {" ysst_gchz_hj ", 9}, {"JBXX_TB_XMJL", 0}, {"JBXX_TB_BZR", 13}};
     std::vector<TGuid> ids;
     for (const Row& r : rows) {
         ids.push_back(NewGuid());
@@ -443,11 +466,20 @@ TEST_F(Pipeline, LevelTablesInsertAfterTheLastRowPlaced) {
 
 TEST_F(Pipeline, MaterialsByRole) {
     const TGuid cement = NewGuid(), supplied = NewGuid();
-    ext->Add("ZYCL", {{"UID", GuidToString(cement)}, {"Name", "水泥"}, {"Quantity", 10}, {"Price", 400},
-                      {"LimitedPrice", 450}, {"MaterialsBC", 5}, {"TC", "特"}});
+    ext->Add("ZYCL", {{"UID", GuidToString(cement)},
+                      {"Name", "水泥"},
+                      {"Quantity", 10},
+                      {"Price", 400},
+                      {"LimitedPrice", 450},
+                      {"MaterialsBC", 5},
+                      {"TC", "特"}});
     ext->Add("ZYCL", {{"Name", "bidder's steel"}, {"Quantity", 2}, {"Price", 4000}});
-    ext->Add("JGCL", {{"UID", GuidToString(supplied)}, {"Name", "钢筋"}, {"SupplyPrice", 3900}, {"YSPrice", 3800},
-                      {"SupplyCondition", "到场"}, {"Quantity", 3}});
+    ext->Add("JGCL", {{"UID", GuidToString(supplied)},
+                      {"Name", "钢筋"},
+                      {"SupplyPrice", 3900},
+                      {"YSPrice", 3800},
+                      {"SupplyCondition", "到场"},
+                      {"Quantity", 3}});
     ext->Add("JGCL", {{"Name", "unknown supply"}});
     ext->Add("JGJX", {{"Name", "unknown machine"}});
 
@@ -501,10 +533,28 @@ TEST_F(Pipeline, PriceTablesAreTheBiddersAndFeeRatesNeedTheirSwitch) {
         std::map<TableId, int> counts;
     };
     const Case cases[] = {
-        {true, true, {{TableId::PHB, 0}, {TableId::PHBCL, 0}, {TableId::JXTB, 1}, {TableId::JXTBCL, 0},
-                      {TableId::FDJ, 0}, {TableId::SSL, 0}, {TableId::SSLGX, 0}, {TableId::CJHZ, 0}, {TableId::FLSZ, 0}}},
-        {false, false, {{TableId::PHB, 1}, {TableId::PHBCL, 1}, {TableId::JXTB, 2}, {TableId::JXTBCL, 1},
-                        {TableId::FDJ, 1}, {TableId::SSL, 1}, {TableId::SSLGX, 1}, {TableId::CJHZ, 1}, {TableId::FLSZ, 0}}},
+        {true,
+         true,
+         {{TableId::PHB, 0},
+          {TableId::PHBCL, 0},
+          {TableId::JXTB, 1},
+          {TableId::JXTBCL, 0},
+          {TableId::FDJ, 0},
+          {TableId::SSL, 0},
+          {TableId::SSLGX, 0},
+          {TableId::CJHZ, 0},
+          {TableId::FLSZ, 0}}},
+        {false,
+         false,
+         {{TableId::PHB, 1},
+          {TableId::PHBCL, 1},
+          {TableId::JXTB, 2},
+          {TableId::JXTBCL, 1},
+          {TableId::FDJ, 1},
+          {TableId::SSL, 1},
+          {TableId::SSLGX, 1},
+          {TableId::CJHZ, 1},
+          {TableId::FLSZ, 0}}},
         {false, true, {{TableId::FLSZ, 1}}},
     };
     for (const Case& c : cases) {
@@ -556,7 +606,8 @@ TEST_F(Pipeline, LabourBudgetInTheBiddingRoleKeepsItsRows) {
 TEST_F(Pipeline, FailedRunLeavesTablesAndAttributesAsTheyWere) {
     TDataList& boq = L(TableId::JZGC);
     const TGuid item = NewGuid();
-    auto& bill = static_cast<TFBFXDataItem&>(AddRow(boq, {{"类别", "8"}, {"项目名称", "item"}, {"建安单价", 5}}, 9, item));
+    auto& bill =
+        static_cast<TFBFXDataItem&>(AddRow(boq, {{"类别", "8"}, {"项目名称", "item"}, {"建安单价", 5}}, 9, item));
     AddRow(bill.DEHLList(), {{"材料名称", "old resource"}}, 13);
     AddRow(L(TableId::JBXX), {{"引用号", "JBXX_TB_TBR"}, {"内容", "before"}}, 3);
     AddRow(L(TableId::RGYS), {{"名称", "labour"}, {"合价", 5}}, 9);

@@ -91,9 +91,8 @@ protected:
 
 TEST_F(ImportSession, TenderImportKeepsBothCopiesAndRecordsTheIdentity) {
     auto s = Make(true);
-    const QByteArray sealed =
-        EncryptInterfaceData(InterfaceFile("GUID=\" " + kGuid + " \" Mode=\"1\" Basis=\"2020\"", kTenderBody),
-                             InterfaceKey(home));
+    const QByteArray sealed = EncryptInterfaceData(
+        InterfaceFile("GUID=\" " + kGuid + " \" Mode=\"1\" Basis=\"2020\"", kTenderBody), InterfaceKey(home));
     const QString received = File("青山水库.招标清单", sealed);
     ASSERT_TRUE(s->ImportInterfaceFile(received));
     EXPECT_EQ(ui.messages, QStringList{"导入成功!"});
@@ -134,7 +133,8 @@ TEST_F(ImportSession, BiddingRoleRefusesAnotherProjectsFile) {
                            "<ConstructList Type=\"8\" Name=\"土方开挖\" Variable=\"Q1\" Rate=\"12.5\" Total=\"12500\" "
                            "Quantity=\"1\"/></ConstrucTitle></ConstrucTable></ConstructionTable><ResourceTable/>";
 
-    EXPECT_FALSE(s->ImportInterfaceFile(File("x.组价文件", InterfaceFile("GUID=\"{99999999-2222-3333-4444-555555555555}\" Mode=\"0\"", priced))));
+    EXPECT_FALSE(s->ImportInterfaceFile(
+        File("x.组价文件", InterfaceFile("GUID=\"{99999999-2222-3333-4444-555555555555}\" Mode=\"0\"", priced))));
     EXPECT_EQ(ui.messages, QStringList{"组价文件与招标清单不符，无法导入。"});
     EXPECT_EQ(Names(*s, TableId::JZGC), QStringList{"土方开挖"});
     EXPECT_EQ(boq.Items(0)->Number(boq.Items(0)->FieldNamed("建安单价")), 3);
@@ -155,7 +155,8 @@ TEST_F(ImportSession, BiddingRoleRefusesAnotherProjectsFile) {
 
 TEST_F(ImportSession, UnreadableFilesAreRefusedAndChangeNothing) {
     auto s = Make(true);
-    ASSERT_TRUE(s->ImportInterfaceFile(File("ok.招标清单", InterfaceFile("GUID=\"" + kGuid + "\" Mode=\"1\"", kTenderBody))));
+    ASSERT_TRUE(
+        s->ImportInterfaceFile(File("ok.招标清单", InterfaceFile("GUID=\"" + kGuid + "\" Mode=\"1\"", kTenderBody))));
     const QString work = s->WorkingFolder();
     const QByteArray zb = ReadBytes(work + "ZB.xml");
     const QByteArray good = InterfaceFile("GUID=\"{22222222-2222-3333-4444-555555555555}\" Mode=\"0\"", kTenderBody);
@@ -173,8 +174,9 @@ TEST_F(ImportSession, UnreadableFilesAreRefusedAndChangeNothing) {
         {"UTF-16", utf16, "接口文件无法读取，不能导入!"},
         {"no ConstructionTable", InterfaceFile("Mode=\"1\"", "<BasicInforTable/><ResourceTable/>"),
          "接口文件缺少节点 ConstructionTable，不能导入!"},
-        {"no AttributeTable", gbk::Encode(u"<?xml version=\"1.0\"?><Project><BasicInforTable/><ConstructionTable/>"
-                                          "<ResourceTable/></Project>"),
+        {"no AttributeTable",
+         gbk::Encode(u"<?xml version=\"1.0\"?><Project><BasicInforTable/><ConstructionTable/>"
+                     "<ResourceTable/></Project>"),
          "接口文件缺少节点 AttributeTable，不能导入!"},
         {"sealed with another key", EncryptInterfaceData(good, "another key"), "计价文件解密失败，不能导入!"},
         {"damaged box", EncryptInterfaceData(good, InterfaceKey(home)).left(60), "计价文件解密失败，不能导入!"},

@@ -4,8 +4,8 @@
 #include "cli_session.h"
 #include "data_provider.h"
 #include "error.h"
-#include "interface_crypto.h"
 #include "import_xml.h"
+#include "interface_crypto.h"
 #include "interface_library.h"
 #include "json_dump.h"
 #include "program_folder.h"
@@ -41,9 +41,9 @@ std::unique_ptr<TProjectSession> OpenProject(const Args& a, CliInteraction& ui, 
 }
 
 int Import(const QStringList& argv) {
-    const Args a = ParseArgs(argv,
-                             {QStringLiteral("o"), QStringLiteral("sprj"), QStringLiteral("role"), QStringLiteral("password")},
-                             {QStringLiteral("json")});
+    const Args a = ParseArgs(
+        argv, {QStringLiteral("o"), QStringLiteral("sprj"), QStringLiteral("role"), QStringLiteral("password")},
+        {QStringLiteral("json")});
     if (a.positional.size() != 2)
         throw UsageError{QStringLiteral("需要工程文件和接口文件")};
     const QString out = a.Option(QStringLiteral("o"));
@@ -73,9 +73,8 @@ int Import(const QStringList& argv) {
 }
 
 int ExportXml(const QStringList& argv) {
-    const Args a = ParseArgs(argv,
-                             {QStringLiteral("o"), QStringLiteral("sprj"), QStringLiteral("role"), QStringLiteral("password")},
-                             {});
+    const Args a = ParseArgs(
+        argv, {QStringLiteral("o"), QStringLiteral("sprj"), QStringLiteral("role"), QStringLiteral("password")}, {});
     if (a.positional.size() != 1)
         throw UsageError{QStringLiteral("需要一个工程文件")};
     const QString out = a.Option(QStringLiteral("o"));
@@ -132,11 +131,10 @@ int Encrypt(const QStringList& argv) {
 } // namespace
 
 void AddImportCommands(QList<Command>& commands) {
-    commands.push_back({"import",
-                        "import P.RD 接口文件 [--sprj N] -o OUT.RD [--role tender|bid] [--password 密码] [--json]",
-                        Import});
-    commands.push_back({"export-xml", "export-xml P.RD [--sprj N] -o 接口文件 [--role tender|bid] [--password 密码]",
-                        ExportXml});
+    commands.push_back(
+        {"import", "import P.RD 接口文件 [--sprj N] -o OUT.RD [--role tender|bid] [--password 密码] [--json]", Import});
+    commands.push_back(
+        {"export-xml", "export-xml P.RD [--sprj N] -o 接口文件 [--role tender|bid] [--password 密码]", ExportXml});
     commands.push_back({"encrypt", "encrypt 接口文件 -o 加密文件", Encrypt});
 }
 

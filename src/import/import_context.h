@@ -12,13 +12,13 @@ namespace ruvo {
 
 struct TImportContext {
     bool isTender = false;
-    QString mode;                  // import mode of the run: "0", "1" or anything else
+    QString mode; // import mode of the run: "0", "1" or anything else
     bool IsImportQDUnitPrice = false;
     bool NeedZBImportSXX = false;
     bool NeedZBImportBDJ = false;
     bool FLSZ_ZY = false;
-    bool LockHang = false;         // Config.ini [Other] LockHang
-    TPrjAttri* attrs = nullptr;    // ProjectGuid, Basis and PricingSoftwareCode are written
+    bool LockHang = false;      // Config.ini [Other] LockHang
+    TPrjAttri* attrs = nullptr; // ProjectGuid, Basis and PricingSoftwareCode are written
     std::function<void(const QString&)> progressTitle;
 
     void Progress(const QString& title) const {

@@ -8,11 +8,21 @@
 namespace ruvo {
 namespace {
 
-const FieldDef& F(const TDataItem& row, const char* caption) { return row.FieldNamed(caption); }
-void SetText(TDataItem& row, const char* caption, const QString& v) { row.SetText(F(row, caption), v); }
-void SetNumber(TDataItem& row, const char* caption, double v) { row.SetNumber(F(row, caption), v); }
-void SetInteger(TDataItem& row, const char* caption, int v) { row.SetInteger(F(row, caption), v); }
-QString Text(const TDataItem& row, const char* caption) { return row.Text(F(row, caption)); }
+const FieldDef& F(const TDataItem& row, const char* caption) {
+    return row.FieldNamed(caption);
+}
+void SetText(TDataItem& row, const char* caption, const QString& v) {
+    row.SetText(F(row, caption), v);
+}
+void SetNumber(TDataItem& row, const char* caption, double v) {
+    row.SetNumber(F(row, caption), v);
+}
+void SetInteger(TDataItem& row, const char* caption, int v) {
+    row.SetInteger(F(row, caption), v);
+}
+QString Text(const TDataItem& row, const char* caption) {
+    return row.Text(F(row, caption));
+}
 
 bool SameVariable(const QString& a, const char* b) {
     return a.trimmed().compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
@@ -154,7 +164,9 @@ bool ImportWritable(int flagLock, bool isTender) {
 
 // --- Preparations ------------------------------------------------------------------------------------
 
-void TEmptyingPerpare::Prepare(TDataList& table, bool) { table.Clear(); }
+void TEmptyingPerpare::Prepare(TDataList& table, bool) {
+    table.Clear();
+}
 
 void TResettingPerpare::Prepare(TDataList& table, bool isTender) {
     if (isTender)
@@ -294,8 +306,8 @@ void TFBFXAssgin::AssignRows(TDataList& table, I_Exterior& ext) {
             SetNumber(row, "系数", 0);
             SetNumber(row, "人工费", s.Number("Labor"));
             SetNumber(row, "材料费", s.Number("Machine"));
-            for (const char* c : {"机械费", "其他费", "措施费", "管理费", "规费", "利润", "材料补差", "税金", "单价优惠",
-                                  "人工补差"})
+            for (const char* c :
+                 {"机械费", "其他费", "措施费", "管理费", "规费", "利润", "材料补差", "税金", "单价优惠", "人工补差"})
                 SetNumber(row, c, 0);
             SetInteger(row, "定额ID", 0);
             SetInteger(row, "取费类别", 0);
@@ -507,8 +519,12 @@ void TMaterialAssgin::AssignRows(TDataList& table, I_Exterior& ext) {
 
 // --- Price tables ------------------------------------------------------------------------------------
 
-bool TPriceTableAssgin::Takes(const TStagingRow&) const { return !ctx_.isTender; }
-std::optional<int> TPriceTableAssgin::LockOf(const TStagingRow&) const { return 13; }
+bool TPriceTableAssgin::Takes(const TStagingRow&) const {
+    return !ctx_.isTender;
+}
+std::optional<int> TPriceTableAssgin::LockOf(const TStagingRow&) const {
+    return 13;
+}
 
 void TPriceTableAssgin::AssignRows(TDataList& table, I_Exterior& ext) {
     if (progress_)
@@ -528,7 +544,8 @@ void TPriceTableAssgin::AssignRows(TDataList& table, I_Exterior& ext) {
 }
 
 namespace {
-const TColumnPair kPHBCL[] = {{"Code", "编码"}, {"Unit", "单位"}, {"LimitedPrice", "限价"}, {"MaterialsBC", "材料补差"}};
+const TColumnPair kPHBCL[] = {
+    {"Code", "编码"}, {"Unit", "单位"}, {"LimitedPrice", "限价"}, {"MaterialsBC", "材料补差"}};
 const TColumnPair kJXTBCL[] = {{"Code", "编码"}, {"Unit", "单位"}, {"LimitedPrice", "限价"}};
 } // namespace
 
@@ -556,10 +573,16 @@ TFeeAssgin::TFeeAssgin(const TImportContext& ctx)
     : TPriceTableAssgin(ctx, "FLSZ", &I_Exterior::GetFLSZ, column_pairs::FLSZ, nullptr) {}
 
 // The tendering role keeps the machines that the tender marks as its own.
-bool TJXTBAssgin::Takes(const TStagingRow& row) const { return !ctx_.isTender || row.Integer("Mark") == 1; }
-std::optional<int> TJXTBAssgin::LockOf(const TStagingRow& row) const { return row.Integer("Mark") == 1 ? 9 : 13; }
+bool TJXTBAssgin::Takes(const TStagingRow& row) const {
+    return !ctx_.isTender || row.Integer("Mark") == 1;
+}
+std::optional<int> TJXTBAssgin::LockOf(const TStagingRow& row) const {
+    return row.Integer("Mark") == 1 ? 9 : 13;
+}
 
-bool TFeeAssgin::Takes(const TStagingRow& row) const { return ctx_.FLSZ_ZY && TPriceTableAssgin::Takes(row); }
+bool TFeeAssgin::Takes(const TStagingRow& row) const {
+    return ctx_.FLSZ_ZY && TPriceTableAssgin::Takes(row);
+}
 
 // --- Labour budget -----------------------------------------------------------------------------------
 

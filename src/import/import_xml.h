@@ -14,8 +14,8 @@
 namespace ruvo {
 
 struct TImportEnvironment {
-    QString programFolder;        // where the library and "IOTemp.mdb" are
-    TPrjAttri* attrs = nullptr;   // Basis and ProjectGuid go to the library; the import writes some back
+    QString programFolder;      // where the library and "IOTemp.mdb" are
+    TPrjAttri* attrs = nullptr; // Basis and ProjectGuid go to the library; the import writes some back
     TSwitches switches;
     IUserInteraction* ui = nullptr;
     // The progress window's title; nothing shown when empty.

@@ -63,9 +63,9 @@ QByteArray DecryptInterfaceData(QByteArrayView data, const QString& key) {
     const auto* nonce = reinterpret_cast<const unsigned char*>(data.data()) + kInterfaceMagicSize;
     const qsizetype boxSize = data.size() - head;
     QByteArray plain(boxSize - crypto_secretbox_MACBYTES, Qt::Uninitialized);
-    const int rc = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
-                                              nonce + crypto_secretbox_NONCEBYTES,
-                                              static_cast<unsigned long long>(boxSize), nonce, k.data());
+    const int rc =
+        crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), nonce + crypto_secretbox_NONCEBYTES,
+                                   static_cast<unsigned long long>(boxSize), nonce, k.data());
     sodium_memzero(k.data(), k.size());
     if (rc != 0)
         throw Error(QStringLiteral("计价文件无法解密：密钥不符或文件已损坏"));

@@ -47,7 +47,9 @@ TImport::TImport(TRVDataBase& db, I_Exterior* exterior, TImportContext context)
     exterior_->AddRef();
 }
 
-TImport::~TImport() { exterior_->Release(); }
+TImport::~TImport() {
+    exterior_->Release();
+}
 
 void TImport::Run() {
     const std::vector<TableImage> images = TakeImages(db_);
@@ -65,8 +67,7 @@ void TImport::Run() {
 void TImport::RunSteps() {
     I_Exterior& ext = *exterior_;
     const bool tender = ctx_.isTender;
-    auto step = [&](TableId id, std::unique_ptr<TPerpare> prepare, std::unique_ptr<TAssgin> assign,
-                    bool prepareRole) {
+    auto step = [&](TableId id, std::unique_ptr<TPerpare> prepare, std::unique_ptr<TAssgin> assign, bool prepareRole) {
         TDataList* list = db_.List(id);
         if (!list)
             throw Error(QStringLiteral("工程中没有表 %1").arg(Table(id).Code()));

@@ -26,7 +26,8 @@ QString TProjectSession::ImportDefaultSuffix() const {
 }
 
 QString TProjectSession::ImportFileFilter() const {
-    return ctx_.isTender ? QStringLiteral("招标文件(*.招标清单)|*.招标清单") : QStringLiteral("投标文件(*.组价文件)|*.组价文件");
+    return ctx_.isTender ? QStringLiteral("招标文件(*.招标清单)|*.招标清单")
+                         : QStringLiteral("投标文件(*.组价文件)|*.组价文件");
 }
 
 bool TProjectSession::ImportInterfaceFile(const QString& chosenFile) {
