@@ -1,6 +1,7 @@
 // The report registry and the runs of a report: tokens from the token files, the built-in titles of
 // each role, messages, and every headless mode producing real PDF files read back with pdftotext.
 
+#include "check_results.h"
 #include "error.h"
 #include "program_folder.h"
 #include "report_factory.h"
@@ -283,7 +284,7 @@ TEST_F(ReportFactory, ExplanationFormsPrintTheProjectWindowsTextsAndSkipThePdfMo
     WriteForm(fill, S("项目名称"), S("JBXXEX"));
     const QString general = Tender("表2-3 总说明");
     WriteForm(general, S("项目名称"));
-    options.fillInstructions = S("一、请按要求填写。");
+    options.fillInstructions = S("一、请按要求填写[注1]。");
     options.generalInstructions = S("本工程为水库加固。");
     EXPECT_EQ(Run(S("JBXXEX"), fill, TReportMode::PdfPrint), 0);
     EXPECT_EQ(Run(S("JBXXEX"), fill, TReportMode::PdfPreview), 0);
@@ -291,7 +292,7 @@ TEST_F(ReportFactory, ExplanationFormsPrintTheProjectWindowsTextsAndSkipThePdfMo
 
     const QString pdf = out.file(QStringLiteral("fill.pdf"));
     EXPECT_EQ(RenderReportPdf(fill, db.get(), nullptr, {}, pdf, options), 1);
-    EXPECT_TRUE(PdfText(pdf).contains(S("一、请按要求填写。")));
+    EXPECT_TRUE(PdfText(pdf).contains(S("一、请按要求填写[注1]。")));
     EXPECT_TRUE(PdfText(pdf).contains(S("行：招标人")));
     const QString pdf2 = out.file(QStringLiteral("general.pdf")); // no token file: the built-in title
     EXPECT_EQ(RenderReportPdf(general, db.get(), nullptr, {}, pdf2, options), 1);
@@ -302,7 +303,7 @@ TEST_F(ReportFactory, ExplanationFormsPrintTheProjectWindowsTextsAndSkipThePdfMo
     WriteForm(cover, S("项目名称"), S("JBXXEX"));
     const QString pdf3 = out.file(QStringLiteral("cover.pdf"));
     RenderReportPdf(cover, db.get(), nullptr, {}, pdf3, options);
-    EXPECT_FALSE(PdfText(pdf3).contains(S("一、请按要求填写。")));
+    EXPECT_FALSE(PdfText(pdf3).contains(S("一、请按要求填写[注1]。")));
 }
 
 TEST_F(ReportFactory, BuiltInTitlesRunOnlyPreviewAndPrint) {
@@ -337,6 +338,20 @@ TEST_F(ReportFactory, RenderingOneFormNamesItWhenItCannotBeMade) {
     ruvo::test::WriteBytes(broken, QByteArray("not xml"));
     ruvo::test::WriteBytes(home.path() + S("/投标报表/表3-32 坏.rrd"), QByteArray("[DataSet]\r\nToken=JZGC\r\n"));
     EXPECT_THROW(RenderReportPdf(broken, db.get(), nullptr, {}, out.file(QStringLiteral("y.pdf")), options), Error);
+}
+
+TEST_F(ReportFactory, TheCheckReportTemplateRendersTheGivenFindings) {
+    const QString path = home.path() + S("/检查报表/符合性检查报表.fr3");
+    WriteForm(path, S("名称"));
+    auto finding = std::make_shared<TCheckResult>();
+    finding->Name = S("未填项目编码的清单");
+    std::vector<TCheckResultsEntry> results(1);
+    results[0].title = BasicInfoEntryTitle();
+    results[0].findings = {{S("JBXX"), finding}};
+    options.checkResults = &results;
+    const QString pdf = out.file(QStringLiteral("check.pdf"));
+    EXPECT_EQ(RenderReportPdf(path, db.get(), nullptr, {}, pdf, options), 1);
+    EXPECT_TRUE(PdfText(pdf).contains(S("行：未填项目编码的清单")));
 }
 
 } // namespace

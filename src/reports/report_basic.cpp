@@ -44,8 +44,11 @@ void TJBXXReport::TemplateLoaded(TReportTemplate& loaded) {
     for (TReportPage& page : loaded.pages)
         for (TReportBand& band : page.bands)
             for (TReportView& view : band.views)
-                if (view.kind == TViewKind::Memo && view.name == QLatin1String("Rich1"))
+                if (view.kind == TViewKind::Memo && view.name == QLatin1String("Rich1")) {
+                    // The user's text, brackets and all, is not a memo expression.
                     view.text = text + QStringLiteral("\r\n");
+                    view.allowExpressions = false;
+                }
 }
 
 void TFeeCalReport::BuildDataSet() { CopyTable(*this, TableId::FLSZ, columns::Fee, 21); }

@@ -296,6 +296,8 @@ int PreviewMode(TReportBase& report, const TReportRunOptions& o) {
 std::unique_ptr<TReportBase> CreateTemplateReport(const QString& templatePath, const TReportRunOptions& options) {
     QString token = ReadReportToken(templatePath).toUpper();
     bool explanation = token == QLatin1String("JBXXEX");
+    if (token.isEmpty() && FormName(templatePath) == QStringLiteral("符合性检查报表"))
+        return CreateCheckReport(templatePath, nullptr, nullptr, {}, options);
     if (token.isEmpty()) {
         const auto builtIn = BuiltInReport(templatePath, options.role);
         if (!builtIn)

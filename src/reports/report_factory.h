@@ -130,8 +130,8 @@ struct TBuiltInReport {
 };
 std::optional<TBuiltInReport> BuiltInReport(const QString& templatePath, TReportRole role);
 
-// The report of one template: token file first, else the built-in title. Nothing when neither names
-// one. The report has its template path set; the explanation variant is prepared for its texts.
+// The report of one template: token file first, else the built-in title ("符合性检查报表" is the check
+// report). Nothing when neither names one. The report has its template path set; the explanation variant is prepared for its texts.
 std::unique_ptr<TReportBase> CreateTemplateReport(const QString& templatePath, const TReportRunOptions& options);
 
 // The compliance-check report on `templatePath`, its findings from `options.checkResults` (or the

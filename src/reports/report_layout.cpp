@@ -158,7 +158,9 @@ private:
             pv.view = &v;
             pv.rect = v.rect;
             if (v.kind == TViewKind::Memo) {
-                const QString text = ExpandMemoText(v.text, scope_, v.format, v.hideZeros, &exprErrors_);
+                const QString text = v.allowExpressions
+                                         ? ExpandMemoText(v.text, scope_, v.format, v.hideZeros, &exprErrors_)
+                                         : v.text;
                 for (const QString& e : exprErrors_)
                     Message(e);
                 exprErrors_.clear();

@@ -151,6 +151,7 @@ TReportView ReadMemo(const pugi::xml_node& n) {
                 : s == u"smActualHeight" ? TStretchMode::ActualHeight
                                          : TStretchMode::DontStretch;
     v.hideZeros = Boolean(n, "HideZeros", false);
+    v.allowExpressions = Boolean(n, "AllowExpressions", true);
     v.format.formatStr = Attr(n, "DisplayFormat.FormatStr");
     const QString kind = Attr(n, "DisplayFormat.Kind");
     v.format.kind = kind == u"fkNumeric" || (kind.isEmpty() && !v.format.formatStr.isEmpty())

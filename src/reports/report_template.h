@@ -62,6 +62,7 @@ struct TReportView {
     bool wordWrap = true;
     TStretchMode stretch = TStretchMode::DontStretch;
     bool hideZeros = false;
+    bool allowExpressions = true; // false: the text prints as it is, brackets included
     TDisplayFormat format;
     double gapX = 2;
     double gapY = 1;
