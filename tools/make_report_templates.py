@@ -37,7 +37,8 @@ def font_height(points):
 
 
 def memo(name, left, top, width, height, text, size=9, bold=False, face="宋体", halign="haLeft",
-         valign="vaCenter", frame=15, stretch=None, wrap=True, hide_zeros=False, number=False, spacing=None):
+         valign="vaCenter", frame=15, stretch=None, wrap=True, hide_zeros=False, number=False, spacing=None,
+         expressions=True):
     attrs = [
         ("Name", name), ("Left", u(left)), ("Top", u(top)), ("Width", u(width)), ("Height", u(height)),
         ("Font.Charset", "134"), ("Font.Color", "0"), ("Font.Height", font_height(size)),
@@ -45,6 +46,8 @@ def memo(name, left, top, width, height, text, size=9, bold=False, face="宋体"
         ("Frame.Typ", str(frame)), ("HAlign", halign), ("VAlign", valign),
         ("WordWrap", "True" if wrap else "False"), ("GapX", "3"), ("GapY", "2"),
     ]
+    if not expressions:
+        attrs.append(("AllowExpressions", "False"))
     if spacing is not None:
         attrs.append(("LineSpacing", str(spacing)))
     if stretch:
@@ -386,7 +389,8 @@ def explanation_page(title):
         memo("ProjectName", 0, 12, w, 6, "工程名称：[JBXX_GCSX_GCMC]", size=10, frame=0)])
     # The project's explanation text goes into Rich1; it may run over several pages.
     page.add("TfrxMasterData", "MasterData1", 12,
-             [memo("Rich1", 0, 0, w, 12, "", size=11, valign="vaTop", frame=0, stretch="smActualHeight")],
+             [memo("Rich1", 0, 0, w, 12, "", size=11, valign="vaTop", frame=0, stretch="smActualHeight",
+                   expressions=False)],
              [("RowCount", "1"), ("Stretched", "True"), ("AllowSplit", "True")])
     page_footer(page)
     return [page]
