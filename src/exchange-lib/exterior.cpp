@@ -16,8 +16,9 @@ bool TXMLExterior::QueryInterface(const QUuid& iid, void** out) {
     if (!out)
         return false;
     *out = nullptr;
-    // The result of Exterior is handed out as the base interface; both names reach the same object.
-    if (iid != IID_I_Exterior && !iid.isNull())
+    // The result of Exterior is handed out as the base interface; it answers for that one too.
+    static const QUuid base{QStringLiteral("{00000000-0000-0000-C000-000000000046}")};
+    if (iid != IID_I_Exterior && iid != base)
         return false;
     *out = static_cast<I_Exterior*>(this);
     AddRef();
