@@ -30,7 +30,8 @@ std::string NativePath(const QString& path) { return QFile::encodeName(path).toS
 std::unique_ptr<QPDF> OpenPdf(const QString& file) {
     auto pdf = std::make_unique<QPDF>();
     pdf->setSuppressWarnings(true);
-    pdf->processFile(NativePath(file).c_str());
+    const std::string name = NativePath(file);
+    pdf->processFile(name.c_str());
     return pdf;
 }
 
@@ -41,7 +42,9 @@ void WriteInPlace(QPDF& pdf, const QString& output) {
         throw Error(QStringLiteral("无法写入文件“%1”").arg(output));
     temp.close();
     {
-        QPDFWriter writer(pdf, NativePath(temp.fileName()).c_str());
+        // The writer keeps the name it is given until it is done.
+        const std::string name = NativePath(temp.fileName());
+        QPDFWriter writer(pdf, name.c_str());
         writer.write();
     }
     if (std::rename(NativePath(temp.fileName()).c_str(), NativePath(output).c_str()) != 0)
