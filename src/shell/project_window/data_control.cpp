@@ -329,7 +329,7 @@ void TDataControl::SetCell(int row, int column, const QString& text) {
         break;
     }
     const QModelIndex i = index(row, column);
-    emit dataChanged(i, i);
+    Q_EMIT dataChanged(i, i);
 }
 
 void TDataControl::ClearCell(int row, int column) { SetCell(row, column, QString()); }
@@ -420,7 +420,7 @@ bool TDataControl::setData(const QModelIndex& index, const QVariant& value, int 
     if (text == CellText(index.row(), index.column()))
         return true;
     SetCell(index.row(), index.column(), text);
-    emit gridEdited();
+    Q_EMIT gridEdited();
     return true;
 }
 
@@ -483,7 +483,7 @@ void TDataControl::InsertGridRow(int position) {
     rows_.insert(rows_.begin() + position, NewRow());
     endInsertRows();
     FocusRow(position);
-    emit gridEdited();
+    Q_EMIT gridEdited();
 }
 
 void TDataControl::AddRow() { InsertGridRow(static_cast<int>(rows_.size())); }
@@ -568,7 +568,7 @@ void TDataControl::DeleteSelected() {
         });
     if (FocusedRow() >= 0 && grid_)
         grid_->scrollTo(grid_->selectionModel()->currentIndex());
-    emit gridEdited();
+    Q_EMIT gridEdited();
 }
 
 void TDataControl::DeleteAll() {
@@ -595,7 +595,7 @@ void TDataControl::DeleteAll() {
             kept.push_back(std::move(rows_[i]));
     rows_ = std::move(kept);
     endResetModel();
-    emit gridEdited();
+    Q_EMIT gridEdited();
 }
 
 } // namespace ruvo

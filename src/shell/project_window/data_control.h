@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-class QTableView;
+#include <QTableView>
 
 namespace ruvo {
 
@@ -124,7 +124,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
-signals:
+Q_SIGNALS:
     // After a cell edit or a row change made through the grid.
     void gridEdited();
 

@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -416,20 +417,12 @@ TProjectWindow::TProjectWindow(TProjectSession& session, IUserInteraction& ui, b
             QTreeWidgetItem* sprj = newType == NodeSPrj ? cur : cur->parent();
             SwitchSingleProject(sprj->parent()->indexOfChild(sprj));
         }
-        // The focused node blue, bold and larger; every other black, bold only at the top level.
-        for (QTreeWidgetItemIterator it(d->tree); *it; ++it) {
-            QFont f = (*it)->font(0);
-            const bool focused = *it == cur;
-            f.setBold(focused || (*it)->data(0, KindRole).toString() == QStringLiteral("ROOT"));
-            f.setPointSize(focused ? 13 : 11);
-            (*it)->setFont(0, f);
-            (*it)->setForeground(0, focused ? QBrush(Qt::blue) : QBrush(Qt::black));
-        }
+        PaintNodes();
         if (cur) {
             for (int i = 0; i < d->pages->count(); ++i)
                 if (d->pages->isTabVisible(i) && d->pages->tabText(i) == cur->text(0))
                     d->pages->setCurrentIndex(i);
-            emit importButtonsMessage(newType == NodeSPrj ? 2 : 0);
+            Q_EMIT importButtonsMessage(newType == NodeSPrj ? 2 : 0);
         }
         d->inTreeChange = false;
     });
@@ -488,7 +481,7 @@ TProjectWindow::TProjectWindow(TProjectSession& session, IUserInteraction& ui, b
                     session_.ExportInterfaceData(dir);
             }
         } else if (chosen == aAttr) {
-            emit attributesRequested();
+            Q_EMIT attributesRequested();
         }
     });
     auto* hotKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Up), this);
@@ -500,7 +493,8 @@ TProjectWindow::TProjectWindow(TProjectSession& session, IUserInteraction& ui, b
     ApplyReadOnlyState();
     SwitchSingleProject(0);
     RefreshGrids();
-    emit createdMessage(1);
+    // Announced once the main window had the chance to connect.
+    QTimer::singleShot(0, this, [this] { Q_EMIT createdMessage(1); });
 
     if (newProject) {
         // The project name goes into every basic-information row that asks for it.
@@ -528,6 +522,10 @@ TProjectWindow::TProjectWindow(TProjectSession& session, IUserInteraction& ui, b
 
 void TProjectWindow::BuildTree() {
     d->inTreeChange = true;
+    // The focused node is found again by its path after the rebuild, without a new focus change.
+    QStringList focusedPath;
+    for (QTreeWidgetItem* i = d->tree->currentItem(); i; i = i->parent())
+        focusedPath.prepend(i->text(0));
     d->tree->clear();
     auto node = [this](QTreeWidgetItem* parentItem, const QString& caption, int type, bool root) {
         auto* item = parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(d->tree);
@@ -556,7 +554,36 @@ void TProjectWindow::BuildTree() {
     for (const auto& sprj : session_.SingleProjects())
         AddSPrjNode(project, sprj->Name());
     project->setExpanded(true);
+    QTreeWidgetItem* focused = nullptr;
+    for (const QString& part : focusedPath) {
+        QTreeWidgetItem* next = nullptr;
+        const int n = focused ? focused->childCount() : d->tree->topLevelItemCount();
+        for (int i = 0; i < n && !next; ++i) {
+            QTreeWidgetItem* c = focused ? focused->child(i) : d->tree->topLevelItem(i);
+            if (c->text(0) == part)
+                next = c;
+        }
+        if (!next)
+            break;
+        focused = next;
+    }
+    if (focused && focused->text(0) == focusedPath.value(focusedPath.size() - 1))
+        d->tree->setCurrentItem(focused);
+    PaintNodes();
     d->inTreeChange = false;
+}
+
+void TProjectWindow::PaintNodes() {
+    // The focused node blue, bold and larger; every other black, bold only at the top level.
+    QTreeWidgetItem* cur = d->tree->currentItem();
+    for (QTreeWidgetItemIterator it(d->tree); *it; ++it) {
+        QFont f = (*it)->font(0);
+        const bool focused = *it == cur;
+        f.setBold(focused || (*it)->data(0, KindRole).toString() == QStringLiteral("ROOT"));
+        f.setPointSize(focused ? 13 : 11);
+        (*it)->setFont(0, f);
+        (*it)->setForeground(0, focused ? QBrush(Qt::blue) : QBrush(Qt::black));
+    }
 }
 
 QTreeWidgetItem* TProjectWindow::AddSPrjNode(QTreeWidgetItem* project, const QString& name) {
@@ -593,6 +620,10 @@ QTreeWidgetItem* TProjectWindow::ProjectNode() const {
 // --- Single projects --------------------------------------------------------------------------------
 
 void TProjectWindow::SwitchSingleProject(int index) {
+    // Edits of the single project being left go into its tables first, however the switch came.
+    for (auto& [name, entry] : d->grids)
+        if (entry.table && entry.binding->List())
+            entry.binding->GridToList();
     session_.SwitchSingleProject(index);
     TRVDataBase& db = session_.Current().DataBase();
     for (auto& [name, entry] : d->grids)
@@ -610,11 +641,13 @@ bool TProjectWindow::NewSingleProject(const QString& name) {
     if (!session_.NewSingleProject(name))
         return false;
     SwitchSingleProject(session_.CurrentIndex());
-    ApplyViewSettings();
+    ApplyViewSettings(); // the rebuilt tree holds the new node
     if (QTreeWidgetItem* project = ProjectNode()) {
-        QTreeWidgetItem* item = AddSPrjNode(project, session_.Current().Name());
         project->setExpanded(true);
-        d->tree->setCurrentItem(item);
+        if (QTreeWidgetItem* item = project->child(session_.CurrentIndex())) {
+            item->setExpanded(true);
+            d->tree->setCurrentItem(item);
+        }
     }
     CommitEdits(false);
     return true;
@@ -622,8 +655,14 @@ bool TProjectWindow::NewSingleProject(const QString& name) {
 
 bool TProjectWindow::DeleteSingleProject(int index) {
     CommitEdits(false);
-    if (!session_.DeleteSingleProject(index))
+    // The grids let go of the tables before a single project can be freed.
+    for (auto& [name, entry] : d->grids)
+        if (entry.table)
+            entry.binding->SetList(nullptr);
+    if (!session_.DeleteSingleProject(index)) {
+        SwitchSingleProject(session_.CurrentIndex());
         return false;
+    }
     d->inTreeChange = true;
     if (QTreeWidgetItem* project = ProjectNode())
         delete project->takeChild(index);
@@ -772,9 +811,9 @@ void TProjectWindow::SetCustomisation(bool on) {
     TDataControl::SetCustomisation(on);
     ApplyReadOnlyState();
     if (on)
-        emit stateMessage(0, 2);
+        Q_EMIT stateMessage(0, 2);
     else
-        emit stateMessage(1, d->env.isTender ? 0 : 1);
+        Q_EMIT stateMessage(1, d->env.isTender ? 0 : 1);
     ApplyViewSettings();
 }
 
@@ -883,7 +922,7 @@ bool TProjectWindow::CloseQuery() {
     if (!session_.Close(true))
         return false;
     d->closed = true;
-    emit stateMessage(0, d->env.isTender ? 0 : 1);
+    Q_EMIT stateMessage(0, d->env.isTender ? 0 : 1);
     return true;
 }
 

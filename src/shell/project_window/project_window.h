@@ -80,7 +80,7 @@ public:
     void SetNavigationVisible(bool visible);
     bool NavigationVisible() const;
 
-signals:
+Q_SIGNALS:
     // wParam/lParam of the state message to the main window: (0, role) closed or customisation off
     // as (1, role), (0, 2) customisation on.
     void stateMessage(int wParam, int lParam);
@@ -97,6 +97,7 @@ private:
     void BuildTree();
     QTreeWidgetItem* AddSPrjNode(QTreeWidgetItem* project, const QString& name);
     QTreeWidgetItem* ProjectNode() const;
+    void PaintNodes();
 
     struct Impl;
     std::unique_ptr<Impl> d;

@@ -1,0 +1,394 @@
+// The project window over a real project session: tree and sheets, single projects, committing the
+// grids into the tables and files, the read-only and customisation states, and its IChildD.
+
+#include "data_control.h"
+#include "gbk_codec.h"
+#include "ini_file.h"
+#include "program_folder.h"
+#include "project_window.h"
+#include "support.h"
+#include "tables.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace ruvo;
+using ruvo::test::ScratchDir;
+using ruvo::test::WriteBytes;
+
+namespace {
+
+QStringList L(std::initializer_list<const char*> texts) {
+    QStringList out;
+    for (const char* t : texts)
+        out << QString::fromUtf8(t);
+    return out;
+}
+
+int argc = 1;
+char arg0[] = "test";
+char* argv[] = {arg0, nullptr};
+
+class ProjectWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static QApplication app(argc, argv);
+    }
+    void SetUp() override {
+        home = dir.path() + QLatin1Char('/');
+        SetProgramFolderForTests(home);
+        WriteBytes(home + QStringLiteral("Version.ini"), "[SoftVersion]\r\nVersionNo=3.5.0.1\r\n");
+        QFile::copy(QStringLiteral(RUVO_BIN_DIR "/GridColumns.ini"), home + QStringLiteral("GridColumns.ini"));
+    }
+    void TearDown() override {
+        window.reset();
+        TDataControl::SetCustomisation(false);
+        SetProgramFolderForTests(QString());
+    }
+
+    std::unique_ptr<TProjectSession> Make(bool isTender) {
+        TSessionContext ctx;
+        ctx.programFolder = home;
+        ctx.isTender = isTender;
+        ctx.ui = &ui;
+        return std::make_unique<TProjectSession>(ctx);
+    }
+    // A project of two single projects with a few rows, opened in a window.
+    void Open(bool isTender, const QString& generating = QString()) {
+        session = Make(isTender);
+        ASSERT_TRUE(session->OpenProjectWindow(QStringLiteral("p")));
+        session->Attributes().ProjectName = QStringLiteral("青山水库");
+        session->Attributes().GeneratingFlag = generating;
+        if (session->SingleProjects().size() < 2) {
+            session->SingleProjects()[0]->SetName(QStringLiteral("主坝"));
+            ASSERT_TRUE(session->NewSingleProject(QStringLiteral("泵站")));
+            for (int s = 0; s < 2; ++s) {
+                TRVDataBase& db = session->SingleProjects()[static_cast<std::size_t>(s)]->DataBase();
+                AddRow(*db.List(TableId::QTXM), s == 0 ? "暂列金额" : "计日工", 11);
+                auto* boq = static_cast<TFBFXDataItem*>(AddRow(*db.List(TableId::JZGC), "土方开挖", 15));
+                boq->SetText(boq->FieldNamed("类别"), QStringLiteral("9"));
+                boq->SetNumber(boq->FieldNamed("数量"), 12500);
+                TDataItem& content = *boq->DEHLList().Items(boq->DEHLList().Add());
+                content.SetText(content.FieldNamed("材料名称"), QStringLiteral("人工"));
+                content.SetFlagLock(15);
+                AddRow(*db.List(TableId::ZYCL), "水泥", 15, "材料名称");
+            }
+            TDataList& jbxx = session->ProjectData().JBXX();
+            TDataItem* r = AddRow(jbxx, "工程名称", 15);
+            r->SetText(r->FieldNamed("内容"), QStringLiteral("青山水库"));
+            TDataItem* b = AddRow(jbxx, "投标人名称", 15);
+            b->SetText(b->FieldNamed("必填项"), QStringLiteral("招标"));
+            session->CommitEdits(true);
+            WriteSingleProjects(session->ProjectData().XmlFile().FileName(), session->SingleProjects());
+        }
+        session->SwitchSingleProject(0);
+        window = std::make_unique<TProjectWindow>(*session, ui);
+        window->resize(1400, 800);
+    }
+    static TDataItem* AddRow(TDataList& list, const char* name, int lock, const char* field = "项目名称") {
+        TDataItem* r = list.Items(list.Add());
+        r->SetText(r->FieldNamed(field), QString::fromUtf8(name));
+        r->SetFlagLock(lock);
+        return r;
+    }
+    QTreeWidgetItem* Node(const QString& path) const {
+        QTreeWidget* tree = window->Tree();
+        QTreeWidgetItem* item = nullptr;
+        for (const QString& part : path.split(QLatin1Char('/'))) {
+            QTreeWidgetItem* found = nullptr;
+            const int n = item ? item->childCount() : tree->topLevelItemCount();
+            for (int i = 0; i < n && !found; ++i) {
+                QTreeWidgetItem* c = item ? item->child(i) : tree->topLevelItem(i);
+                if (c->text(0) == part)
+                    found = c;
+            }
+            if (!found)
+                return nullptr;
+            item = found;
+        }
+        return item;
+    }
+    TDataControl* B(const char* grid) const { return window->Binding(QString::fromLatin1(grid)); }
+    int Col(const char* grid, const char* caption) const { return B(grid)->ColumnOf(QString::fromUtf8(caption)); }
+
+    ScratchDir dir;
+    QString home;
+    TScriptedInteraction ui;
+    std::unique_ptr<TProjectSession> session;
+    std::unique_ptr<TProjectWindow> window;
+};
+
+} // namespace
+
+TEST_F(ProjectWindow, NeedsTheGridSettingsFile) {
+    auto s = Make(true);
+    EXPECT_TRUE(TProjectWindow::CanOpen(*s, ui));
+    QFile::remove(home + QStringLiteral("GridColumns.ini"));
+    EXPECT_FALSE(TProjectWindow::CanOpen(*s, ui));
+    EXPECT_EQ(ui.messages, QStringList{QStringLiteral("列配置文件不存在,无法打开....")});
+}
+
+TEST_F(ProjectWindow, TreeAndSheets) {
+    Open(true);
+    QTreeWidget* tree = window->Tree();
+    QStringList roots;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        roots << tree->topLevelItem(i)->text(0);
+    EXPECT_EQ(roots, (L({"招标说明", "投标说明", "基本信息", "青山水库"})));
+    QTreeWidgetItem* sprj = Node(QStringLiteral("青山水库/主坝"));
+    ASSERT_NE(sprj, nullptr);
+    QStringList sheets;
+    for (int i = 0; i < sprj->childCount(); ++i)
+        sheets << sprj->child(i)->text(0);
+    EXPECT_EQ(sheets, (L({"费率设置", "分类分项", "措施项目", "其他项目", "零星工作", "工程汇总", "工料分析", "风水电"})));
+    EXPECT_TRUE(tree->topLevelItem(0)->font(0).bold());
+
+    // Every sheet and grid carries its component name.
+    for (const char* name : {"CxTSzbsm", "CxTStbsm", "CxTSjbxx", "CxTSPrjInfo", "CXTSTBHFL", "CxTSflsz", "CxTSfbfxjsgc",
+                             "CxTCSXM", "CxTSqtxm", "CxTSlxxm", "CxTSgchz", "CxTSrcjphb", "CxTSrgys", "CxTFDJ", "CxSSLGX",
+                             "CxTSqtzyxm", "cxPCJBXX", "CxPCfbfx", "CxPCrcj", "CxPCXZ", "pnlflszt", "cbbgcdq", "Panel2"})
+        EXPECT_NE(window->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+    for (const char* grid : {"DataViewjbxx", "DataViewflsz", "DataViewJZGC", "DataViewJS_DEHL", "DataViewCS_DEQF",
+                             "DataViewRcjzycl", "DataViewRcjjxtb", "DataViewSSLGX", "DataViewqtzyxm", "DataViewRgys"})
+        EXPECT_NE(window->Grid(QString::fromLatin1(grid)), nullptr) << grid;
+
+    // A sheet node activates its sheet and announces the node kind.
+    int announced = -1;
+    QObject::connect(window.get(), &TProjectWindow::importButtonsMessage, [&](int w) { announced = w; });
+    tree->setCurrentItem(Node(QStringLiteral("青山水库/主坝/其他项目")));
+    EXPECT_EQ(window->Pages()->currentWidget()->objectName(), QStringLiteral("CxTSqtxm"));
+    EXPECT_EQ(announced, 0);
+    EXPECT_TRUE(tree->currentItem()->font(0).bold());
+    EXPECT_EQ(tree->currentItem()->foreground(0).color(), QColor(Qt::blue));
+    tree->setCurrentItem(Node(QStringLiteral("青山水库/泵站")));
+    EXPECT_EQ(announced, 2);
+}
+
+TEST_F(ProjectWindow, TheTreeSwitchesSingleProjectsAndTheGridsFollow) {
+    Open(false);
+    TDataControl* qtxm = B("DataViewqtxm");
+    const int name = Col("DataViewqtxm", "项目名称");
+    ASSERT_GE(name, 0);
+    EXPECT_EQ(qtxm->CellText(0, name), QStringLiteral("暂列金额"));
+
+    // An edit in the first single project is kept when the tree moves to the second and back.
+    TDataControl* zycl = B("DataViewRcjzycl");
+    const int price = Col("DataViewRcjzycl", "单价");
+    ASSERT_TRUE(zycl->setData(zycl->index(0, price), QStringLiteral("455.5"), Qt::EditRole));
+    window->Tree()->setCurrentItem(Node(QStringLiteral("青山水库/主坝/工料分析")));
+    window->Tree()->setCurrentItem(Node(QStringLiteral("青山水库/泵站/其他项目")));
+    EXPECT_EQ(session->CurrentIndex(), 1);
+    EXPECT_EQ(qtxm->CellText(0, name), QStringLiteral("计日工"));
+    EXPECT_EQ(zycl->CellText(0, price), QString());
+    window->Tree()->setCurrentItem(Node(QStringLiteral("青山水库/主坝")));
+    EXPECT_EQ(session->CurrentIndex(), 0);
+    EXPECT_EQ(zycl->CellText(0, price), QStringLiteral("455.5"));
+}
+
+TEST_F(ProjectWindow, CommittedEditsSurviveReopening) {
+    Open(false);
+    TDataControl* boq = B("DataViewJZGC");
+    const int price = Col("DataViewJZGC", "建安单价");
+    ASSERT_TRUE(boq->setData(boq->index(0, price), QStringLiteral("18.36"), Qt::EditRole));
+    boq->FocusRow(0);
+    TDataControl* dehl = B("DataViewJZ_DEHL");
+    const int material = Col("DataViewJZ_DEHL", "材料名称");
+    ASSERT_EQ(dehl->rowCount(), 1);
+    ASSERT_TRUE(dehl->setData(dehl->index(0, material), QStringLiteral("普工"), Qt::EditRole));
+    TDataControl* jbxx = B("DataViewjbxx");
+    const int content = Col("DataViewjbxx", "内容");
+    ASSERT_TRUE(jbxx->setData(jbxx->index(1, content), QStringLiteral("江南水利"), Qt::EditRole));
+    B("DataViewqtxm")->AddRow(); // read-only grid, yet rows added through its button still commit
+
+    window->CommitEdits(true);
+    window.reset();
+    session.reset();
+
+    Open(false);
+    TRVDataBase& db = session->SingleProjects()[0]->DataBase();
+    TFBFXDataItem* row = db.Boq(TableId::JZGC)->Row(0);
+    EXPECT_EQ(row->Number(row->FieldNamed("建安单价")), 18.36);
+    EXPECT_EQ(row->Number(row->FieldNamed("数量")), 12500.0);
+    ASSERT_EQ(row->DEHLList().Count(), 1);
+    EXPECT_EQ(row->DEHLList().Items(0)->Text(row->DEHLList().Items(0)->FieldNamed("材料名称")), QStringLiteral("普工"));
+    EXPECT_EQ(db.List(TableId::QTXM)->Count(), 2);
+    EXPECT_EQ(B("DataViewJZGC")->CellText(0, price), QStringLiteral("18.36"));
+    EXPECT_EQ(B("DataViewjbxx")->CellText(1, content), QStringLiteral("江南水利"));
+    // The first single project's basic information follows the project's.
+    TDataList& firstJbxx = *db.List(TableId::JBXX);
+    ASSERT_EQ(firstJbxx.Count(), 2);
+    EXPECT_EQ(firstJbxx.Items(1)->Text(firstJbxx.Items(1)->FieldNamed("内容")), QStringLiteral("江南水利"));
+    // The second single project kept its own rows.
+    EXPECT_EQ(session->SingleProjects()[1]->DataBase().List(TableId::QTXM)->Count(), 1);
+}
+
+TEST_F(ProjectWindow, ReadOnlyState) {
+    struct Case {
+        QString generating;
+        QStringList editable;
+        QStringList readOnly;
+    };
+    const Case cases[] = {
+        {QString(), L({"DataViewJZGC", "DataViewRcjzycl", "DataViewjbxx"}), L({"DataViewqtxm", "DataViewlxxm", "DataViewgchz"})},
+        {QStringLiteral("True"), L({"DataViewjbxx", "DataViewqtzyxm"}), L({"DataViewJZGC", "DataViewRcjzycl", "DataViewqtxm"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.generating.toStdString());
+        Open(false, c.generating);
+        for (const QString& g : c.editable)
+            EXPECT_FALSE(window->Binding(g)->ReadOnly()) << g.toStdString();
+        for (const QString& g : c.readOnly)
+            EXPECT_TRUE(window->Binding(g)->ReadOnly()) << g.toStdString();
+        EXPECT_EQ(window->TenderExplanationEditor()->isReadOnly(), !c.generating.isEmpty());
+        // A row the bidder could edit cannot be edited in a read-only grid, until customisation.
+        TDataControl* boq = B("DataViewJZGC");
+        const QModelIndex cell = boq->index(0, Col("DataViewJZGC", "建安单价"));
+        EXPECT_EQ(bool(boq->flags(cell) & Qt::ItemIsEditable), c.generating.isEmpty());
+        ui.password = QStringLiteral(" hwtk5846! ");
+        ASSERT_TRUE(window->AskToggleCustomisation());
+        EXPECT_TRUE(boq->flags(cell) & Qt::ItemIsEditable);
+        EXPECT_FALSE(window->TenderExplanationEditor()->isReadOnly());
+        ASSERT_TRUE(window->AskToggleCustomisation());
+        window.reset();
+    }
+}
+
+TEST_F(ProjectWindow, CustomisationStateLiftsTheRoleRestrictions) {
+    WriteBytes(home + QStringLiteral("Config.ini"),
+               gbk::Encode(QStringLiteral("[TbAdd]\r\nCxTSqtxm=1\r\n[TbDel]\r\nCxTSqtxm=0\r\n[TbVisibel]\r\nCxTSgchz=0\r\n"
+                                     "[TabCaption]\r\nCxTSlxxm=计日工\r\n")));
+    Open(false);
+    std::vector<std::pair<int, int>> messages;
+    QObject::connect(window.get(), &TProjectWindow::stateMessage,
+                     [&](int w, int l) { messages.emplace_back(w, l); });
+    auto buttons = [&](const char* sheetName) {
+        QStringList shown;
+        for (QPushButton* b : window->findChild<QWidget*>(QString::fromLatin1(sheetName))->findChildren<QPushButton*>())
+            if (!b->isHidden())
+                shown << b->text();
+        return shown;
+    };
+    EXPECT_EQ(buttons("CxTSqtxm"), L({"增加"}));
+    EXPECT_EQ(buttons("CxTSflsz"), QStringList{}); // every button hidden: the panel too
+    // Sheets by Config.ini: 工程汇总 hidden in the bidding role, 零星工作 renamed; the tree follows.
+    EXPECT_EQ(Node(QStringLiteral("青山水库/主坝/工程汇总")), nullptr);
+    EXPECT_NE(Node(QStringLiteral("青山水库/主坝/计日工")), nullptr);
+    TDataControl* boq = B("DataViewJZGC");
+    const int uid = Col("DataViewJZGC", "UID");
+    EXPECT_TRUE(window->Grid(QStringLiteral("DataViewJZGC"))->isColumnHidden(uid));
+
+    ui.password = QStringLiteral("wrong");
+    EXPECT_FALSE(window->AskToggleCustomisation());
+    ui.password.reset();
+    EXPECT_FALSE(window->AskToggleCustomisation());
+    EXPECT_TRUE(messages.empty());
+
+    ui.password = QStringLiteral("hwtk5846!");
+    ASSERT_TRUE(window->AskToggleCustomisation());
+    EXPECT_TRUE(TProjectWindow::Customisation());
+    EXPECT_EQ(buttons("CxTSqtxm"), (L({"增加", "插入", "删除", "删除全部", "导出其他", "导入其他"})));
+    EXPECT_EQ(buttons("CxTSflsz").size(), 6);
+    EXPECT_FALSE(window->Grid(QStringLiteral("DataViewJZGC"))->isColumnHidden(boq->ColumnOf(QStringLiteral("UID"))));
+    EXPECT_TRUE(window->findChild<QWidget*>(QStringLiteral("cbbgcdq"))->isEnabled());
+
+    ASSERT_TRUE(window->AskToggleCustomisation());
+    EXPECT_EQ(buttons("CxTSqtxm"), L({"增加"}));
+    EXPECT_TRUE(window->Grid(QStringLiteral("DataViewJZGC"))->isColumnHidden(boq->ColumnOf(QStringLiteral("UID"))));
+    EXPECT_FALSE(window->findChild<QWidget*>(QStringLiteral("cbbgcdq"))->isEnabled());
+    EXPECT_EQ(messages, (std::vector<std::pair<int, int>>{{0, 2}, {1, 1}}));
+}
+
+TEST_F(ProjectWindow, SingleProjectsFromTheTree) {
+    Open(true);
+    ASSERT_TRUE(window->NewSingleProject(QStringLiteral("溢洪道")));
+    EXPECT_EQ(session->CurrentIndex(), 2);
+    EXPECT_EQ(window->Tree()->currentItem(), Node(QStringLiteral("青山水库/溢洪道")));
+    EXPECT_EQ(B("DataViewqtxm")->rowCount(), 0);
+
+    ASSERT_TRUE(window->RenameSingleProject(2, QStringLiteral("溢洪道工程")));
+    EXPECT_NE(Node(QStringLiteral("青山水库/溢洪道工程")), nullptr);
+
+    ui.answer = TButton::Ok;
+    ASSERT_TRUE(window->DeleteSingleProject(0));
+    EXPECT_EQ(ui.messages.last(), QStringLiteral("您确认要删除单项工程[主坝]吗？"));
+    EXPECT_EQ(Node(QStringLiteral("青山水库/主坝")), nullptr);
+    EXPECT_EQ(session->CurrentIndex(), 0);
+    EXPECT_EQ(B("DataViewqtxm")->CellText(0, Col("DataViewqtxm", "项目名称")), QStringLiteral("计日工"));
+    ASSERT_TRUE(window->DeleteSingleProject(0));
+    EXPECT_FALSE(window->DeleteSingleProject(0));
+    EXPECT_EQ(ui.messages.last(), QStringLiteral("必须保留一个单项工程！"));
+}
+
+TEST_F(ProjectWindow, ChildInterface) {
+    Open(true);
+    EXPECT_EQ(window->GetProjectName(), QStringLiteral("青山水库"));
+    TDataControl* jbxx = B("DataViewjbxx");
+    ASSERT_TRUE(jbxx->setData(jbxx->index(1, Col("DataViewjbxx", "内容")), QStringLiteral("  "), Qt::EditRole));
+    EXPECT_FALSE(window->CheckRequired());
+    EXPECT_EQ(ui.messages.last(), QStringLiteral("必须填写[投标人名称]！"));
+    ASSERT_TRUE(jbxx->setData(jbxx->index(1, Col("DataViewjbxx", "内容")), QStringLiteral("某集团"), Qt::EditRole));
+    EXPECT_TRUE(window->CheckRequired());
+    EXPECT_EQ(window->GetBidderName(), QStringLiteral("某集团"));
+
+    // GotoRow selects the single project and the sheet, then the row.
+    window->GotoRow(1, QStringLiteral("ZYCL"), 1);
+    EXPECT_EQ(session->CurrentIndex(), 1);
+    EXPECT_EQ(window->Pages()->currentWidget()->objectName(), QStringLiteral("CxTSrcj"));
+    EXPECT_EQ(window->findChild<QTabWidget*>(QStringLiteral("CxPCrcj"))->currentWidget()->objectName(),
+              QStringLiteral("CxTSrcjzycl"));
+    EXPECT_EQ(B("DataViewRcjzycl")->FocusedRow(), 0);
+    window->GotoRow(0, QStringLiteral("JZBF"), 5); // beyond the last row: nothing focused
+    EXPECT_EQ(session->CurrentIndex(), 0);
+    EXPECT_EQ(B("DataViewJZGC")->FocusedRow(), -1);
+    EXPECT_EQ(window->GotoRow(0, QString(), 1), 0);
+
+    // Marks by row GUID: a BOQ item of kind 8 or 9, and a reviewed material.
+    const QString guid = GuidToString(session->Current().DataBase().Boq(TableId::JZGC)->Row(0)->Guid());
+    window->MarkMainItem(QStringLiteral("JZGC"), guid, true);
+    window->MarkMainItem(QStringLiteral("JDGC"), guid, true); // not in that table: nothing
+    const QString material = GuidToString(session->Current().DataBase().List(TableId::ZYCL)->Items(0)->Guid());
+    window->MarkReviewedMaterial(material, true);
+    window->CommitEdits(false);
+    TFBFXDataItem* row = session->Current().DataBase().Boq(TableId::JZGC)->Row(0);
+    EXPECT_TRUE(row->Flag(row->FieldNamed("主要清单")));
+    TDataItem* m = session->Current().DataBase().List(TableId::ZYCL)->Items(0);
+    EXPECT_TRUE(m->Flag(m->FieldNamed("参与评审的材料或设备")));
+}
+
+TEST_F(ProjectWindow, CloseQuery) {
+    Open(true);
+    ui.answer = TButton::Cancel;
+    EXPECT_FALSE(window->CloseQuery());
+    EXPECT_TRUE(session->IsOpen());
+    EXPECT_EQ(ui.messages.last(), QStringLiteral("是否保存 [青山水库] 工程？"));
+    int role = -1;
+    QObject::connect(window.get(), &TProjectWindow::stateMessage, [&](int, int l) { role = l; });
+    ui.answer = TButton::No;
+    EXPECT_TRUE(window->CloseQuery());
+    EXPECT_FALSE(session->IsOpen());
+    EXPECT_EQ(role, 0);
+}
+
+TEST_F(ProjectWindow, BoqDetailPanelsFollowTheRole) {
+    for (bool isTender : {true, false}) {
+        Open(isTender);
+        window->Tree()->setCurrentItem(Node(QStringLiteral("青山水库/主坝/分类分项")));
+        B("DataViewJZGC")->FocusRow(0);
+        window->show();
+        QApplication::processEvents();
+        QWidget* detail = window->findChild<QWidget*>(QStringLiteral("CxTSfbfxjzgcDetail"));
+        ASSERT_NE(detail, nullptr);
+        EXPECT_EQ(detail->isVisible(), !isTender);
+        EXPECT_EQ(B("DataViewJZ_DEHL")->rowCount(), 1);
+        // RUVO_GRAB=FILE.png keeps a picture of the window for looking at it.
+        if (!isTender && qEnvironmentVariableIsSet("RUVO_GRAB"))
+            window->grab().save(qEnvironmentVariable("RUVO_GRAB"));
+        window.reset();
+    }
+}
