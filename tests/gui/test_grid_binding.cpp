@@ -29,8 +29,9 @@ int argc = 1;
 char arg0[] = "test";
 char* argv[] = {arg0, nullptr};
 QApplication& App() {
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: Qt's own statics may be gone by the time exit handlers would run.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 TIniFile Ini(const char* text) { return TIniFile::FromBytes(gbk::Encode(QString::fromUtf8(text))); }

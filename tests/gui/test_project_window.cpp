@@ -38,7 +38,9 @@ char* argv[] = {arg0, nullptr};
 class ProjectWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        static QApplication app(argc, argv);
+        // Never destroyed: Qt's own statics may be gone by the time exit handlers would run.
+        static QApplication* app = new QApplication(argc, argv);
+        Q_UNUSED(app);
     }
     void SetUp() override {
         home = dir.path() + QLatin1Char('/');
