@@ -218,12 +218,13 @@ TEST_F(CliReport, GenerateRefusals) {
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("投标工具生成的是投标文件（.tbs）"))) << r.err.toStdString();
 
-    // With the gate on, a normative check that cannot run stops the generation.
+    // With the gate on, a check that cannot run stops the generation.
     const QString setting = home + QStringLiteral("/Setting.ini");
     QByteArray ini = ReadBytes(setting);
     ASSERT_TRUE(ini.contains("MustFix=0"));
     WriteBytes(setting, ini.replace("MustFix=0", "MustFix=1"));
-    WriteBytes(home + QStringLiteral("/RuleSpecial/投标/CheckConfig.XML"), "<Config><broken");
+    for (const char* rules : {"/Rule/投标/CheckConfig.XML", "/RuleSpecial/投标/CheckConfig.XML"})
+        WriteBytes(home + QString::fromUtf8(rules), "<Config><broken");
     const QString target = dir.file(QStringLiteral("gate/青山水库.tbs"));
     r = generate(target);
     EXPECT_EQ(r.code, 1);
