@@ -63,6 +63,7 @@ TfrmMain::TfrmMain(const TStartup& startup, IUserInteraction& ui, IShellDialogs&
     : QMainWindow(parent), startup_(startup), ui_(ui), dialogs_(dialogs) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(startup_.title);
+    setWindowIcon(ToolIcon(QStringLiteral("水"), 0x1565c0));
     TSessionContext ctx;
     ctx.programFolder = ProgramFolder();
     ctx.isTender = startup_.setInfo.IsTender;
@@ -347,6 +348,7 @@ bool TfrmMain::ShowProjectChild(bool newProject) {
     child_ = mdi_->addSubWindow(widget);
     child_->setAttribute(Qt::WA_DeleteOnClose);
     child_->setWindowTitle(session_->Attributes().ProjectName);
+    child_->setWindowIcon(windowIcon());
     child_->installEventFilter(this);
     child_->showMaximized();
     return true;

@@ -19,10 +19,13 @@ TfrmSimpleChild::TfrmSimpleChild(TProjectSession& session, TfrmMain& main)
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.2);
     lblProject->setFont(f);
+    lblUnit = new QLabel(this);
+    lblUnit->setObjectName(QStringLiteral("lblUnit"));
     lstSPrj = new QListWidget(this);
     lstSPrj->setObjectName(QStringLiteral("lstSPrj"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblProject);
+    layout->addWidget(lblUnit);
     layout->addWidget(new QLabel(QStringLiteral("单项工程："), this));
     layout->addWidget(lstSPrj, 1);
     connect(lstSPrj, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -38,6 +41,7 @@ TfrmSimpleChild::TfrmSimpleChild(TProjectSession& session, TfrmMain& main)
 
 void TfrmSimpleChild::RefreshGrids() {
     lblProject->setText(session_.Attributes().ProjectName);
+    lblUnit->setText(QStringLiteral("建设单位：") + session_.Attributes().BuildUnit);
     // The selection stays where it was; at first nothing is selected, as the project node is.
     const int selected = lstSPrj->currentRow();
     const QSignalBlocker block(lstSPrj);

@@ -20,6 +20,7 @@ public:
     TfrmSimpleChild(TProjectSession& session, TfrmMain& main);
     QListWidget* lstSPrj = nullptr;
     QLabel* lblProject = nullptr;
+    QLabel* lblUnit = nullptr;
 
     void RefreshGrids();
     void ToggleNavigation();

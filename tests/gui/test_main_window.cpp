@@ -1,0 +1,411 @@
+// The main window: its items under their component names, MenuSet.ini per role and state, the busy
+// flag, the report lists, and a project's life through the window's own commands on a real program
+// folder with scripted answers.
+
+#include "ini_file.h"
+#include "main_window.h"
+#include "program_folder.h"
+#include "shell_dialogs.h"
+#include "simple_project_child.h"
+#include "support.h"
+#include "test_dialog_support.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <deque>
+
+using namespace ruvo;
+using ruvo::test::ScratchDir;
+using ruvo::test::WriteBytes;
+
+namespace {
+
+[[maybe_unused]] auto* const g_env = ::testing::AddGlobalTestEnvironment(new ruvo::test::GuiEnvironment);
+
+const QString kShipped = QStringLiteral(RUVO_TEST_DATA "/../../programfolder");
+
+// Answers to the window's own dialogs, in order, and a record of what was asked.
+class ScriptedDialogs : public IShellDialogs {
+public:
+    std::deque<QString> files;   // answers of OpenFile, SaveFile and ChooseFolder
+    std::optional<TPrjAttrInput> attributes;
+    QString tenderFile;
+    QStringList asked;           // "caption|folder|filter|proposed"
+    QStringList shownPdfs;
+    int abouts = 0;
+
+    QString OpenFile(const QString& caption, const QString& folder, const QString& filter) override {
+        asked << QStringList{caption, folder, filter}.join(u'|');
+        return Next();
+    }
+    QString SaveFile(const QString& caption, const QString& folder, const QString& filter,
+                     const QString& proposed) override {
+        asked << QStringList{caption, folder, filter, proposed}.join(u'|');
+        return Next();
+    }
+    QString ChooseFolder(const QString& caption, const QString& folder) override {
+        asked << QStringList{caption, folder}.join(u'|');
+        return Next();
+    }
+    bool AskNewTenderProject(TPrjAttrInput& entries) override {
+        if (!attributes)
+            return false;
+        entries = *attributes;
+        return true;
+    }
+    QString AskNewBidProject() override { return tenderFile; }
+    void ShowPdf(const QString& path) override { shownPdfs << path; }
+    void ShowAbout() override { ++abouts; }
+
+private:
+    QString Next() {
+        if (files.empty())
+            return {};
+        QString f = files.front();
+        files.pop_front();
+        return f;
+    }
+};
+
+void CopyTree(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (f.isDir())
+            CopyTree(f.absoluteFilePath(), to + QLatin1Char('/') + f.fileName());
+        else
+            QFile::copy(f.absoluteFilePath(), to + QLatin1Char('/') + f.fileName());
+    }
+}
+
+const TPrjAttrInput kAttrs{QStringLiteral("青山水库"), QStringLiteral("青山县水利局"), QStringLiteral("pw"),
+                           QStringLiteral("pw"),        QStringLiteral("lock"),       QStringLiteral("lock")};
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home = dir.path() + QLatin1Char('/');
+        CopyTree(kShipped, dir.path());
+        SetProgramFolderForTests(home);
+        QDir().mkpath(home + QStringLiteral("我的工程/Temp"));
+    }
+    void TearDown() override {
+        window.reset();
+        SetProgramFolderForTests(QString());
+    }
+    TStartup Startup(bool isTender) {
+        TStartup s;
+        s.setInfo.IsTender = isTender;
+        s.switches = LoadSwitches(home);
+        s.title = QStringLiteral("水利工程电子招投标文件编制系统");
+        return s;
+    }
+    TfrmMain& Make(bool isTender) {
+        window = std::make_unique<TfrmMain>(Startup(isTender), ui, dialogs);
+        window->resize(1280, 800);
+        return *window;
+    }
+    QAction* Item(const char* name) {
+        QAction* a = window->Item(QString::fromLatin1(name));
+        EXPECT_NE(a, nullptr) << name;
+        return a;
+    }
+    void WriteMenuSet(const QByteArray& text) { WriteBytes(home + QStringLiteral("MenuSet.ini"), text); }
+
+    ScratchDir dir;
+    QString home;
+    TScriptedInteraction ui;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TfrmMain> window;
+};
+
+} // namespace
+
+TEST_F(MainWindow, EveryItemUnderItsNameWithItsCaptionAndShortcut) {
+    WriteMenuSet(""); // captions as built in
+    TfrmMain& w = Make(true);
+    struct Case {
+        const char* name;
+        const char16_t* caption;
+        const char* shortcut;
+    };
+    const Case cases[] = {
+        {"TbxNew", u"新建", "Ctrl+N"},        {"TbxOpen", u"打开", "Ctrl+O"},
+        {"TbxMeunSet", u"菜单设置", ""},      {"TbxFrmSet", u"插页设置", ""},
+        {"TbxStyle", u"风格设置", ""},        {"TbxRowSet", u"列设置", ""},
+        {"TbxLock", u"修改单元锁定内容", ""}, {"TbxSave", u"保存", "Ctrl+S"},
+        {"TbxClose", u"关闭", ""},            {"TBXBS", u"生成标书", ""},
+        {"TbxSaveF", u"保存标书", ""},        {"TbxExport", u"导出标书", ""},
+        {"TbxImport", u"导入标书", ""},       {"TbxExit", u"退出", "Ctrl+Q"},
+        {"TbxWrite", u"刻录", ""},            {"TbxZBReport", u"招标报表", ""},
+        {"TbxTBReport", u"投标报表", ""},     {"TbxCascade", u"层叠窗口", ""},
+        {"TbxTileH", u"水平排列", ""},        {"TbxTileV", u"垂直排列", ""},
+        {"TbxHelp", u"帮助", "F1"},           {"TbxHomePage", u"公司主页", "Ctrl+H"},
+        {"TbxUpdate", u"检查更新", ""},       {"bx6", u"关于", "Ctrl+A"},
+        {"TspNew", u"新建", ""},              {"TspOpen", u"打开", ""},
+        {"TspSave", u"保存", ""},             {"TspClose", u"关闭", ""},
+        {"TspDH", u"项目导航栏", ""},         {"TspImport", u"导入标准接口数据", ""},
+        {"TspImportOther", u"导入其他专业组价明细", ""}, {"TspExport", u"导出标准接口数据", ""},
+        {"TspSetPS", u"设置评审", ""},        {"TspCalCheck", u"计算性检查", ""},
+        {"TspCheck", u"规范性检查", ""},      {"TspBS", u"生成标书", ""},
+        {"TspWrite", u"刻录", ""},            {"TspReport", u"报表打印", ""},
+        {"TspBrowserPDF", u"浏览PDF", ""},    {"TspExit", u"退出", ""},
+    };
+    for (const Case& c : cases) {
+        QAction* a = Item(c.name);
+        if (!a)
+            continue;
+        EXPECT_EQ(a->text(), QString::fromUtf16(c.caption)) << c.name;
+        EXPECT_EQ(a->shortcut().toString(), QString::fromLatin1(c.shortcut)) << c.name;
+    }
+    // The menu bar in its order, and the tool bar's large icons above their captions.
+    QStringList menus;
+    for (QAction* a : w.menuBar()->actions())
+        menus << a->text();
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("文件"), QStringLiteral("刻录"), QStringLiteral("报表"),
+                                  QStringLiteral("窗口"), QStringLiteral("帮助")}));
+    EXPECT_EQ(w.ToolBar()->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    EXPECT_GE(w.ToolBar()->iconSize().width(), 32);
+    EXPECT_FALSE(Item("TspNew")->icon().isNull());
+    EXPECT_EQ(w.StatusText(3), QStringLiteral("当前状态：【招标】"));
+}
+
+TEST_F(MainWindow, MenuSetDecidesVisibilityAndStatePerRoleAndState) {
+    WriteMenuSet("[Zb_initialize]\r\nTbxSubFileVisible=1\r\nTbxSubFileEnabled=1\r\nTbxNewVisible=1\r\nTbxNewEnabled=1\r\n"
+                 "TbxSaveVisible=1\r\nTbxSaveEnabled=0\r\nTspNewVisible=1\r\nTspNewEnabled=1\r\n"
+                 "[Zb_New]\r\nTbxSaveVisible=1\r\nTbxSaveEnabled=1\r\nTspImportVisible=1\r\nTspImportEnabled=1\r\n"
+                 "TspImportOtherVisible=1\r\n"
+                 "[Tb_initialize]\r\nTbxOpenVisible=1\r\nTbxOpenEnabled=5\r\n"
+                 "[_Caption]\r\nTbxNewCaption=新建工程\r\n");
+    TfrmMain& w = Make(true);
+    EXPECT_TRUE(Item("TbxNew")->isVisible());
+    EXPECT_TRUE(Item("TbxNew")->isEnabled());
+    EXPECT_EQ(Item("TbxNew")->text(), QStringLiteral("新建工程"));
+    EXPECT_TRUE(Item("TbxSave")->isVisible());
+    EXPECT_FALSE(Item("TbxSave")->isEnabled());
+    EXPECT_FALSE(Item("TbxOpen")->isVisible()) << "an item the file does not name is hidden";
+    EXPECT_FALSE(Item("TbxSubHelp")->isVisible());
+    EXPECT_FALSE(Item("TspOpen")->isVisible());
+
+    w.SendState(1, 0);
+    EXPECT_FALSE(Item("TbxNew")->isVisible());
+    EXPECT_TRUE(Item("TbxSave")->isEnabled());
+    EXPECT_TRUE(Item("TspImport")->isVisible());
+    EXPECT_FALSE(Item("TspImport")->isEnabled()) << "the project window enables the import buttons";
+    w.SetImportButtons(2);
+    EXPECT_TRUE(Item("TspImport")->isEnabled());
+    EXPECT_FALSE(Item("TspImportOther")->isEnabled());
+    w.SetImportButtons(1);
+    EXPECT_FALSE(Item("TspImport")->isEnabled());
+    EXPECT_TRUE(Item("TspImportOther")->isEnabled());
+
+    // The customisation state turns everything on; leaving it reads the file again.
+    w.SetCustomisation(true);
+    for (QAction* a : {Item("TbxOpen"), Item("TbxStyle"), Item("TspCheck"), Item("bx6")}) {
+        EXPECT_TRUE(a->isVisible()) << a->objectName().toStdString();
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    }
+    w.SetCustomisation(false);
+    EXPECT_FALSE(Item("TbxOpen")->isVisible());
+    EXPECT_TRUE(Item("TbxNew")->isVisible());
+
+    // The lock-down disables saving and the checks and changes nothing else.
+    w.SendState(1, 0);
+    w.SendState(0, 3);
+    EXPECT_FALSE(Item("TbxSave")->isEnabled());
+    EXPECT_TRUE(Item("TbxSave")->isVisible());
+
+    // The bidding role reads its own sections; a value other than 0 counts as true.
+    window.reset();
+    Make(false);
+    EXPECT_TRUE(Item("TbxOpen")->isVisible());
+    EXPECT_TRUE(Item("TbxOpen")->isEnabled());
+    EXPECT_FALSE(Item("TbxNew")->isVisible());
+    EXPECT_EQ(window->StatusText(3), QStringLiteral("当前状态：【投标】"));
+}
+
+TEST_F(MainWindow, AnEmptyMenuSetHidesEveryItem) {
+    WriteMenuSet("");
+    TfrmMain& w = Make(false);
+    for (QAction* a : w.findChildren<QAction*>()) {
+        if (a->objectName().isEmpty() || a->isSeparator())
+            continue;
+        EXPECT_FALSE(a->isVisible()) << a->objectName().toStdString();
+    }
+}
+
+TEST_F(MainWindow, ReportListsOfTheRole) {
+    const QString bidFolder = home + QStringLiteral("投标报表/");
+    QDir(bidFolder).removeRecursively();
+    QDir().mkpath(bidFolder);
+    for (const char* name : {"表3-10 单价.fr3", "表3-2 投标总价.FR3", "表3-1 封面.fr3", "附表 说明.fr3", "表3-3 x.rrd"})
+        WriteBytes(bidFolder + QString::fromUtf8(name), "<TfrxReport/>");
+    for (bool isTender : {true, false}) {
+        window.reset();
+        TfrmMain& w = Make(isTender);
+        w.SendState(1, isTender ? 0 : 1);
+        auto captions = [&](const char* menu) {
+            QStringList list;
+            for (QAction* a : Item(menu)->menu()->actions())
+                list << a->text();
+            return list;
+        };
+        EXPECT_EQ(captions("TbxTBReport"), (QStringList{QStringLiteral("附表 说明"), QStringLiteral("表3-1 封面"),
+                                                        QStringLiteral("表3-2 投标总价"), QStringLiteral("表3-10 单价")}));
+        if (isTender)
+            EXPECT_EQ(captions("TbxZBReport").size(),
+                      QDir(home + QStringLiteral("招标报表")).entryList({QStringLiteral("*.fr3")}).size());
+        else
+            EXPECT_TRUE(captions("TbxZBReport").isEmpty());
+    }
+}
+
+TEST_F(MainWindow, AProjectsLifeThroughTheWindowsCommands) {
+    TfrmMain& w = Make(true);
+    w.show();
+
+    // New: the attributes window, then the project window.
+    dialogs.attributes = kAttrs;
+    Item("TbxNew")->trigger();
+    ASSERT_NE(w.ProjectChild(), nullptr) << ui.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(w.Session().IsOpen());
+    EXPECT_EQ(w.MdiArea()->subWindowList().size(), 1);
+    EXPECT_TRUE(w.MdiArea()->subWindowList().front()->isMaximized());
+    EXPECT_EQ(w.StatusText(2), home + QStringLiteral("招标文件/青山水库.RD"));
+    EXPECT_TRUE(Item("TbxClose")->isEnabled()) << "MenuSet.ini's section of an open tender project";
+    auto* list = w.ProjectChild()->findChild<QListWidget*>(QStringLiteral("lstSPrj"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("青山水库"));
+    EXPECT_FALSE(Item("TspImport")->isEnabled()) << "enabled once a single project is selected";
+    list->setCurrentRow(0);
+    EXPECT_TRUE(Item("TspImport")->isEnabled());
+    EXPECT_FALSE(Item("TspImportOther")->isEnabled());
+
+    // A second New is refused.
+    Item("TbxNew")->trigger();
+    EXPECT_EQ(ui.messages, QStringList{QStringLiteral("只能对一个工程进行操作！")});
+
+    // Save as: the dialog starts in the role folder with the project's name.
+    const QString saved = home + QStringLiteral("招标文件/青山水库.RD");
+    dialogs.files = {saved};
+    ui.messages.clear();
+    Item("TbxSave")->trigger();
+    EXPECT_EQ(dialogs.asked.last(), QStringLiteral("保存|%1招标文件/|RD文件(*.RD)|*.RD|青山水库.RD").arg(home));
+    ASSERT_TRUE(QFileInfo::exists(saved));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages.front().startsWith(QStringLiteral("工程保存成功！耗时:")));
+
+    // Close: the close query (answered No) and back to the project-less state.
+    ui.answer = TButton::No;
+    ui.messages.clear();
+    Item("TbxClose")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui.messages, QStringList{QStringLiteral("是否保存 [青山水库] 工程？")});
+    EXPECT_EQ(w.ProjectChild(), nullptr);
+    EXPECT_FALSE(w.Session().IsOpen());
+    EXPECT_TRUE(w.MdiArea()->subWindowList().isEmpty());
+    EXPECT_FALSE(Item("TbxClose")->isEnabled());
+
+    // Open with the project password.
+    ui.password = QStringLiteral("pw");
+    dialogs.files = {saved};
+    Item("TbxOpen")->trigger();
+    EXPECT_EQ(dialogs.asked.last(), QStringLiteral("打开|%1招标文件/|RD文件（*.zbs;*.RD）|*.zbs;*.RD").arg(home));
+    ASSERT_NE(w.ProjectChild(), nullptr) << ui.messages.join(u'\n').toStdString();
+    EXPECT_EQ(w.Session().Attributes().ProjectName, QStringLiteral("青山水库"));
+    EXPECT_EQ(w.Session().Attributes().BuildUnit, QStringLiteral("青山县水利局"));
+    EXPECT_EQ(w.StatusText(2), saved);
+
+    // A picture of the window with its project, for a person to look at.
+    w.ProjectChild()->repaint();
+    QCoreApplication::processEvents();
+    w.grab().save(QStringLiteral("/tmp/ruvo-main-window.png"));
+
+    // Closing the window from its title bar asks the same question; Cancel keeps it.
+    ui.answer = TButton::Cancel;
+    ui.messages.clear();
+    w.MdiArea()->subWindowList().front()->close();
+    EXPECT_EQ(ui.messages, QStringList{QStringLiteral("是否保存 [青山水库] 工程？")});
+    EXPECT_NE(w.ProjectChild(), nullptr);
+
+    // The busy flag refuses closing the program and the project commands.
+    w.SetBusy(true);
+    ui.messages.clear();
+    EXPECT_FALSE(w.close());
+    Item("TbxClose")->trigger();
+    Item("TbxNew")->trigger();
+    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_TRUE(w.Session().IsOpen());
+    w.SetBusy(false);
+
+    // Closing the program closes the project (answered No) and empties 我的工程/.
+    ui.answer = TButton::No;
+    WriteBytes(home + QStringLiteral("我的工程/scratch.txt"), "x");
+    EXPECT_TRUE(w.close());
+    EXPECT_FALSE(w.Session().IsOpen());
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("我的工程/scratch.txt")));
+}
+
+TEST_F(MainWindow, ExportImportAndTheirRefusals) {
+    TfrmMain& w = Make(false);
+    // Refusals: 插页设置 outside the customisation state; then, with every item on, 浏览PDF without a
+    // tender PDF and the checks without a project.
+    Item("TbxFrmSet")->trigger();
+    w.SetCustomisation(true);
+    Item("TspBrowserPDF")->trigger();
+    Item("TspCheck")->trigger();
+    Item("TspSetPS")->trigger();
+    w.SetCustomisation(false);
+    EXPECT_EQ(ui.messages, (QStringList{QStringLiteral("不处于二次开发状态下，不能进行列设置！"), QStringLiteral("PDF文件不存在！"),
+                                        QStringLiteral("请首先打开工程项目，才能进行检查!"),
+                                        QStringLiteral("请首先打开工程项目，才能进行详细评审设置")}));
+
+    // A tender project saved by the tendering side is imported as a bid project.
+    {
+        TfrmMain tender(Startup(true), ui, dialogs);
+        dialogs.attributes = kAttrs;
+        tender.NewProject();
+        dialogs.files = {home + QStringLiteral("招标文件/青山水库.RD")};
+        tender.SaveProject();
+        ui.answer = TButton::No;
+        tender.CloseProject();
+        ASSERT_FALSE(tender.Session().IsOpen());
+    }
+    ui.messages.clear();
+    ui.password = QStringLiteral("pw");
+    dialogs.files = {home + QStringLiteral("招标文件/青山水库.RD")};
+    Item("TbxImport")->trigger();
+    EXPECT_EQ(dialogs.asked.last(), QStringLiteral("导入标书|%1投标文件/|(*.RD)|*.RD").arg(home));
+    ASSERT_TRUE(w.Session().IsOpen()) << ui.messages.join(u'\n').toStdString();
+    EXPECT_NE(w.ProjectChild(), nullptr);
+
+    EXPECT_FALSE(Item("TbxImport")->isEnabled());
+    w.ImportProject();
+    EXPECT_EQ(ui.messages.last(), QStringLiteral("请关闭当前工程后，再导入标书"));
+
+    // Export: the package where the dialog says, after the overwrite question.
+    const QString exported = dir.file(QStringLiteral("导出.RD"));
+    WriteBytes(exported, "old");
+    ui.answer = TButton::Yes;
+    dialogs.files = {exported};
+    Item("TbxExport")->trigger();
+    EXPECT_EQ(ui.messages.mid(ui.messages.size() - 2),
+              (QStringList{QStringLiteral("文件已存在，要覆盖吗？"), QStringLiteral("导出标书成功！")}));
+    EXPECT_GT(QFileInfo(exported).size(), 3);
+
+    // Export of the interface data: without one in the project it is a failure, not a success.
+    dialogs.files = {dir.path()};
+    Item("TspExport")->trigger();
+    EXPECT_EQ(dialogs.asked.last(), QStringLiteral("请选择要导出的目录|%1投标文件/").arg(home));
+    EXPECT_NE(ui.messages.last(), QStringLiteral("导出成功"));
+
+    ui.answer = TButton::No;
+    w.CloseProject();
+}
