@@ -29,6 +29,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -139,7 +140,19 @@ int main(int argc, char** argv) {
         env.programFolder = home;
         env.isTender = false;
         TCheckManger manager(env);
-        const ProgressCallback quiet = [](int, int, const QString&) {};
+        // With RUVO_BENCH_TRACE set, the time spent under each progress message goes to stderr.
+        const bool trace = qEnvironmentVariableIsSet("RUVO_BENCH_TRACE");
+        QString lastMessage;
+        auto lastTime = std::chrono::steady_clock::now();
+        const ProgressCallback quiet = [&](int, int, const QString& message) {
+            if (!trace || message == lastMessage)
+                return;
+            const auto now = std::chrono::steady_clock::now();
+            std::fprintf(stderr, "%8.3f s  %s\n", std::chrono::duration<double>(now - lastTime).count(),
+                         qPrintable(lastMessage));
+            lastMessage = message;
+            lastTime = now;
+        };
         const auto run = [&] {
             if (!manager.Run(ComputationalCheck, nullptr, quiet, nullptr, 0, nullptr))
                 Fail("the check run failed");

@@ -1,5 +1,8 @@
 #include "check_base.h"
 
+#include <algorithm>
+#include <unordered_map>
+
 #include "calculator_manager.h"
 #include "tables.h"
 
@@ -39,8 +42,8 @@ bool CodeAndName(const TDataItem& row, QString& code, QString& name) {
     for (const Source& s : sources) {
         if (&row.Type() != s.type)
             continue;
-        code = row.Text(row.FieldNamed(s.code));
-        name = s.name ? row.Text(row.FieldNamed(s.name)) : QString();
+        code = row.Text(CheckField(row, s.code));
+        name = s.name ? row.Text(CheckField(row, s.name)) : QString();
         return true;
     }
     return false;
@@ -70,6 +73,39 @@ void TCheckBase::AddResult(const QString& module, const TDataItem* row, const QS
 
 Error TCheckBase::CheckError(const QString& module) const {
     return Error(QStringLiteral("检查") + rule_.Description + QStringLiteral("[") + module + QStringLiteral("]出错！"));
+}
+
+const FieldDef& CheckField(const TDataItem& row, const char* caption) {
+    using Key = std::pair<const RecordType*, const char*>;
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const noexcept {
+            return std::hash<const void*>()(k.first) ^ (std::hash<const void*>()(k.second) << 1);
+        }
+    };
+    thread_local std::unordered_map<Key, const FieldDef*, KeyHash> fields;
+    const Key key{&row.Type(), caption};
+    if (const auto it = fields.find(key); it != fields.end())
+        return *it->second;
+    const FieldDef& f = row.FieldNamed(caption);
+    fields.emplace(key, &f);
+    return f;
+}
+
+QByteArrayView TrimmedBytes(const TDataItem& row, const FieldDef& field) {
+    const char* p = reinterpret_cast<const char*>(row.Data() + field.offset);
+    qsizetype length = 0;
+    if (field.kind == FieldKind::Text) {
+        length = std::min<int>(static_cast<std::uint8_t>(p[0]), field.width);
+        ++p;
+    } else if (field.kind == FieldKind::Chars) {
+        length = static_cast<qsizetype>(qstrnlen(p, static_cast<std::size_t>(field.width)));
+    }
+    qsizetype from = 0;
+    while (from < length && static_cast<std::uint8_t>(p[from]) <= ' ')
+        ++from;
+    while (length > from && static_cast<std::uint8_t>(p[length - 1]) <= ' ')
+        --length;
+    return QByteArrayView(p + from, length - from);
 }
 
 } // namespace ruvo

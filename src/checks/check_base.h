@@ -68,6 +68,14 @@ private:
     ProgressCallback progress_;
 };
 
+// The field of the row's record type with the caption, as FieldNamed gives it, remembered per record
+// type and caption address: the checks look the same few fields up for every row of a run. `caption`
+// must be a string literal (its address identifies it).
+const FieldDef& CheckField(const TDataItem& row, const char* caption);
+
+// The stored GBK bytes of a text field without the blanks and control characters around them.
+QByteArrayView TrimmedBytes(const TDataItem& row, const FieldDef& field);
+
 // The code and the name that a finding shows for a row, by the row's table: 序号/项目名称 (JBXX, GCHZ,
 // QTXM, LXXM), 序号/费率名称 (FLSZ), 序号/费用名称 (fee build-up), 编码/材料名称 (resource content and
 // ZYCL, CJHZ, JGCL, JGJX), 项目编码/项目名称 (the BOQ tables), 编码 without a name (PHB), 编码/机械名称

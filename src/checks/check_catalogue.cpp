@@ -9,16 +9,19 @@
 #include "float_text.h"
 #include "money.h"
 
+#include <algorithm>
+#include <array>
+
 namespace ruvo {
 
 namespace {
 
 QString TextOf(const TDataItem& row, const char* caption) {
-    return row.Text(row.FieldNamed(caption));
+    return row.Text(CheckField(row, caption));
 }
 
 double NumberOf(const TDataItem& row, const char* caption) {
-    return row.Number(row.FieldNamed(caption));
+    return row.Number(CheckField(row, caption));
 }
 
 bool IsEmptyText(const TDataItem& row, const char* caption) {
@@ -67,7 +70,25 @@ const std::vector<TBoqTable>& BoqTables() {
 }
 
 QString BoqRowKind(const TDataItem& row) {
-    return RowKindLabel(TextOf(row, "类别"));
+    // Every rule asks this of every row: a 类别 of one or two digits, as the tables hold it, is read
+    // from the record's bytes; anything else goes the long way.
+    static const std::array<QString, 100> labels = [] {
+        std::array<QString, 100> all;
+        for (int i = 0; i < 100; ++i)
+            all[static_cast<std::size_t>(i)] = RowKindLabel(QString::number(i));
+        return all;
+    }();
+    const FieldDef& field = CheckField(row, "类别");
+    if (field.kind == FieldKind::Text) {
+        const std::uint8_t* p = row.Data() + field.offset;
+        const int length = std::min<int>(p[0], field.width);
+        const auto digit = [&](int i) { return p[1 + i] >= '0' && p[1 + i] <= '9'; };
+        if (length == 1 && digit(0))
+            return labels[p[1] - '0'];
+        if (length == 2 && digit(0) && digit(1))
+            return labels[static_cast<std::size_t>((p[1] - '0') * 10 + (p[2] - '0'))];
+    }
+    return RowKindLabel(row.Text(field));
 }
 
 void TBoqCheck::Check(TRVDataBase* database, const ProgressCallback& progress) {

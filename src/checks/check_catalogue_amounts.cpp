@@ -5,6 +5,7 @@
 #include "float_text.h"
 
 #include "error.h"
+#include "gbk_codec.h"
 
 #include <cmath>
 
@@ -13,11 +14,11 @@ namespace ruvo {
 namespace {
 
 double NumberOf(const TDataItem& row, const char* caption) {
-    return row.Number(row.FieldNamed(caption));
+    return row.Number(CheckField(row, caption));
 }
 
 void SetNumberOf(TDataItem& row, const char* caption, double v) {
-    row.SetNumber(row.FieldNamed(caption), v);
+    row.SetNumber(CheckField(row, caption), v);
 }
 
 bool IsNormKind(const QString& kind) {
@@ -40,12 +41,18 @@ int LeadingNumber(const QString& unit) {
 }
 
 TFeeLine FindFeeLine(const TFBFXDataItem& row, const QString& feeName) {
+    return FindFeeLine(row, QByteArrayView(gbk::Encode(feeName)));
+}
+
+TFeeLine FindFeeLine(const TFBFXDataItem& row, QByteArrayView gbkFeeName) {
     const TDataList& lines = row.DEQFList();
     for (int i = 0; i < lines.Count(); ++i) {
         const TDataItem& line = *lines.Items(i);
-        if (TrimBlanks(line.Text(line.FieldNamed("费用名称"))) != feeName)
+        // Blanks and control characters are single bytes in GBK, so the stored bytes trim and compare
+        // as their text does.
+        if (TrimmedBytes(line, CheckField(line, "费用名称")) != gbkFeeName)
             continue;
-        return {line.Text(line.FieldNamed("计算公式")), NumberOf(line, "费率") / 100};
+        return {line.Text(CheckField(line, "计算公式")), NumberOf(line, "费率") / 100};
     }
     return {};
 }
@@ -97,7 +104,7 @@ namespace {
 // The 类别 code of a row as a whole number; raises when it is none.
 int KindCode(const TDataItem& row) {
     bool ok = false;
-    const QString text = row.Text(row.FieldNamed("类别"));
+    const QString text = row.Text(CheckField(row, "类别"));
     const int code = text.toInt(&ok);
     if (!ok)
         throw Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
@@ -124,7 +131,7 @@ void TUpperSectionCheck::Visit(const QString& module, TDataItem& row, const QStr
 void TItemBuildUpCheck::Visit(const QString& module, TDataItem& row, const QString& kind) {
     if (kind == u"清") {
         item_ = &row;
-        itemUnits_ = LeadingNumber(row.Text(row.FieldNamed("单位")));
+        itemUnits_ = LeadingNumber(row.Text(CheckField(row, "单位")));
         sum_ = 0;
         return;
     }
@@ -132,7 +139,7 @@ void TItemBuildUpCheck::Visit(const QString& module, TDataItem& row, const QStri
         return;
     if (IsNormKind(kind)) {
         const long double term = static_cast<long double>(NumberOf(row, amount_)) * NumberOf(row, "系数") /
-                                 LeadingNumber(row.Text(row.FieldNamed("单位"))) * itemUnits_;
+                                 LeadingNumber(row.Text(CheckField(row, "单位"))) * itemUnits_;
         sum_ = static_cast<double>(sum_ + term);
     }
     const TDataItem* next = NextRow();
@@ -172,7 +179,7 @@ void TNormFeeCheck::Visit(const QString& module, TDataItem& row, const QString& 
     if (!IsNormKind(kind))
         return;
     const auto* boqRow = dynamic_cast<const TFBFXDataItem*>(&row);
-    const TFeeLine line = boqRow ? FindFeeLine(*boqRow, QString::fromUtf16(fee_)) : TFeeLine{};
+    const TFeeLine line = boqRow ? FindFeeLine(*boqRow, QByteArrayView(feeGbk_)) : TFeeLine{};
     const double expected = DecimalNumber(line.base).value_or(0) * line.rate;
     const double field = NumberOf(row, field_);
     if (!(std::fabs(field - expected) > AmountTolerance))

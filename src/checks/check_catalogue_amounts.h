@@ -7,6 +7,8 @@
 
 #include "check_catalogue.h"
 
+#include "gbk_codec.h"
+
 namespace ruvo {
 
 // The largest difference between a stored amount or price and the computed one that passes.
@@ -23,6 +25,8 @@ struct TFeeLine {
     double rate = 0;
 };
 TFeeLine FindFeeLine(const TFBFXDataItem& row, const QString& feeName);
+// The same with the fee name in GBK.
+TFeeLine FindFeeLine(const TFBFXDataItem& row, QByteArrayView gbkFeeName);
 
 // Amount of a row against 数量 × unit price, for items (暂, 清, 清费) or norm lines (定, 定费).
 class TRowAmountCheck : public TBoqCheck {
@@ -173,14 +177,14 @@ public:
 class TNormFeeCheck : public TBoqCheck {
 public:
     TNormFeeCheck(const TCheckConfigItem& rule, const TCheckContext& context, const char* field, const char16_t* fee)
-        : TBoqCheck(rule, context), field_(field), fee_(fee) {}
+        : TBoqCheck(rule, context), field_(field), feeGbk_(gbk::Encode(QString::fromUtf16(fee))) {}
 
 protected:
     void Visit(const QString& module, TDataItem& row, const QString& kind) override;
 
 private:
     const char* field_;
-    const char16_t* fee_;
+    QByteArray feeGbk_; // the fee name in GBK
 };
 
 #define RUVO_NORM_FEE_CHECK(Name, field, fee)                                                                          \

@@ -11,11 +11,11 @@ namespace ruvo {
 namespace {
 
 double NumberOf(const TDataItem& row, const char* caption) {
-    return row.Number(row.FieldNamed(caption));
+    return row.Number(CheckField(row, caption));
 }
 
 QString TextOf(const TDataItem& row, const char* caption) {
-    return row.Text(row.FieldNamed(caption));
+    return row.Text(CheckField(row, caption));
 }
 
 } // namespace
@@ -104,7 +104,7 @@ void TPartTotalCheck::Check(TRVDataBase* database, const ProgressCallback& progr
         TDataItem& row = *list->Items(i);
         if (TextOf(row, "引用号") == QStringView(totalKey_))
             total = &row;
-        else if (row.Integer(row.FieldNamed("Level")) == 1)
+        else if (row.Integer(CheckField(row, "Level")) == 1)
             sum += NumberOf(row, "合计");
     }
     if (!total)

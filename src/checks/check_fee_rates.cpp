@@ -1,6 +1,7 @@
 #include "check_fee_rates.h"
 
 #include "float_text.h"
+#include "gbk_codec.h"
 #include "ichildd.h"
 
 #include <cmath>
@@ -10,7 +11,7 @@ namespace ruvo {
 namespace {
 
 double NumberOf(const TDataItem& row, const char* caption) {
-    return row.Number(row.FieldNamed(caption));
+    return row.Number(CheckField(row, caption));
 }
 
 // −1 in a setting means "not compared".
@@ -26,7 +27,7 @@ TDataItem* FindRateRow(TRVDataBase& database, std::int32_t rateId) {
         return nullptr;
     for (int i = 0; i < rates->Count(); ++i) {
         TDataItem* row = rates->Items(i);
-        if (row->Integer(row->FieldNamed("费率ID")) == rateId)
+        if (row->Integer(CheckField(*row, "费率ID")) == rateId)
             return row;
     }
     return nullptr;
@@ -34,6 +35,7 @@ TDataItem* FindRateRow(TRVDataBase& database, std::int32_t rateId) {
 
 void TDEQFXYFJC::Check(TRVDataBase* database, const ProgressCallback& progress) {
     database_ = database;
+    ratesIndexed_ = false;
     settings_ = {};
     taxRegion_.clear();
     category_.clear();
@@ -61,7 +63,7 @@ void TDEQFXYFJC::Visit(const QString& module, TDataItem& row, const QString& kin
     if (lines.Count() == 0)
         return;
     // The lookup is the same for every line of the row; a miss keeps the settings of the last row found.
-    if (const TDataItem* rates = FindRateRow(*database_, row.Integer(row.FieldNamed("取费类别")))) {
+    if (const TDataItem* rates = RateRow(row.Integer(CheckField(row, "取费类别")))) {
         settings_.tax = NumberOf(*rates, "税金");
         settings_.profit = NumberOf(*rates, "利润");
         settings_.overhead = NumberOf(*rates, "管理费");
@@ -73,28 +75,48 @@ void TDEQFXYFJC::Visit(const QString& module, TDataItem& row, const QString& kin
         TestLine(module, row, *lines.Items(i));
 }
 
+const TDataItem* TDEQFXYFJC::RateRow(std::int32_t rateId) {
+    if (!ratesIndexed_) {
+        // FLSZ is not changed by this check: its first row of each identifier is looked up once.
+        ratesIndexed_ = true;
+        firstRates_.clear();
+        if (const TDataList* rates = database_->List(TableId::FLSZ))
+            for (int i = 0; i < rates->Count(); ++i) {
+                const TDataItem* row = rates->Items(i);
+                firstRates_.try_emplace(row->Integer(CheckField(*row, "费率ID")), row);
+            }
+    }
+    const auto it = firstRates_.find(rateId);
+    return it == firstRates_.end() ? nullptr : it->second;
+}
+
 void TDEQFXYFJC::TestLine(const QString& module, TDataItem& row, const TDataItem& line) {
+    static const QByteArray tax = gbk::Encode(u"税金"), profit = gbk::Encode(u"利润"),
+                            overhead = gbk::Encode(u"管理费"), statutory = gbk::Encode(u"规费"),
+                            measures = gbk::Encode(u"措施费");
     const double m = NumberOf(line, "费率");
-    // The fee name as stored: a name with a blank around it is not the fee.
-    const QString name = line.Text(line.FieldNamed("费用名称"));
+    // The fee name as stored: a name with a blank around it is not the fee. Names are compared in
+    // their stored bytes, which match exactly when their texts do.
+    const FieldDef& nameField = CheckField(line, "费用名称");
+    const QByteArray name = line.RawText(nameField);
     const auto against = [&](double setting) {
         if (Compared(setting) && std::fabs(m - setting) > RateTolerance)
-            AddResult(module, &row, name + FloatText(m), FloatText(setting));
+            AddResult(module, &row, line.Text(nameField) + FloatText(m), FloatText(setting));
     };
-    if (!taxRegion_.isEmpty() && name == u"税金")
+    if (!taxRegion_.isEmpty() && name == tax)
         against(settings_.tax);
     if (category_.isEmpty())
         return;
-    if (name == u"利润")
+    if (name == profit)
         against(settings_.profit);
-    else if (name == u"管理费")
+    else if (name == overhead)
         against(settings_.overhead);
-    else if (name == u"规费")
+    else if (name == statutory)
         against(settings_.statutory);
-    if (!nature_.isEmpty() && name == u"措施费" && Compared(settings_.measureUpper) &&
+    if (!nature_.isEmpty() && name == measures && Compared(settings_.measureUpper) &&
         Compared(settings_.measureLower) &&
         (m > settings_.measureUpper + RateTolerance || m < settings_.measureLower - RateTolerance))
-        AddResult(module, &row, name + FloatText(m),
+        AddResult(module, &row, line.Text(nameField) + FloatText(m),
                   FloatText(settings_.measureUpper) + QStringLiteral("-") + FloatText(settings_.measureLower));
 }
 

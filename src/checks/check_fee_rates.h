@@ -4,6 +4,8 @@
 
 #include "check_catalogue.h"
 
+#include <unordered_map>
+
 namespace ruvo {
 
 // The allowance between a fee line's rate and its setting.
@@ -30,10 +32,14 @@ private:
         double tax = 0, profit = 0, overhead = 0, statutory = 0, measureUpper = 0, measureLower = 0;
     };
     void TestLine(const QString& module, TDataItem& row, const TDataItem& line);
+    // FindRateRow over the run's database, indexed on first use.
+    const TDataItem* RateRow(std::int32_t rateId);
 
     TRVDataBase* database_ = nullptr;
     QString taxRegion_, category_, nature_;
     Settings settings_; // of the last FLSZ row found in the table being walked
+    bool ratesIndexed_ = false;
+    std::unordered_map<std::int32_t, const TDataItem*> firstRates_;
 };
 
 } // namespace ruvo
