@@ -5,6 +5,8 @@
 #include "ini_file.h"
 #include "main_window.h"
 #include "program_folder.h"
+#include "project_window.h"
+#include "project_window_child.h"
 #include "shell_dialogs.h"
 #include "simple_project_child.h"
 #include "support.h"
@@ -408,4 +410,32 @@ TEST_F(MainWindow, ExportImportAndTheirRefusals) {
 
     ui.answer = TButton::No;
     w.CloseProject();
+}
+
+TEST_F(MainWindow, TheProgramsProjectWindowIsTheChild) {
+    TfrmMain& w = Make(true);
+    w.SetProjectChildFactory(ProjectWindowFactory(ui));
+    w.show();
+    dialogs.attributes = kAttrs;
+    Item("TbxNew")->trigger();
+    ASSERT_NE(qobject_cast<TProjectWindow*>(w.ProjectChild()), nullptr) << ui.messages.join(u'\n').toStdString();
+    EXPECT_EQ(w.StatusText(2), home + QStringLiteral("招标文件/青山水库.RD"));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    w.grab().save(QStringLiteral("/tmp/ruvo-main-window-project.png"));
+
+    ui.answer = TButton::No;
+    ui.messages.clear();
+    Item("TbxClose")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui.messages, QStringList{QStringLiteral("是否保存 [青山水库] 工程？")}) << "asked once";
+    EXPECT_EQ(w.ProjectChild(), nullptr);
+    EXPECT_FALSE(w.Session().IsOpen());
+
+    // Without its column settings the project window refuses, and no project stays open.
+    QFile::remove(home + QStringLiteral("GridColumns.ini"));
+    Item("TbxNew")->trigger();
+    EXPECT_EQ(ui.messages.last(), QStringLiteral("列配置文件不存在,无法打开...."));
+    EXPECT_EQ(w.ProjectChild(), nullptr);
+    EXPECT_FALSE(w.Session().IsOpen());
 }

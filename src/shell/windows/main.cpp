@@ -4,8 +4,7 @@
 #include "application.h"
 #include "main_window.h"
 #include "message_boxes.h"
-#include "project_attr_window.h"
-#include "project_window.h"
+#include "project_window_child.h"
 #include "shell_dialogs.h"
 #include "single_instance.h"
 #include "start_window.h"
@@ -35,29 +34,7 @@ int main(int argc, char** argv) {
     TWindowInteraction ui;
     TWindowDialogs dialogs(nullptr, ui, startup.setInfo.AboutText, startup.title);
     TfrmMain window(startup, ui, dialogs);
-    window.SetProjectChildFactory([&ui](TProjectSession& session, TfrmMain& main, bool newProject) {
-        TProjectChild child;
-        if (!TProjectWindow::CanOpen(session, ui))
-            return child;
-        auto* w = new TProjectWindow(session, ui, newProject);
-        child.widget = w;
-        child.closeQuery = [w] { return w->CloseQuery(); };
-        child.refreshGrids = [w] { w->RefreshGrids(); };
-        child.toggleNavigation = [w] { w->SetNavigationVisible(!w->NavigationVisible()); };
-        QObject::connect(w, &TProjectWindow::importButtonsMessage, &main, &TfrmMain::SetImportButtons);
-        QObject::connect(w, &TProjectWindow::stateMessage, &main, [&main](int state, int role) {
-            if (role == 2)
-                main.SetCustomisation(true);
-            else if (state == 1)
-                main.SetCustomisation(false);
-        });
-        QObject::connect(w, &TProjectWindow::attributesRequested, &main, [&session, &ui, &main] {
-            TPrjAttrInput entries = AttributesForEditing(session.Attributes());
-            if (AskProjectAttributes(2, entries, ui, &main))
-                session.ModifyAttributes(entries);
-        });
-        return child;
-    });
+    window.SetProjectChildFactory(ProjectWindowFactory(ui));
     ui.SetParent(&window);
     dialogs.SetParent(&window);
     app.SetInteraction(&ui);
