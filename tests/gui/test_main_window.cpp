@@ -325,6 +325,23 @@ TEST_F(MainWindow, AProjectsLifeThroughTheWindowsCommands) {
     EXPECT_EQ(w.Session().Attributes().BuildUnit, QStringLiteral("青山县水利局"));
     EXPECT_EQ(w.StatusText(2), saved);
 
+    // A report of the list is written to PDF and shown.
+    QAction* cover = nullptr;
+    for (QAction* a : Item("TbxZBReport")->menu()->actions())
+        if (a->text() == u"表2-1 封面")
+            cover = a;
+    ASSERT_NE(cover, nullptr);
+    ui.messages.clear();
+    cover->trigger();
+    ASSERT_EQ(dialogs.shownPdfs.size(), 1) << ui.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(ruvo::test::ReadBytes(dialogs.shownPdfs.front()).startsWith("%PDF"));
+
+    // Help without its file says so; the about box is the dialogs'.
+    Item("TbxHelp")->trigger();
+    EXPECT_EQ(ui.messages.last(), QStringLiteral("帮助文件“help.chm”不存在！"));
+    Item("bx6")->trigger();
+    EXPECT_EQ(dialogs.abouts, 1);
+
     // A picture of the window with its project, for a person to look at.
     w.ProjectChild()->repaint();
     QCoreApplication::processEvents();
