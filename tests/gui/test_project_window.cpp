@@ -315,6 +315,14 @@ TEST_F(ProjectWindow, SingleProjectsFromTheTree) {
 
     ASSERT_TRUE(window->RenameSingleProject(2, QStringLiteral("溢洪道工程")));
     EXPECT_NE(Node(QStringLiteral("青山水库/溢洪道工程")), nullptr);
+    // Committed with saving, the new single project is in the project file.
+    window->CommitEdits(true);
+    {
+        auto reopened = Make(true);
+        ASSERT_TRUE(reopened->OpenProjectWindow(QStringLiteral("p")));
+        ASSERT_EQ(reopened->SingleProjects().size(), 3u);
+        EXPECT_EQ(reopened->SingleProjects()[2]->Name(), QStringLiteral("溢洪道工程"));
+    }
 
     ui.answer = TButton::Ok;
     ASSERT_TRUE(window->DeleteSingleProject(0));

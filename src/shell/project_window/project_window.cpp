@@ -694,6 +694,10 @@ void TProjectWindow::CommitEdits(bool saveToFiles, const ProgressCallback& progr
         if (entry.table)
             entry.binding->GridToList();
     session_.CommitEdits(saveToFiles, progress);
+    // The project file lists the single projects too, so one added or removed since the last save
+    // is not lost with the files that were just written.
+    if (saveToFiles)
+        WriteSingleProjects(session_.ProjectData().XmlFile().FileName(), session_.SingleProjects());
 }
 
 void TProjectWindow::RefreshGrids() {
