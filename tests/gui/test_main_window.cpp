@@ -2,6 +2,7 @@
 // flag, the report lists, and a project's life through the window's own commands on a real program
 // folder with scripted answers.
 
+#include "edf_file.h"
 #include "ini_file.h"
 #include "main_window.h"
 #include "program_folder.h"
@@ -454,5 +455,47 @@ TEST_F(MainWindow, TheProgramsProjectWindowIsTheChild) {
     Item("TbxNew")->trigger();
     EXPECT_EQ(ui.messages.last(), QStringLiteral("列配置文件不存在,无法打开...."));
     EXPECT_EQ(w.ProjectChild(), nullptr);
+    EXPECT_FALSE(w.Session().IsOpen());
+}
+
+TEST_F(MainWindow, NewBidProjectFromAReceivedTender) {
+    // The tendering side's package, wrapped as the platform delivers it.
+    const QString package = home + QStringLiteral("招标文件/青山水库.RD");
+    {
+        TfrmMain tender(Startup(true), ui, dialogs);
+        dialogs.attributes = kAttrs;
+        tender.NewProject();
+        dialogs.files = {package};
+        tender.SaveProject();
+        ui.answer = TButton::No;
+        tender.CloseProject();
+    }
+    ASSERT_TRUE(QFileInfo::exists(package));
+    const QString summary = dir.file(QStringLiteral("项目信息.xml"));
+    WriteBytes(summary, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><root>"
+                                       "<i MarkCode=\"Prj_ProjectName\" Content=\"青山水库\"/></root>")
+                            .toUtf8());
+    const QString received = dir.file(QStringLiteral("青山水库.招标文件"));
+    MakeEdf(received, {{QStringLiteral("DocumentIdentifier"), QStringLiteral("QS-9")}},
+            {{QStringLiteral("summary"), summary}, {QStringLiteral("BUSINESS_RD"), package}});
+
+    TfrmMain& w = Make(false);
+    dialogs.tenderFile.clear(); // cancelled: nothing happens
+    Item("TbxNew")->trigger();
+    EXPECT_FALSE(w.Session().IsOpen());
+
+    dialogs.tenderFile = received;
+    ui.password = QStringLiteral("pw");
+    ui.messages.clear();
+    Item("TbxNew")->trigger();
+    ASSERT_NE(w.ProjectChild(), nullptr) << ui.messages.join(u'\n').toStdString();
+    EXPECT_EQ(w.Session().Attributes().TenderDocumentId, QStringLiteral("QS-9"));
+    EXPECT_EQ(w.StatusText(2), received);
+    EXPECT_EQ(w.StatusText(3), QStringLiteral("当前状态：【投标】"));
+    EXPECT_TRUE(Item("TbxExport")->isEnabled()) << "MenuSet.ini's section of an open bid project";
+    const TIniFile version(home + QStringLiteral("Version.ini"));
+    EXPECT_EQ(version.ReadString(QStringLiteral("ZBFileInfo"), QStringLiteral("ProjectID"), QString()), QStringLiteral("QS-9"));
+    ui.answer = TButton::No;
+    w.CloseProject();
     EXPECT_FALSE(w.Session().IsOpen());
 }
