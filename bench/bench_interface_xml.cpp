@@ -1,10 +1,10 @@
 // The interface file on its way into the staging store: a generated large file (bench/large_interface)
-// read into the document model, then written into a new "IOTemp.mdb" row by row, with compositions
-// under their owners, in one transaction. Prints one JSON object.
+// read into the document model, then converted by the import run (TXMLUnionData::Union) into a new
+// "IOTemp.mdb", every table with compositions under their owners, identities looked up in a project
+// through the program's provider, in one transaction. Prints one JSON object.
 //
 //   read        ReadInterfaceXml of the file (GBK decoding, parsing, the model)
-//   staging     CreateTables and InsertValues of every priced row, composition row and resource summary
-//               row, values converted as the import converts them
+//   staging     CreateTables and the whole Union run (every row of every section, values converted)
 //   rows/s      staged rows divided by read + staging time
 //   memory      the resident-set high-water mark of a fresh process during read and staging
 //   linearity   the same for a file twice as large: its time over the first one's (target <= 2.2)
@@ -12,11 +12,15 @@
 // process, so that one size's memory does not colour the other's.
 
 #include "data_base_file.h"
+#include "data_provider.h"
 #include "interface_xml_reader.h"
 #include "interface_xml_writer.h"
 #include "large_interface.h"
+#include "program_folder.h"
+#include "xml_union_data.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -57,135 +61,6 @@ double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-QVariant Convert(StagingType type, const QString& text) {
-    switch (type) {
-    case StagingType::Double: {
-        const auto v = ReadNumber(text);
-        return v ? QVariant(*v) : QVariant();
-    }
-    case StagingType::Int:
-        return ReadInteger(text).value_or(0);
-    case StagingType::Bit:
-        return ReadInteger(text).value_or(0) != 0;
-    default:
-        return text;
-    }
-}
-
-// One prepared column list per staging table, with the type of each column.
-struct Target {
-    QString table, columns;
-    std::vector<StagingType> types;
-    explicit Target(const QString& t, const QStringList& names) : table(t), columns(names.join(u',')) {
-        const StagingTable* s = FindStagingTable(t);
-        for (const QString& n : names)
-            types.push_back(s->columns[std::size_t(s->ColumnIndex(n))].type);
-    }
-};
-
-struct PricedColumn {
-    const char* column;
-    QString PricedRow::*member;
-};
-const PricedColumn kPriced[] = {
-    {"OrdCode", &PricedRow::OrdCode}, {"Code", &PricedRow::Code}, {"Type", &PricedRow::Type},
-    {"Name", &PricedRow::Name}, {"Attr", &PricedRow::Attr}, {"Unit", &PricedRow::Unit},
-    {"Ratio", &PricedRow::Ratio}, {"Fomulas", &PricedRow::Formulas}, {"Quantity", &PricedRow::Quantity},
-    {"Rate", &PricedRow::Rate}, {"Total", &PricedRow::Total}, {"EquipmentRate", &PricedRow::EquipmentRate},
-    {"EquipmentTotal", &PricedRow::EquipmentTotal}, {"RateClass", &PricedRow::RateClass},
-    {"Labor", &PricedRow::Labor}, {"Machine", &PricedRow::Machine}, {"Material", &PricedRow::Material},
-    {"Other", &PricedRow::Other}, {"Measures", &PricedRow::Measures}, {"Overhead", &PricedRow::Overhead},
-    {"Fees", &PricedRow::Fees}, {"Profit", &PricedRow::Profit}, {"LaborReserve", &PricedRow::LaborReserve},
-    {"Materialreserve", &PricedRow::Materialreserve}, {"Taxes", &PricedRow::Taxes},
-    {"RatePrivilege", &PricedRow::RatePrivilege}, {"Remark", &PricedRow::Remark},
-    {"Variable", &PricedRow::Variable}, {"Mainflag", &PricedRow::Mainflag}, {"RateGroup", &PricedRow::RateGroup},
-    {"DEID", &PricedRow::DEID}, {"TechnicalTerm", &PricedRow::TechnicalTerm},
-    {"ArchitecturePriceUpper", &PricedRow::ArchitecturePriceUpper},
-    {"ArchitecturePriceLower", &PricedRow::ArchitecturePriceLower},
-    {"EquipmentPriceUpper", &PricedRow::EquipmentPriceUpper},
-    {"EquipmentPriceLower", &PricedRow::EquipmentPriceLower}, {"BRate", &PricedRow::BRate},
-    {"BEquipmentRate", &PricedRow::BEquipmentRate},
-};
-
-QVariant NewUid() { return QUuid::createUuid(); }
-
-// The rows of the big tables, as the import writes them; returns the number of rows written.
-long long Stage(const InterfaceDocument& doc, TDataBaseFile& db) {
-    const InterfaceLookup lookup(doc);
-    const QString prefixes[kPricedSectionCount] = {u"JZBF"_qs, u"JDBF"_qs, u"JSBF"_qs, u"CSXM"_qs};
-    long long rows = 0;
-    QStringList pricedNames = {u"Handle"_qs, u"PHandle"_qs, u"UID"_qs};
-    for (const PricedColumn& c : kPriced)
-        pricedNames << QString::fromLatin1(c.column);
-    const QStringList dehlNames = {u"Handle"_qs, u"PHandle"_qs, u"UID"_qs, u"OrdCode"_qs, u"Code"_qs, u"Name"_qs,
-                                   u"Spe"_qs, u"Unit"_qs, u"Quantity"_qs, u"Price"_qs, u"LimitedPrice"_qs,
-                                   u"Remark"_qs, u"ResourceType"_qs};
-    const QStringList deqfNames = {u"Handle"_qs, u"PHandle"_qs, u"UID"_qs, u"OrdCode"_qs, u"Name"_qs, u"Unit"_qs,
-                                   u"Rate"_qs, u"Total"_qs, u"Remark"_qs, u"Formula"_qs, u"FeeID"_qs};
-    auto compositions = [&](const CompositionEntry* e, int owner, const Target& dehl, const Target& deqf) {
-        if (!e)
-            return;
-        for (const CompositionRow& r : e->rows) {
-            if (r.rate) {
-                db.InsertValues(deqf.table, deqf.columns,
-                                {db.NewHandle(), owner, NewUid(), r.OrdCode, r.Name, r.Unit,
-                                 ReadNumber(r.Rate).value_or(0), ReadNumber(r.Total).value_or(0), r.Remark, r.Formula,
-                                 ReadInteger(r.FeeID).value_or(0)});
-            } else {
-                const ResourceSumItem* s = lookup.ResourceSum(r.Code);
-                const double price = s ? ReadNumber(s->Price).value_or(0) : 0;
-                double limited = s ? ReadNumber(s->LimitedPrice).value_or(0) : 0;
-                if (r.LimitedPrice)
-                    limited = ReadNumber(*r.LimitedPrice).value_or(0);
-                db.InsertValues(dehl.table, dehl.columns,
-                                {db.NewHandle(), owner, NewUid(), s ? s->OrdCode : QString(), r.Code,
-                                 s ? s->Name : QString(), s ? s->Spe : QString(), s ? s->Unit : QString(),
-                                 Convert(StagingType::Double, r.Quantity), price, limited, r.Remark,
-                                 s ? s->ResourceType : QString()});
-            }
-            ++rows;
-        }
-    };
-    for (int s = 0; s < kPricedSectionCount; ++s) {
-        const Target priced(prefixes[s], pricedNames);
-        const Target dehl(prefixes[s] + u"_DEHL"_qs, dehlNames);
-        const Target deqf(prefixes[s] + u"_DEQF"_qs, deqfNames);
-        for (const PricedRow& r : doc.priced[s]) {
-            const int h = db.NewHandle();
-            QVariantList values = {h, 0, NewUid()};
-            for (std::size_t i = 0; i < std::size(kPriced); ++i) {
-                const QString& text = r.*(kPriced[i].member);
-                values << (i == 2 && r.kind == PricedRowKind::Title ? QVariant(QString::number(r.depth))
-                                                                    : Convert(priced.types[i + 3], text));
-            }
-            db.InsertValues(priced.table, priced.columns, values);
-            ++rows;
-            compositions(lookup.ListEntry(r.Variable), h, dehl, deqf);
-            if (r.kind == PricedRowKind::Norm)
-                compositions(lookup.NormEntry(r.DEID), h, dehl, deqf);
-        }
-    }
-    const Target cjhz(u"CJHZ"_qs, {u"Handle"_qs, u"PHandle"_qs, u"UID"_qs, u"OrdCode"_qs, u"Code"_qs, u"Name"_qs,
-                                  u"Spe"_qs, u"Unit"_qs, u"Quantity"_qs, u"Price"_qs, u"LimitedPrice"_qs,
-                                  u"MaterialsBC"_qs, u"TC"_qs, u"Remark"_qs, u"ResourceType"_qs, u"ResourceMark"_qs});
-    for (const ResourceSumItem& r : doc.resourceSums) {
-        db.InsertValues(cjhz.table, cjhz.columns,
-                        {db.NewHandle(), 0, NewUid(), r.OrdCode, r.Code, r.Name, r.Spe, r.Unit, r.Quantity, r.Price,
-                         r.LimitedPrice, r.MaterialsBC, r.TC, r.Remark, r.ResourceType, ReadTruth(r.ResourceMark)});
-        ++rows;
-    }
-    const Target zycl(u"ZYCL"_qs, {u"Handle"_qs, u"PHandle"_qs, u"UID"_qs, u"OrdCode"_qs, u"Code"_qs, u"Name"_qs,
-                                  u"Unit"_qs, u"Quantity"_qs, u"Price"_qs});
-    int position = 0;
-    for (const PrimaryMaterialsItem& r : doc.primaryMaterials) {
-        db.InsertValues(zycl.table, zycl.columns,
-                        {db.NewHandle(), 0, NewUid(), QString::number(++position), r.Code, r.Name, r.Unit,
-                         Convert(StagingType::Double, r.Quantity), Convert(StagingType::Double, r.Price)});
-        ++rows;
-    }
-    return rows;
-}
-
 struct Run {
     double read = 0, staging = 0;
     long long rows = 0, peak = 0, staged = 0;
@@ -210,15 +85,34 @@ Run Measure(const QString& file, const QString& folder) {
                 (void)!::write(fd, "5", 1); // the high-water mark starts from here
                 ::close(fd);
             }
+            // The program folder of the run: its Config.ini names the file's region.
+            SetProgramFolderForTests(folder);
+            QFile config(folder + u"/Config.ini"_qs);
+            if (!config.open(QIODevice::WriteOnly) || config.write("[Other]\r\nArea=32\r\n") < 0)
+                throw std::runtime_error("cannot write Config.ini");
+            config.close();
+            TRVDataBase project(folder + u"/project.dat"_qs);
+            TPrjAttri attrs;
+            attrs.ProjectGuid = u"{6F9619FF-8B86-D011-B42D-00C04FC964FF}"_qs;
+            auto* push = new TDataPush(project, attrs);
+            push->AddRef();
+            IDataProvider* provider = nullptr;
+            if (!push->GetProvider(&provider))
+                throw std::runtime_error("no provider");
+            push->Release();
+
             auto t0 = std::chrono::steady_clock::now();
-            const InterfaceDocument doc = ReadInterfaceXml(file);
+            InterfaceDocument doc = ReadInterfaceXml(file);
             r.read = Seconds(t0);
             t0 = std::chrono::steady_clock::now();
             {
                 TDataBaseFile db(staging);
                 db.CreateTables();
-                r.rows = Stage(doc, db);
+                TXMLUnionData run(db, provider, std::move(doc), u"2018"_qs, attrs.ProjectGuid, false);
+                run.Union();
+                r.rows = db.NewHandle() - 1;
             }
+            provider->Release();
             r.staging = Seconds(t0);
             r.peak = StatusBytes("VmHWM");
             TDataBaseFile check(staging);
