@@ -412,16 +412,19 @@ TEST(GridBinding, BoqRowsKeepTheirSubTablesAcrossFocusChanges) {
     EXPECT_EQ(dehl.CellText(0, name), QStringLiteral("改过的"));
     EXPECT_EQ(deqf.rowCount(), 2);
 
-    // A new BOQ row starts with empty sub-tables; deleting a row drops its holder safely.
+    // A new BOQ row starts with empty sub-tables; deleting it lets the sub-grids go of its holder.
     boq.AddRow();
     EXPECT_EQ(dehl.rowCount(), 0);
+    boq.DeleteSelected();
+    ASSERT_EQ(boq.rowCount(), 2);
+    boq.FocusRow(0);
+    EXPECT_EQ(dehl.CellText(0, name), QStringLiteral("改过的"));
 
     boq.GridToList();
-    ASSERT_EQ(list.Count(), 3);
+    ASSERT_EQ(list.Count(), 2);
     EXPECT_EQ(list.Row(0)->DEHLList().Items(0)->Text(list.Row(0)->DEHLList().Items(0)->FieldNamed("材料名称")),
               QStringLiteral("改过的"));
     EXPECT_EQ(list.Row(0)->DEQFList().Count(), 2);
     EXPECT_EQ(list.Row(1)->DEHLList().Count(), 1);
     EXPECT_EQ(list.Row(1)->DEQFList().Count(), 1);
-    EXPECT_EQ(list.Row(2)->DEHLList().Count(), 0);
 }
