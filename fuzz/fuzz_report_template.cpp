@@ -13,6 +13,10 @@
 #include <cstdlib>
 #include <memory>
 
+// Fontconfig keeps its caches for the life of the process, which the leak check at exit would
+// report after every run; they are not the reader's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace ruvo;
     static std::unique_ptr<QGuiApplication> app = EnsureReportGuiApplication();
