@@ -27,6 +27,7 @@ class FakeExterior : public TRefCounted<I_Exterior> {
 public:
     std::map<QString, std::vector<QVariantMap>> tables;
     QString failOn; // a getter that fails, as a broken staging file would
+    int failStatus = 0; // what that getter answers; 0 throws instead
 
     // Adds a staging row; Handle numbers the rows of the table, PHandle is 0 and UID new unless given.
     QVariantMap& Add(const QString& table, QVariantMap row) {
@@ -78,8 +79,11 @@ public:
 private:
     int Fill(const char* name, int parent, TDataSet* ds) {
         const QString table = QString::fromLatin1(name);
-        if (table == failOn)
+        if (table == failOn) {
+            if (failStatus != 0)
+                return failStatus;
             throw std::runtime_error("staging table unreadable");
+        }
         for (const QVariantMap& row : tables[table]) {
             if (parent >= 0 && row.value(QStringLiteral("PHandle")).toInt() != parent)
                 continue;
@@ -637,4 +641,29 @@ TEST_F(Pipeline, FailedRunLeavesTablesAndAttributesAsTheyWere) {
     Run(false, QStringLiteral("0"));
     EXPECT_EQ(boq.Count(), 2);
     EXPECT_EQ(attrs.PricingSoftwareCode, QStringLiteral("SN"));
+}
+
+// The library answers a table it cannot hand over with a status instead of rows; taking that as an
+// empty table would drop the project's rows, so the run stops and puts everything back.
+TEST_F(Pipeline, TableTheLibraryCannotHandOverStopsTheRun) {
+    for (const int status : {1001, -1}) {
+        SCOPED_TRACE(status);
+        TDataList& boq = L(TableId::JZGC);
+        boq.Clear();
+        const TGuid item = NewGuid();
+        AddRow(boq, {{"类别", "8"}, {"项目名称", "kept"}, {"建安单价", 5}}, 9, item);
+        ext->tables.clear();
+        ext->Add("JZBF", Boq("8", "item", {{"UID", GuidToString(item)}, {"Rate", 99}}));
+        ext->failOn = QStringLiteral("JZBF");
+        ext->failStatus = status;
+        try {
+            Run(false, QStringLiteral("0"));
+            ADD_FAILURE() << "the run went through";
+        } catch (const Error& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("JZBF"))) << e.what();
+        }
+        ASSERT_EQ(boq.Count(), 1);
+        EXPECT_EQ(Txt(*boq.Items(0), "项目名称"), QStringLiteral("kept"));
+        EXPECT_EQ(Num(*boq.Items(0), "建安单价"), 5);
+    }
 }

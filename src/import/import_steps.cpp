@@ -28,10 +28,14 @@ bool SameVariable(const QString& a, const char* b) {
     return a.trimmed().compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 
-// Fills the dataset of a staging table through the getter.
+// Fills the dataset of a staging table through the getter. A table the library could not hand over
+// stops the import: taking it as empty would wipe or skip the project's rows without a word.
 TDataSet Fetch(I_Exterior& ext, TStagingGetter getter, const char* table, int parent = 0) {
     TDataSet ds = OpenStagingDataSet(QString::fromLatin1(table));
-    (ext.*getter)(parent, &ds);
+    if (const int status = (ext.*getter)(parent, &ds); status != 0)
+        throw Error(QStringLiteral("接口数据“%1”读取失败（状态 %2），导入已取消，详见RUVOLog.txt。")
+                        .arg(QString::fromLatin1(table))
+                        .arg(status));
     return ds;
 }
 
