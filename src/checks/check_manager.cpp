@@ -143,6 +143,7 @@ bool TCheckManger::MakeWorkingCopy(TRVDataBase* projectData, int partIndex, TSPr
     Progress(0, 2, kInitMessage);
     try {
         copy_ = std::make_unique<TRVDataBase>(target);
+        copy_->File()->SetDurable(false);
         // The project keeps its basic information apart from the single projects; the whole-project run
         // checks it in front of any rows the copied file holds.
         if (partIndex == -1 && projectData)

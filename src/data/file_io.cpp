@@ -168,15 +168,16 @@ void WriteHeader(ByteSink& out, const TTableFileHeader& h) {
     }
 }
 
-// Writes a whole file image atomically: a new file beside the old one, flushed to disk, renamed over it.
-template <typename Fn> void WriteAtomically(const QString& path, Fn&& fill) {
+// Writes a whole file image atomically: a new file beside the old one, flushed to disk (unless it is
+// a scratch file), renamed over it.
+template <typename Fn> void WriteAtomically(const QString& path, Fn&& fill, bool durable = true) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw Error(QStringLiteral("无法写入文件“%1”：%2").arg(path, file.errorString()));
     SaveFileSink sink(file);
     fill(sink);
     sink.Flush();
-    if (!file.flush() || ::fsync(file.handle()) != 0 || !file.commit())
+    if (!file.flush() || (durable && ::fsync(file.handle()) != 0) || !file.commit())
         throw Error(QStringLiteral("保存文件“%1”失败：%2").arg(path, file.errorString()));
 }
 
@@ -285,7 +286,7 @@ void TFileIO::WriteTables(std::span<const TTableSlot> tables,
                 out.Write(block, src.length);
             }
         }
-    });
+    }, durable_);
 }
 
 } // namespace ruvo

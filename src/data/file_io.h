@@ -51,8 +51,13 @@ public:
     // The validated header and directory.
     TTableFileHeader ReadHeader() const;
 
+    // A scratch file (the check run's working copy) is still replaced atomically but not flushed to
+    // the disk: nobody needs it after a crash, and flushing a large file costs more than the run.
+    void SetDurable(bool durable) { durable_ = durable; }
+
 private:
     QString path_;
+    bool durable_ = true;
 };
 
 } // namespace ruvo
