@@ -278,3 +278,14 @@ TEST_F(ExteriorExport, OnlyTheTwoExportsAreVisible) {
                                "_ZN4ruvo13ProgramFolderEv"})
         EXPECT_EQ(library_.resolve(hidden), nullptr) << hidden;
 }
+
+// The program loads the library for each import and unloads it afterwards; nothing of the run may keep
+// it mapped (thread-local objects with destructors would).
+TEST_F(ExteriorExport, UnloadingAfterARunReleasesTheLibrary) {
+    TBoundaryError error;
+    I_Exterior* ex = Call(error);
+    ASSERT_NE(ex, nullptr) << error.message.toStdString();
+    ex->Release();
+    ASSERT_TRUE(library_.unload());
+    EXPECT_FALSE(test::ReadBytes(u"/proc/self/maps"_s).contains("libRUVO.so"));
+}
