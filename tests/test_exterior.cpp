@@ -286,6 +286,11 @@ TEST_F(ExteriorExport, UnloadingAfterARunReleasesTheLibrary) {
     I_Exterior* ex = Call(error);
     ASSERT_NE(ex, nullptr) << error.message.toStdString();
     ex->Release();
+    // A refused run writes its Chinese log line too.
+    Reload();
+    attrs_.ProjectGuid = u"{0D1A7C3E-9B2F-4E51-8C6D-000000000000}"_s;
+    EXPECT_EQ(Call(error), nullptr);
+    EXPECT_FALSE(LogLines().isEmpty());
     ASSERT_TRUE(library_.unload());
     EXPECT_FALSE(test::ReadBytes(u"/proc/self/maps"_s).contains("libRUVO.so"));
 }

@@ -2,30 +2,74 @@
 
 #include <cerrno>
 #include <iconv.h>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
 namespace ruvo::gbk {
 namespace {
 
-// One converter per thread and direction: iconv_open is costly and a converter is not thread-safe.
-class Converter {
+// Converters are costly to open and not thread-safe, so each call leases one from a small pool per
+// direction. Thread-local converters would be simpler, but their destructors keep a shared library
+// that holds this code (the interface library) in memory after it has been unloaded.
+class ConverterPool {
 public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error("iconv cannot convert between GB18030 and UTF-16");
+    ConverterPool(const char* to, const char* from) : to_(to), from_(from) {}
+    ~ConverterPool() {
+        for (iconv_t cd : free_)
+            iconv_close(cd);
     }
-    ~Converter() { iconv_close(cd_); }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-    iconv_t get() {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        return cd_;
+    ConverterPool(const ConverterPool&) = delete;
+    ConverterPool& operator=(const ConverterPool&) = delete;
+
+    iconv_t Take() {
+        {
+            std::lock_guard lock(mutex_);
+            if (!free_.empty()) {
+                iconv_t cd = free_.back();
+                free_.pop_back();
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
+                return cd;
+            }
+        }
+        iconv_t cd = iconv_open(to_, from_);
+        if (cd == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error("iconv cannot convert between GB18030 and UTF-16");
+        return cd;
+    }
+    void Give(iconv_t cd) {
+        std::lock_guard lock(mutex_);
+        free_.push_back(cd);
     }
 
 private:
+    const char* to_;
+    const char* from_;
+    std::mutex mutex_;
+    std::vector<iconv_t> free_;
+};
+
+class Converter {
+public:
+    explicit Converter(ConverterPool& pool) : pool_(pool), cd_(pool.Take()) {}
+    ~Converter() { pool_.Give(cd_); }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    iconv_t get() const { return cd_; }
+
+private:
+    ConverterPool& pool_;
     iconv_t cd_;
 };
+
+ConverterPool& EncodePool() {
+    static ConverterPool pool("GB18030", "UTF-16LE");
+    return pool;
+}
+ConverterPool& DecodePool() {
+    static ConverterPool pool("UTF-16LE", "GB18030");
+    return pool;
+}
 
 bool isAscii(const char* p, qsizetype n) {
     for (qsizetype i = 0; i < n; ++i)
@@ -65,7 +109,7 @@ QByteArray Encode(QStringView text) {
     if (ascii)
         return text.toLatin1();
 
-    thread_local Converter conv("GB18030", "UTF-16LE");
+    Converter conv(EncodePool());
     iconv_t cd = conv.get();
     // iconv takes a non-const input pointer but never writes through it.
     char* ip = reinterpret_cast<char*>(const_cast<char16_t*>(text.utf16()));
@@ -96,7 +140,7 @@ QString Decode(QByteArrayView bytes) {
     if (isAscii(bytes.data(), bytes.size()))
         return QString::fromLatin1(bytes.data(), bytes.size());
 
-    thread_local Converter conv("UTF-16LE", "GB18030");
+    Converter conv(DecodePool());
     iconv_t cd = conv.get();
     std::vector<char16_t> out(bytes.size() * 2 + 2);
     char* ip = const_cast<char*>(bytes.data());
