@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
 #include <stdexcept>
 
 namespace ruvo::test {
@@ -27,5 +29,26 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
 }
 
 QString DataFile(const QString& name) { return QStringLiteral(RUVO_TEST_DATA "/") + name; }
+
+} // namespace ruvo::test
+
+namespace ruvo::test {
+
+Tool RunTool(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
+}
+
+QStringList PageTexts(const QString& pdf) {
+    const Tool t = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    EXPECT_EQ(t.exitCode, 0) << t.out.toStdString();
+    QStringList pages = t.out.split(u'\f');
+    if (!pages.isEmpty() && pages.back().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
 
 } // namespace ruvo::test

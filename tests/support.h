@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace ruvo::test {
@@ -23,5 +24,16 @@ void WriteBytes(const QString& path, const QByteArray& bytes);
 
 // Path of a fixture under tests/data.
 QString DataFile(const QString& name);
+
+// A real reader run as a process (qpdf, pdftotext, …): its exit code (−1 when it crashed) and its
+// output and error text.
+struct Tool {
+    int exitCode = -1;
+    QString out;
+};
+Tool RunTool(const QString& program, const QStringList& args);
+
+// Page texts of a PDF read by pdftotext, which ends every page with a form feed.
+QStringList PageTexts(const QString& pdf);
 
 } // namespace ruvo::test

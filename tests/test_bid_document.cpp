@@ -30,35 +30,17 @@ using ruvo::test::ReadBytes;
 using ruvo::test::ScratchDir;
 using ruvo::test::WriteBytes;
 
+using ruvo::test::PageTexts;
+using ruvo::test::RunTool;
+using ruvo::test::Tool;
+
 namespace {
 
 void EnsureGui() { static const auto app = EnsureReportGuiApplication(); }
 
-struct Tool {
-    int exitCode = -1;
-    QString out;
-};
-
-Tool RunTool(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
-}
-
 void ExpectQpdfCheck(const QString& pdf) {
     const Tool t = RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
     EXPECT_EQ(t.exitCode, 0) << t.out.toStdString();
-}
-
-QStringList PageTexts(const QString& pdf) {
-    const Tool t = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    EXPECT_EQ(t.exitCode, 0) << t.out.toStdString();
-    QStringList pages = t.out.split(u'\f');
-    if (!pages.isEmpty() && pages.back().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
 }
 
 // The outline as "title@page" lines, children indented by two blanks.

@@ -25,30 +25,11 @@
 using namespace ruvo;
 using ruvo::test::ScratchDir;
 
+using ruvo::test::PageTexts;
+using ruvo::test::RunTool;
+using ruvo::test::Tool;
+
 namespace {
-
-struct Tool {
-    int exitCode = -1;
-    QString out;
-};
-
-Tool RunTool(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
-}
-
-// Page texts of a PDF; pdftotext ends every page with a form feed.
-QStringList PageTexts(const QString& pdf) {
-    const Tool t = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    EXPECT_EQ(t.exitCode, 0) << t.out.toStdString();
-    QStringList pages = t.out.split(u'\f');
-    if (!pages.isEmpty() && pages.back().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}
 
 QString Memo(const QString& name, double left, double top, double width, double height, const QString& text,
              const QString& extra = {}) {
