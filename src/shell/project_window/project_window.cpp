@@ -1,6 +1,7 @@
 #include "project_window.h"
 
 #include "data_control.h"
+#include "explanation_pages.h"
 #include "fbfx_data_control.h"
 #include "ini_file.h"
 
@@ -90,8 +91,7 @@ struct TProjectWindow::Impl {
     QWidget* navPanel = nullptr;
     QTreeWidget* tree = nullptr;
     QTabWidget* pages = nullptr;
-    QTextEdit* tenderText = nullptr;
-    QTextEdit* bidText = nullptr;
+    TExplanationPages* explanations = nullptr;
     QComboBox* nature = nullptr;
     QComboBox* category = nullptr;
     QComboBox* region = nullptr;
@@ -246,19 +246,9 @@ TProjectWindow::TProjectWindow(TProjectSession& session, IUserInteraction& ui, b
         return defs;
     };
 
-    // 招标说明 / 投标说明: the explanation editors.
-    for (auto [name, caption, editor] :
-         {std::tuple{"CxTSzbsm", "招标说明", &d->tenderText}, std::tuple{"CxTStbsm", "投标说明", &d->bidText}}) {
-        QWidget* s = sheet(d->pages, name, caption);
-        auto* l = new QVBoxLayout(s);
-        *editor = new QTextEdit(s);
-        (*editor)->setObjectName(QString::fromLatin1(name) + QStringLiteral("Editor"));
-        l->addWidget(*editor);
-    }
-    if (session.hasTenderExplanation)
-        d->tenderText->setPlainText(QString::fromUtf8(session.tenderExplanation));
-    if (session.hasBidExplanation)
-        d->bidText->setPlainText(QString::fromUtf8(session.bidExplanation));
+    // 招标说明 / 投标说明: the explanation editors (built by the explanation pages).
+    sheet(d->pages, "CxTSzbsm", "招标说明");
+    sheet(d->pages, "CxTStbsm", "投标说明");
 
     // 基本信息
     {
@@ -402,6 +392,8 @@ TProjectWindow::TProjectWindow(TProjectSession& session, IUserInteraction& ui, b
         l->addWidget(makeGrid(s, QStringLiteral("DataViewqtzyxm"), TBindingKind::QTZYXM, std::nullopt, d->qtzyxm));
         d->qtzyxm->SetList(&session.ProjectData().QTZYXM());
     }
+    d->explanations = new TExplanationPages(*this, session, ui);
+    d->explanations->Install();
 
     // --- Tree, hot key, menus --------------------------------------------------------------------
     connect(d->tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* cur, QTreeWidgetItem* prev) {
@@ -693,6 +685,7 @@ void TProjectWindow::CommitEdits(bool saveToFiles, const ProgressCallback& progr
     for (auto& [name, entry] : d->grids)
         if (entry.table)
             entry.binding->GridToList();
+    d->explanations->CommitTo(session_);
     session_.CommitEdits(saveToFiles, progress);
     // The project file lists the single projects too, so one added or removed since the last save
     // is not lost with the files that were just written.
@@ -913,8 +906,7 @@ void TProjectWindow::ApplyReadOnlyState() {
             readOnly = alwaysSwitched.contains(name);
         entry.binding->SetReadOnly(readOnly && !custom);
     }
-    d->tenderText->setReadOnly(generating && !custom);
-    d->bidText->setReadOnly(generating && !custom);
+    d->explanations->SetReadOnly(generating && !custom);
 }
 
 // --- Closing ----------------------------------------------------------------------------------------
@@ -951,8 +943,8 @@ TDataControl* TProjectWindow::Binding(const QString& gridName) const {
 
 QTreeWidget* TProjectWindow::Tree() const { return d->tree; }
 QTabWidget* TProjectWindow::Pages() const { return d->pages; }
-QTextEdit* TProjectWindow::TenderExplanationEditor() const { return d->tenderText; }
-QTextEdit* TProjectWindow::BidExplanationEditor() const { return d->bidText; }
+QTextEdit* TProjectWindow::TenderExplanationEditor() const { return d->explanations->TenderEditor(); }
+QTextEdit* TProjectWindow::BidExplanationEditor() const { return d->explanations->BidEditor(); }
 void TProjectWindow::SetNavigationVisible(bool visible) { d->navPanel->setVisible(visible); }
 bool TProjectWindow::NavigationVisible() const { return !d->navPanel->isHidden(); }
 
