@@ -84,12 +84,83 @@ double ToNumber(const QVariant& v) {
 bool IsIdentStart(QChar c) { return c.isLetter() || c == u'_' || c.unicode() > 127; }
 bool IsIdentPart(QChar c) { return IsIdentStart(c) || c.isDigit() || c == u'#'; }
 
+// The arguments of a call whose '(' is at `open`, split at the commas of its own level (quoted texts
+// and field names step over); returns the index after the closing ')', or -1 when it does not close.
+qsizetype SplitArguments(QStringView s, qsizetype open, QStringList& args) {
+    int depth = 0;
+    QChar quote;
+    qsizetype start = open + 1;
+    for (qsizetype i = open; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            if (--depth == 0) {
+                const QString last = s.mid(start, i - start).trimmed().toString();
+                if (!last.isEmpty() || !args.isEmpty())
+                    args << last;
+                return i + 1;
+            }
+        } else if (c == u',' && depth == 1) {
+            args << s.mid(start, i - start).trimmed().toString();
+            start = i + 1;
+        }
+    }
+    return -1;
+}
+
+// The closing bracket of the memo expression opened at `open`, stepping over quoted strings and nested
+// brackets; -1 when there is none.
+qsizetype ClosingBracket(const QString& text, qsizetype open) {
+    int depth = 0;
+    bool quoted = false;
+    for (qsizetype j = open; j < text.size(); ++j) {
+        const QChar c = text[j];
+        if (c == u'\'')
+            quoted = !quoted;
+        else if (!quoted && c == u'[')
+            ++depth;
+        else if (!quoted && c == u']' && --depth == 0)
+            return j;
+    }
+    return -1;
+}
+
+// An aggregate call from its argument texts; nullopt when the arguments do not make one.
+std::optional<TReportAggregateCall> AggregateCall(const QString& name, const QStringList& args) {
+    TReportAggregateCall call;
+    call.function = name.toUpper();
+    if (call.function == u"COUNT") {
+        if (args.isEmpty() || args.size() > 2)
+            return std::nullopt;
+        call.band = args[0];
+    } else {
+        if (args.size() < 2 || args.size() > 3 || args[0].isEmpty())
+            return std::nullopt;
+        call.expression = args[0];
+        call.band = args[1];
+    }
+    if (call.band.isEmpty())
+        return std::nullopt;
+    for (QChar c : call.band)
+        if (!IsIdentPart(c))
+            return std::nullopt;
+    return call;
+}
+
 class Parser {
 public:
     Parser(QStringView text, const TExpressionScope& scope, int depth) : s_(text), scope_(scope), depth_(depth) {}
 
     QVariant Run() {
-        QVariant v = Comparison();
+        QVariant v = Expression();
         Blank();
         if (pos_ < s_.size())
             Fail(QStringLiteral("多余的“%1”").arg(s_.mid(pos_).toString()));
@@ -118,9 +189,48 @@ private:
             Fail(QStringLiteral("缺少“%1”").arg(c));
         ++pos_;
     }
+    // A keyword such as "and": the word itself, in any letter case, not the start of a longer name.
+    bool EatWord(QStringView word) {
+        Blank();
+        const QStringView rest = s_.mid(pos_);
+        if (!rest.startsWith(word, Qt::CaseInsensitive))
+            return false;
+        if (rest.size() > word.size() && IsIdentPart(rest[word.size()]))
+            return false;
+        pos_ += word.size();
+        return true;
+    }
     void Enter() {
         if (++nesting_ > kMaxNesting)
             Fail(QStringLiteral("嵌套过深"));
+    }
+
+    QVariant Expression() {
+        QVariant a = Conjunction();
+        while (EatWord(u"or")) {
+            const QVariant b = Conjunction();
+            a = ReportCondition(a) || ReportCondition(b);
+        }
+        return a;
+    }
+
+    QVariant Conjunction() {
+        QVariant a = Negation();
+        while (EatWord(u"and")) {
+            const QVariant b = Negation();
+            a = ReportCondition(a) && ReportCondition(b);
+        }
+        return a;
+    }
+
+    QVariant Negation() {
+        if (EatWord(u"not")) {
+            Enter();
+            const bool v = !ReportCondition(Negation());
+            --nesting_;
+            return v;
+        }
+        return Comparison();
     }
 
     QVariant Comparison() {
@@ -206,7 +316,7 @@ private:
         if (c == u'(') {
             ++pos_;
             Enter();
-            QVariant v = Comparison();
+            QVariant v = Expression();
             --nesting_;
             Expect(u')');
             return v;
@@ -289,7 +399,11 @@ private:
             return *v;
         }
         if (!inAngles && pos_ < s_.size() && s_[pos_] == u'(')
-            return Call(name);
+            return IsReportAggregateFunction(name) ? Aggregate(name) : Call(name);
+        if (name.compare(u"True", Qt::CaseInsensitive) == 0)
+            return true;
+        if (name.compare(u"False", Qt::CaseInsensitive) == 0)
+            return false;
         if (name.compare(u"Page#", Qt::CaseInsensitive) == 0 || name.compare(u"Page", Qt::CaseInsensitive) == 0)
             return double(scope_.page);
         if (name.compare(u"TotalPages#", Qt::CaseInsensitive) == 0 || name.compare(u"TotalPages", Qt::CaseInsensitive) == 0)
@@ -308,6 +422,25 @@ private:
         return Parser(*expr, scope_, depth_ + 1).Run();
     }
 
+    // The layout keeps the value of an aggregate while the band's rows print; the row expression is not
+    // evaluated here.
+    QVariant Aggregate(const QString& name) {
+        QStringList args;
+        const qsizetype end = SplitArguments(s_, pos_, args);
+        if (end < 0)
+            Fail(QStringLiteral("缺少“)”"));
+        const std::optional<TReportAggregateCall> call = AggregateCall(name, args);
+        if (!call)
+            Fail(QStringLiteral("函数 %1 的参数应为（表达式, 数据带区）").arg(name));
+        pos_ = end;
+        std::optional<QVariant> v;
+        if (scope_.aggregate)
+            v = scope_.aggregate(*call);
+        if (!v)
+            Fail(QStringLiteral("没有数据带区 %1 的汇总").arg(call->band));
+        return *v;
+    }
+
     QVariant Call(const QString& name) {
         Expect(u'(');
         Enter();
@@ -315,7 +448,7 @@ private:
         Blank();
         if (!Eat(u")")) {
             for (;;) {
-                args << Comparison();
+                args << Expression();
                 if (Eat(u","))
                     continue;
                 Expect(u')');
@@ -348,9 +481,7 @@ private:
         }
         if (name.compare(u"IIF", Qt::CaseInsensitive) == 0) {
             need(3);
-            const QVariant& c = args[0];
-            const bool yes = c.typeId() == QMetaType::Bool ? c.toBool() : ToNumber(c) != 0;
-            return yes ? args[1] : args[2];
+            return ReportCondition(args[0]) ? args[1] : args[2];
         }
         Fail(QStringLiteral("未知的函数“%1”").arg(name));
     }
@@ -448,6 +579,66 @@ QVariant EvaluateReportExpression(QStringView expression, const TExpressionScope
     return Parser(expression, scope, 0).Run();
 }
 
+bool ReportCondition(const QVariant& value) {
+    if (value.isNull())
+        return false;
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    if (IsNumber(value))
+        return value.toDouble() != 0;
+    const QString s = value.toString().trimmed();
+    if (s.isEmpty() || s.compare(u"False", Qt::CaseInsensitive) == 0)
+        return false;
+    if (s.compare(u"True", Qt::CaseInsensitive) == 0)
+        return true;
+    bool ok = false;
+    const double d = s.toDouble(&ok);
+    if (!ok)
+        throw Error(QStringLiteral("“%1”不是条件").arg(s));
+    return d != 0;
+}
+
+QList<TReportAggregateCall> FindAggregateCalls(const QString& memoText) {
+    QList<TReportAggregateCall> calls;
+    for (qsizetype open = memoText.indexOf(u'['); open >= 0; open = memoText.indexOf(u'[', open + 1)) {
+        const qsizetype close = ClosingBracket(memoText, open);
+        if (close < 0)
+            break;
+        const QStringView expr = QStringView(memoText).mid(open + 1, close - open - 1);
+        QChar quote;
+        for (qsizetype i = 0; i < expr.size(); ++i) {
+            const QChar c = expr[i];
+            if (!quote.isNull()) {
+                if (c == quote)
+                    quote = QChar();
+                continue;
+            }
+            if (c == u'\'' || c == u'"') {
+                quote = c;
+                continue;
+            }
+            if (!IsIdentStart(c) || (i > 0 && (IsIdentPart(expr[i - 1]) || expr[i - 1] == u'.')))
+                continue;
+            qsizetype end = i;
+            while (end < expr.size() && IsIdentPart(expr[end]))
+                ++end;
+            const QString name = expr.mid(i, end - i).toString();
+            qsizetype paren = end;
+            while (paren < expr.size() && expr[paren].isSpace())
+                ++paren;
+            if (IsReportAggregateFunction(name) && paren < expr.size() && expr[paren] == u'(') {
+                QStringList args;
+                if (SplitArguments(expr, paren, args) >= 0)
+                    if (const auto call = AggregateCall(name, args); call && !calls.contains(*call))
+                        calls << *call;
+            }
+            i = end - 1;
+        }
+        open = close;
+    }
+    return calls;
+}
+
 QString FormatReportValue(const QVariant& value, const TDisplayFormat& format, bool hideZeros) {
     if (value.isNull())
         return {};
@@ -496,21 +687,7 @@ QString ExpandMemoText(const QString& text, const TExpressionScope& scope, const
             break;
         }
         out += QStringView(text).mid(i, open - i);
-        // Find the closing bracket, stepping over quoted strings and nested brackets.
-        int depth = 0;
-        bool quoted = false;
-        qsizetype close = -1;
-        for (qsizetype j = open; j < text.size(); ++j) {
-            const QChar c = text[j];
-            if (c == u'\'')
-                quoted = !quoted;
-            else if (!quoted && c == u'[')
-                ++depth;
-            else if (!quoted && c == u']' && --depth == 0) {
-                close = j;
-                break;
-            }
-        }
+        const qsizetype close = ClosingBracket(text, open);
         if (close < 0) {
             out += QStringView(text).mid(open);
             break;

@@ -2,10 +2,13 @@
 // Memo texts of report templates: the bracketed expressions in them ([Dataset."名称"], [BDMC],
 // [Page#], [TotalPages#], [RMB(<Dataset."合价">)] …), report variables, and number display formats.
 //
-// Expressions: numbers, 'strings' ('' is a quote inside), fields Dataset."字段" (also written
-// <Dataset."字段">), variables, Page#, TotalPages#, + - * / ( ), comparisons = <> < > <= >=, and the
-// functions RoundTo(value, i), RMB(value), RMB2(value), IIF(condition, a, b).
+// Expressions: numbers, 'strings' ('' is a quote inside), True and False, fields Dataset."字段" (also
+// written <Dataset."字段">), variables, Page#, TotalPages#, + - * / ( ), comparisons = <> < > <= >=,
+// not, and, or (below the comparisons, so "a = 1 and b = 2" reads as it is meant), the functions
+// RoundTo(value, i), RMB(value), RMB2(value), IIF(condition, a, b), and the band aggregates
+// SUM/AVG/MIN/MAX(expression, band[, flags]) and COUNT(band), whose values the layout keeps.
 
+#include "report_engine_aggregate.h"
 #include "report_template.h"
 
 #include <QHash>
@@ -41,6 +44,8 @@ struct TExpressionScope {
     // column.
     std::function<std::optional<QVariant>(const QString& dataSet, const QString& field)> field;
     const TReportVariables* variables = nullptr;
+    // Current value of an aggregate call; nullopt when the layout keeps no such aggregate here.
+    std::function<std::optional<QVariant>(const TReportAggregateCall& call)> aggregate;
     int page = 0;
     int totalPages = 0;
 };
@@ -48,6 +53,13 @@ struct TExpressionScope {
 // Evaluates one expression (the text between the brackets). Throws Error on a syntax error, an unknown
 // name or function, or a text where a number is needed.
 QVariant EvaluateReportExpression(QStringView expression, const TExpressionScope& scope);
+
+// A value as a condition (filters, highlights, IIF): Booleans as they are, numbers other than 0,
+// the texts "True"/"False" and numeric texts; null and empty texts are false. Throws Error otherwise.
+bool ReportCondition(const QVariant& value);
+
+// The aggregate calls in the bracketed expressions of a memo text, in order, each once.
+QList<TReportAggregateCall> FindAggregateCalls(const QString& memoText);
 
 // Replaces every [expression] of a memo text by its value in the display format. An expression that
 // fails prints as nothing and its message is added to `errors` (when given).

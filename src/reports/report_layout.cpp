@@ -1,5 +1,6 @@
 #include "report_layout.h"
 
+#include "error.h"
 #include "report_fonts.h"
 
 #include <QSet>
@@ -20,6 +21,15 @@ struct PieceView {
     QStringList lines;
     double lineHeight = 0;
     bool continued = false; // cut at a page end: stretches to its piece's height
+    bool highlighted = false;
+};
+
+// One aggregate as a memo of `container` states it; footers and page footers start it anew after
+// they print, other bands keep a running value.
+struct AggregateSlot {
+    const TReportBand* container = nullptr;
+    TReportAggregateCall call;
+    TReportAggregate value;
 };
 
 struct Instance {
@@ -50,6 +60,28 @@ public:
                 return QVariant();
             return d->Value(row, f);
         };
+        scope_.aggregate = [this](const TReportAggregateCall& call) -> std::optional<QVariant> {
+            for (const AggregateSlot& slot : aggregates_)
+                if (slot.container == building_ && slot.call == call)
+                    return slot.value.Value();
+            return std::nullopt;
+        };
+        // Every aggregate a memo states, found once; the data bands feed them as their rows print.
+        for (const TReportPage& page : tmpl_.pages)
+            for (const TReportBand& band : page.bands)
+                for (const TReportView& view : band.views) {
+                    if (view.kind != TViewKind::Memo || !view.allowExpressions)
+                        continue;
+                    for (const TReportAggregateCall& call : FindAggregateCalls(view.text)) {
+                        const bool known = std::any_of(aggregates_.begin(), aggregates_.end(), [&](const AggregateSlot& a) {
+                            return a.container == &band && a.call == call;
+                        });
+                        if (known)
+                            continue;
+                        aggregatesByBand_[call.band].push_back(aggregates_.size());
+                        aggregates_.push_back({&band, call, TReportAggregate(call.function)});
+                    }
+                }
     }
 
     TLaidOutReport Run() {
@@ -125,6 +157,8 @@ private:
         for (int r = 0; r < count && !stopped_; ++r) {
             if (ds)
                 rows_[mb.dataSetName] = r;
+            if (!Accepts(mb))
+                continue;
             Place(mb);
             for (const TReportBand* db : g.details) {
                 const TReportDataSet* dds = src_.dataSets.value(db->dataSetName);
@@ -135,21 +169,78 @@ private:
                 if (dds->Master() == ds && ds) {
                     for (int dr : dds->DetailRows(r)) {
                         rows_[db->dataSetName] = dr;
-                        Place(*db);
+                        if (Accepts(*db))
+                            Place(*db);
                     }
                 } else {
                     for (int dr = 0; dr < dds->RowCount() && !stopped_; ++dr) {
                         rows_[db->dataSetName] = dr;
-                        Place(*db);
+                        if (Accepts(*db))
+                            Place(*db);
                     }
                 }
             }
         }
-        for (const TReportBand* f : g.footers)
+        for (const TReportBand* f : g.footers) {
             Place(*f);
+            ResetAggregates(f);
+        }
+    }
+
+    // The band's filter on the current row. A filter that cannot be evaluated lets the row print: a
+    // form with a row too many is found and fixed, one with rows silently missing is not.
+    bool Accepts(const TReportBand& b) {
+        if (b.filter.isEmpty())
+            return true;
+        building_ = nullptr;
+        try {
+            return ReportCondition(EvaluateReportExpression(b.filter, scope_));
+        } catch (const Error& e) {
+            Message(QStringLiteral("带区 %1 的筛选条件有误：%2").arg(b.name, e.Message()));
+            return true;
+        }
+    }
+
+    bool Highlighted(const TReportView& v) {
+        if (v.highlight.condition.isEmpty())
+            return false;
+        try {
+            return ReportCondition(EvaluateReportExpression(v.highlight.condition, scope_));
+        } catch (const Error& e) {
+            Message(QStringLiteral("%1 的突出显示条件有误：%2").arg(v.name, e.Message()));
+            return false;
+        }
+    }
+
+    // Adds the current row of data band `b` to the aggregates that run over it.
+    void Accumulate(const TReportBand& b) {
+        const auto it = aggregatesByBand_.constFind(b.name);
+        if (it == aggregatesByBand_.constEnd())
+            return;
+        building_ = &b;
+        for (std::size_t i : *it) {
+            AggregateSlot& slot = aggregates_[i];
+            if (slot.call.expression.isEmpty()) {
+                slot.value.AddRow();
+                continue;
+            }
+            try {
+                slot.value.Add(EvaluateReportExpression(slot.call.expression, scope_));
+            } catch (const Error& e) {
+                slot.value.AddRow();
+                Message(e.Message());
+            }
+        }
+    }
+
+    void ResetAggregates(const TReportBand* container) {
+        for (AggregateSlot& slot : aggregates_)
+            if (slot.container == container)
+                slot.value.Reset();
     }
 
     Instance Build(const TReportBand& b) {
+        building_ = &b;
         Instance inst;
         inst.height = b.height;
         inst.views.reserve(b.views.size());
@@ -164,9 +255,11 @@ private:
                 for (const QString& e : exprErrors_)
                     Message(e);
                 exprErrors_.clear();
-                pv.lineHeight = measurer_.LineHeight(v.font) + v.lineSpacing;
+                pv.highlighted = Highlighted(v);
+                const TReportFont& font = pv.highlighted ? v.highlight.font : v.font;
+                pv.lineHeight = measurer_.LineHeight(font) + v.lineSpacing;
                 if (!text.isEmpty())
-                    pv.lines = measurer_.Wrap(text, v.font, v.rect.width() - 2 * v.gapX, v.wordWrap);
+                    pv.lines = measurer_.Wrap(text, font, v.rect.width() - 2 * v.gapX, v.wordWrap);
                 if (b.stretched && v.stretch != TStretchMode::DontStretch) {
                     const double needed = 2 * v.gapY + pv.lines.size() * pv.lineHeight;
                     pv.rect.setHeight(std::max(v.rect.height(), needed));
@@ -260,9 +353,19 @@ private:
         if (b.startNewPage && !fresh_)
             NewPage();
         Instance inst = Build(b);
+        // A data row counts on the page where it starts, before a page footer can print.
+        const bool dataRow = b.kind == TBandKind::MasterData || b.kind == TBandKind::DetailData;
+        bool counted = false;
+        const auto emitted = [&] {
+            if (dataRow && !counted) {
+                counted = true;
+                Accumulate(b);
+            }
+        };
         for (int guard = 0; !stopped_; ++guard) {
             if (y_ + inst.height <= bottom_ + kEpsilon) {
                 Emit(inst, y_);
+                emitted();
                 y_ += inst.height;
                 fresh_ = false;
                 return;
@@ -281,11 +384,13 @@ private:
                 }
                 // Headers leave no room at all: print it as it is rather than loop.
                 Emit(inst, y_);
+                emitted();
                 y_ += inst.height;
                 fresh_ = false;
                 return;
             }
             Emit(first, y_);
+            emitted();
             NewPage();
             inst = std::move(rest);
         }
@@ -300,6 +405,7 @@ private:
             p.rect = pv.rect.translated(x, y);
             p.lines = pv.lines;
             p.lineHeight = pv.lineHeight;
+            p.highlighted = pv.highlighted;
             if (pv.view->kind == TViewKind::Picture) {
                 const auto it = src_.pictures.constFind(pv.view->name);
                 p.image = it != src_.pictures.constEnd() ? *it : pv.view->picture;
@@ -347,6 +453,7 @@ private:
         if (out_.pages.empty() || !pageFooter_)
             return;
         PlaceFixed(*pageFooter_, page_->HeightUnits() - page_->bottomMargin * kReportUnitsPerMm - pageFooter_->height);
+        ResetAggregates(pageFooter_);
     }
 
     void NewPage() {
@@ -363,6 +470,9 @@ private:
     QStringList messages_;
     QStringList exprErrors_;
     QSet<QString> seen_;
+    std::vector<AggregateSlot> aggregates_;
+    QHash<QString, std::vector<std::size_t>> aggregatesByBand_; // data band name → slots fed by its rows
+    const TReportBand* building_ = nullptr;                     // the band whose memos are being evaluated
     const TReportPage* page_ = nullptr;
     const TReportBand* pageHeader_ = nullptr;
     const TReportBand* columnHeader_ = nullptr;

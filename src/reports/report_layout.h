@@ -3,6 +3,8 @@
 // repeat on every page, detail rows follow their master row (PID = ID), stretched bands grow with
 // their wrapped texts, and a band that does not fit moves to the next page or, when it may split (or is
 // taller than a page), continues there line by line. Runs twice so that [TotalPages#] is known.
+// A data band's filter leaves out the rows it rejects; the aggregates of footers, summaries and page
+// footers add up the rows as they print (page footers per page), so no dataset is walked twice.
 
 #include "report_dataset.h"
 #include "report_expression.h"
@@ -23,6 +25,10 @@ struct TPlacedView {
     QStringList lines; // memo: the visual lines of this piece
     double lineHeight = 0;
     QImage image; // picture
+    bool highlighted = false; // memo: its highlight condition held for this row
+
+    const TReportFont& Font() const { return highlighted ? view->highlight.font : view->font; }
+    QColor Fill() const { return highlighted && view->highlight.fill.isValid() ? view->highlight.fill : view->fill; }
 };
 
 struct TLaidOutPage {

@@ -51,10 +51,10 @@ void PaintFrame(QPainter& p, const QRectF& r, const TReportFrame& f) {
 
 void PaintMemo(QPainter& p, const TPlacedView& item, const QRectF& r) {
     const TReportView& v = *item.view;
-    if (v.fill.isValid())
-        p.fillRect(r, v.fill);
+    if (const QColor fill = item.Fill(); fill.isValid())
+        p.fillRect(r, fill);
     if (!item.lines.isEmpty()) {
-        const QFont font = ReportQFont(v.font);
+        const QFont font = ReportQFont(item.Font());
         const QFontMetricsF fm(font);
         const QRectF inner = r.adjusted(v.gapX * S, v.gapY * S, -v.gapX * S, -v.gapY * S);
         const double lh = item.lineHeight * S;
@@ -78,7 +78,7 @@ void PaintMemo(QPainter& p, const TPlacedView& item, const QRectF& r) {
             p.setClipRect(r);
         }
         p.setFont(font);
-        p.setPen(v.font.color);
+        p.setPen(item.Font().color);
         for (qsizetype i = 0; i < item.lines.size(); ++i) {
             const double adv = advances[std::size_t(i)];
             double x = inner.left();

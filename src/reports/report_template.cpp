@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace ruvo {
 
@@ -110,21 +111,25 @@ void ReadCommon(const pugi::xml_node& n, TReportView& v) {
         v.fill = QColor();
 }
 
-void ReadFont(const pugi::xml_node& n, TReportFont& f) {
-    if (Has(n, "Font.Name") && !Attr(n, "Font.Name").trimmed().isEmpty())
-        f.name = Attr(n, "Font.Name").trimmed();
-    if (Has(n, "Font.Height"))
-        f.height = std::abs(Number(n, "Font.Height", -13, -400, 400));
-    else if (Has(n, "Font.Size"))
-        f.height = FontPointsToUnits(Number(n, "Font.Size", 10, 1, 300));
+// The font attributes under `prefix` ("Font." or "Highlight.Font."); those not given keep `f`'s values.
+void ReadFont(const pugi::xml_node& n, TReportFont& f, const char* prefix = "Font.") {
+    const auto key = [prefix](const char* name) { return std::string(prefix) + name; };
+    if (Has(n, key("Name").c_str()) && !Attr(n, key("Name").c_str()).trimmed().isEmpty())
+        f.name = Attr(n, key("Name").c_str()).trimmed();
+    if (Has(n, key("Height").c_str()))
+        f.height = std::abs(Number(n, key("Height").c_str(), -13, -400, 400));
+    else if (Has(n, key("Size").c_str()))
+        f.height = FontPointsToUnits(Number(n, key("Size").c_str(), 10, 1, 300));
     if (f.height < 1)
         f.height = 1;
-    const int style = int(Number(n, "Font.Style", 0, 0, 15));
-    f.bold = style & 1;
-    f.italic = style & 2;
-    f.underline = style & 4;
-    f.strikeOut = style & 8;
-    f.color = Colour(n, "Font.Color", Qt::black);
+    if (Has(n, key("Style").c_str())) {
+        const int style = int(Number(n, key("Style").c_str(), 0, 0, 15));
+        f.bold = style & 1;
+        f.italic = style & 2;
+        f.underline = style & 4;
+        f.strikeOut = style & 8;
+    }
+    f.color = Colour(n, key("Color").c_str(), f.color);
     if (!f.color.isValid())
         f.color = Qt::black;
 }
@@ -157,6 +162,10 @@ TReportView ReadMemo(const pugi::xml_node& n) {
     v.format.kind = kind == u"fkNumeric" || (kind.isEmpty() && !v.format.formatStr.isEmpty())
                         ? TDisplayFormat::Kind::Numeric
                         : TDisplayFormat::Kind::Text;
+    v.highlight.condition = Attr(n, "Highlight.Condition").trimmed();
+    v.highlight.font = v.font;
+    ReadFont(n, v.highlight.font, "Highlight.Font.");
+    v.highlight.fill = Colour(n, Has(n, "Highlight.Color") ? "Highlight.Color" : "Highlight.Fill.BackColor", QColor());
     v.gapX = Number(n, "GapX", 2, 0, 200);
     v.gapY = Number(n, "GapY", 1, 0, 200);
     v.lineSpacing = Number(n, "LineSpacing", 2, 0, 200);
@@ -224,6 +233,7 @@ TReportBand ReadBand(const pugi::xml_node& n, TBandKind kind, TReportTemplate& t
     b.startNewPage = Boolean(n, "StartNewPage", false);
     b.printOnFirstPage = Boolean(n, "PrintOnFirstPage", true);
     b.dataSetName = Attr(n, "DataSetName");
+    b.filter = Attr(n, "Filter").trimmed();
     b.rowCount = int(Number(n, "RowCount", 0, 0, kMaxRowCount));
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element)

@@ -48,6 +48,13 @@ struct TDisplayFormat {
     QString formatStr; // "%2.2f", "%2.2n", "%g", "%d", or a picture such as "#,##0.00"
 };
 
+// A memo's look while its condition holds (FastReport's Highlight): bold division rows, marked cells.
+struct THighlight {
+    QString condition; // empty: never
+    TReportFont font;  // starts as the memo's font; the template's Highlight.Font.* attributes change it
+    QColor fill;       // invalid: the memo's own fill
+};
+
 struct TReportView {
     TViewKind kind = TViewKind::Memo;
     QString name;
@@ -64,6 +71,7 @@ struct TReportView {
     bool hideZeros = false;
     bool allowExpressions = true; // false: the text prints as it is, brackets included
     TDisplayFormat format;
+    THighlight highlight;
     double gapX = 2;
     double gapY = 1;
     double lineSpacing = 2;
@@ -87,6 +95,7 @@ struct TReportBand {
     bool startNewPage = false;
     bool printOnFirstPage = true;
     QString dataSetName; // data bands
+    QString filter;      // data bands: a row prints only while this condition holds; empty: every row
     int rowCount = 0;    // data band without a dataset: prints this many times
     std::vector<TReportView> views;
 };
