@@ -3,7 +3,12 @@
 #include "data_control.h"
 #include "explanation_pages.h"
 #include "fbfx_data_control.h"
+#include "fee_settings.h"
+#include "gbk_codec.h"
+#include "grid_templates.h"
 #include "ini_file.h"
+#include "other_specialty_page.h"
+#include "shell_dialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,6 +16,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -78,6 +86,43 @@ GotoTarget GotoTargetOf(const QString& code, bool bzsm) {
     return t;
 }
 
+// The template extension of a grid's export and import buttons.
+struct TemplateButtonDef {
+    const char* exportText;
+    const char* importText;
+    const char* grid;
+    const char* ext;
+};
+constexpr TemplateButtonDef kTemplateButtons[] = {
+    {"导出取费表", "导入取费表", "DataViewjbxx", "JBXX"}, {"导出费率", "导入费率", "DataViewflsz", "FL"},
+    {"导出其他", "导入其他", "DataViewqtxm", "QTXM"},     {"导出零星", "导入零星", "DataViewlxxm", "LXXM"},
+    {"导出汇总", "导入汇总", "DataViewgchz", "GCHZ"},     {"导出模板", "导入模板", "DataViewFDJ", "FDJ"},
+};
+
+// The basic-information grid's editor: an edited value passes the row's rule before it reaches the
+// cell, so a text over the field's width is judged whole, not after the cell cut it.
+class TBasicInfoDelegate : public QStyledItemDelegate {
+public:
+    using Rule = std::function<std::optional<QString>(int row, int column, const QString& text)>;
+    TBasicInfoDelegate(Rule rule, QObject* parent) : QStyledItemDelegate(parent), rule_(std::move(rule)) {}
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (!line) {
+            QStyledItemDelegate::setModelData(editor, model, index);
+            return;
+        }
+        if (const std::optional<QString> replaced = rule_(index.row(), index.column(), line->text())) {
+            line->setText(*replaced);
+            model->setData(index, *replaced, Qt::EditRole);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    Rule rule_;
+};
+
 QTabWidget* SheetControlOf(QWidget* sheet) {
     // The tab widget a sheet is a page of: page -> stacked widget -> tab widget.
     QWidget* p = sheet ? sheet->parentWidget() : nullptr;
@@ -102,6 +147,11 @@ struct TProjectWindow::Impl {
     std::vector<QWidget*> subButtonPanels;     // button panels of the sub-grids
     TDataControl* jbxx = nullptr;              // the project's basic information
     TDataControl* qtzyxm = nullptr;            // the project's other-specialty items
+    TFeeSettings* fees = nullptr;
+    TOtherSpecialtyPage* otherSpecialty = nullptr;
+    IShellDialogs* dialogs = nullptr;
+    std::unique_ptr<TWindowDialogs> ownDialogs;
+    bool offeringOtherImport = false;          // the main window's other-specialty import is enabled
     bool closed = false;
     bool inTreeChange = false;
 };
@@ -206,6 +256,8 @@ TProjectWindow::TProjectWindow(TProjectSession& session, IUserInteraction& ui, b
                     binding->DeleteSelected();
                 else if (text == QStringLiteral("删除全部"))
                     binding->DeleteAll();
+                else
+                    TemplateButton(gridName, text);
             });
         }
     };
@@ -271,6 +323,28 @@ TProjectWindow::TProjectWindow(TProjectSession& session, IUserInteraction& ui, b
         d->jbxx = new TDataControl(TBindingKind::JBXX, QStringLiteral("DataViewjbxx"), &d->env, this);
         l->addWidget(makeGrid(info, QStringLiteral("DataViewjbxx"), TBindingKind::JBXX, std::nullopt, d->jbxx));
         d->jbxx->SetList(&session.ProjectData().JBXX());
+        Grid(QStringLiteral("DataViewjbxx"))
+            ->setItemDelegate(new TBasicInfoDelegate(
+                [this](int row, int column, const QString& text) -> std::optional<QString> {
+                    const TDataItem* rec = d->jbxx->Record(row);
+                    if (!rec || column != d->jbxx->Slot(rec->FieldNamed("内容")))
+                        return std::nullopt;
+                    const QString ref = rec->Text(rec->FieldNamed("引用号")).trimmed();
+                    auto is = [&ref](const char* r) { return ref.compare(QLatin1String(r), Qt::CaseInsensitive) == 0; };
+                    if (is("JBXX_TB_TBBZJ")) {
+                        bool ok = false;
+                        text.trimmed().toDouble(&ok);
+                        return ok || text.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(QString());
+                    }
+                    if ((is("JBXX_TB_TBGQ") || is("JBXX_TB_ZLMB")) && gbk::Encode(text).size() > 254) {
+                        ui_.ShowInfo(QStringLiteral("该行最多输入255个字符！"), QStringLiteral("提示"));
+                        return QString();
+                    }
+                    return std::nullopt;
+                },
+                this));
+        connect(d->jbxx, &QAbstractItemModel::dataChanged, this, [this] { FollowProjectName(); });
+        connect(d->jbxx, &TDataControl::gridEdited, this, [this] { FollowProjectName(); });
         for (auto [name, caption] : {std::pair{"CxTSZBDirections", "招标说明"}, std::pair{"CxTSTBStatment", "投标说明"},
                                      std::pair{"CXTSTBHFL", "投标函附录"}}) {
             QWidget* s = sheet(pc, name, caption);
@@ -308,6 +382,8 @@ TProjectWindow::TProjectWindow(TProjectSession& session, IUserInteraction& ui, b
                                   std::pair{d->region, session.taxRegion}})
             if (!value.isEmpty())
                 box->addItem(value);
+        d->fees = new TFeeSettings(d->nature, d->category, d->region, Binding(QStringLiteral("DataViewflsz")), session,
+                                   session.Context().programFolder + QStringLiteral("费率设置.ini"), this);
     }
     // The BOQ sheets: grid above, resource content and fee build-up of the focused row below.
     auto boqSheet = [&](QWidget* s, const char* gridName, const char* prefix, TableId table) {
@@ -391,6 +467,18 @@ TProjectWindow::TProjectWindow(TProjectSession& session, IUserInteraction& ui, b
         d->qtzyxm = new TDataControl(TBindingKind::QTZYXM, QStringLiteral("DataViewqtzyxm"), &d->env, this);
         l->addWidget(makeGrid(s, QStringLiteral("DataViewqtzyxm"), TBindingKind::QTZYXM, std::nullopt, d->qtzyxm));
         d->qtzyxm->SetList(&session.ProjectData().QTZYXM());
+        d->otherSpecialty = new TOtherSpecialtyPage(
+            *d->qtzyxm, session, ui, [this]() -> IShellDialogs& { return Dialogs(); }, this);
+        QTableView* view = Grid(QStringLiteral("DataViewqtzyxm"));
+        view->setItemDelegate(new TOtherSpecialtyDelegate(*d->otherSpecialty, view));
+        // The main window's other-specialty import is offered while this page is shown (bidding role).
+        connect(d->pages, &QTabWidget::currentChanged, this, [this, s](int) {
+            const bool offer = !d->env.isTender && d->pages->currentWidget() == s;
+            if (offer != d->offeringOtherImport) {
+                d->offeringOtherImport = offer;
+                Q_EMIT importButtonsMessage(offer ? 1 : 0);
+            }
+        });
     }
     d->explanations = new TExplanationPages(*this, session, ui);
     d->explanations->Install();
@@ -489,6 +577,8 @@ TProjectWindow::TProjectWindow(TProjectSession& session, IUserInteraction& ui, b
     QTimer::singleShot(0, this, [this] { Q_EMIT createdMessage(1); });
 
     if (newProject) {
+        ApplyTemplates(true);
+        d->jbxx->GridToList();
         // The project name goes into every basic-information row that asks for it.
         if (tender) {
             TDataList& jbxx = session.ProjectData().JBXX();
@@ -507,6 +597,8 @@ TProjectWindow::TProjectWindow(TProjectSession& session, IUserInteraction& ui, b
             if (item->data(0, TypeRole).toInt() == NodeBasic)
                 d->tree->setCurrentItem(item);
         }
+    } else if (!session.Context().switches.FLSZ_ZY) {
+        LoadFeeSettings(session.Context().programFolder + QStringLiteral("费率设置.ini"), true);
     }
 }
 
@@ -641,6 +733,7 @@ bool TProjectWindow::NewSingleProject(const QString& name) {
             d->tree->setCurrentItem(item);
         }
     }
+    ApplyTemplates(false);
     CommitEdits(false);
     return true;
 }
@@ -686,6 +779,7 @@ void TProjectWindow::CommitEdits(bool saveToFiles, const ProgressCallback& progr
         if (entry.table)
             entry.binding->GridToList();
     d->explanations->CommitTo(session_);
+    SaveFeeSettings();
     session_.CommitEdits(saveToFiles, progress);
     // The project file lists the single projects too, so one added or removed since the last save
     // is not lost with the files that were just written.
@@ -942,6 +1036,88 @@ TDataControl* TProjectWindow::Binding(const QString& gridName) const {
 }
 
 QTreeWidget* TProjectWindow::Tree() const { return d->tree; }
+
+// --- Pages ------------------------------------------------------------------------------------------
+
+void TProjectWindow::SetDialogs(IShellDialogs* dialogs) { d->dialogs = dialogs; }
+
+IShellDialogs& TProjectWindow::Dialogs() {
+    if (d->dialogs)
+        return *d->dialogs;
+    if (!d->ownDialogs)
+        d->ownDialogs = std::make_unique<TWindowDialogs>(this, ui_, QString(), QString());
+    return *d->ownDialogs;
+}
+
+void TProjectWindow::ApplyTemplates(bool withBasicInfo) {
+    const QString home = session_.Context().programFolder;
+    const QString folder = home + QStringLiteral("模板数据/");
+    // The tender explanation belongs to the project: a new single project leaves it as it is.
+    if (withBasicInfo && QFileInfo::exists(folder + QStringLiteral("招标说明.rtf")))
+        d->explanations->LoadTenderRtf(folder + QStringLiteral("招标说明.rtf"));
+    if (withBasicInfo)
+        ImportTemplate(QStringLiteral("DataViewjbxx"), folder + QStringLiteral("基本信息.JBXX"));
+    ImportTemplate(QStringLiteral("DataViewgchz"), folder + QStringLiteral("工程汇总.GCHZ"));
+    ImportTemplate(QStringLiteral("DataViewqtxm"), folder + QStringLiteral("其他项目.QTXM"));
+    ImportTemplate(QStringLiteral("DataViewlxxm"), folder + QStringLiteral("零星工作项目.LXXM"));
+    LoadFeeSettings(home + QStringLiteral("费率设置.ini"), false);
+    if (session_.Context().switches.FLSZ_ZY)
+        d->feePanel->hide();
+    else
+        ImportTemplate(QStringLiteral("DataViewflsz"), folder + QStringLiteral("费率设置.FL"));
+}
+
+void TProjectWindow::LoadFeeSettings(const QString& iniPath, bool restore) { d->fees->LoadFeeSettings(iniPath, restore); }
+
+void TProjectWindow::SaveFeeSettings() { d->fees->SaveFeeSettings(); }
+
+bool TProjectWindow::ExportTemplate(const QString& gridName, const QString& ext) {
+    TDataControl* grid = Binding(gridName);
+    if (!grid)
+        return false;
+    return TGridTemplates::Export(*grid, session_.Context().programFolder + QStringLiteral("模板数据/"), ext, Dialogs(),
+                                  ui_);
+}
+
+bool TProjectWindow::ImportTemplate(const QString& gridName, const QString& folderOrPath, const QString& ext) {
+    TDataControl* grid = Binding(gridName);
+    if (!grid)
+        return false;
+    if (ext.isEmpty())
+        return QFileInfo(folderOrPath).isFile() && TGridTemplates::LoadRows(*grid, folderOrPath);
+    return TGridTemplates::Import(*grid, folderOrPath, ext, Dialogs(), ui_);
+}
+
+void TProjectWindow::TemplateButton(const QString& gridName, const QString& text) {
+    for (const TemplateButtonDef& b : kTemplateButtons) {
+        if (gridName != QLatin1String(b.grid))
+            continue;
+        const QString ext = QString::fromLatin1(b.ext);
+        if (text == QString::fromUtf8(b.exportText))
+            ExportTemplate(gridName, ext);
+        else if (text == QString::fromUtf8(b.importText))
+            ImportTemplate(gridName, session_.Context().programFolder + QStringLiteral("模板数据/"), ext);
+    }
+}
+
+bool TProjectWindow::ImportOtherSpecialtyPdf() { return d->otherSpecialty->ImportOtherSpecialtyPdf(); }
+void TProjectWindow::ShowOtherSpecialtyPdf(int row) { d->otherSpecialty->ShowPdf(row); }
+bool TProjectWindow::DeleteOtherSpecialty(int row) { return d->otherSpecialty->DeleteItem(row); }
+
+void TProjectWindow::FollowProjectName() {
+    // The project takes the name of the last basic-information row about the project name; with no
+    // such row, or an empty one, the project keeps its name.
+    QString name;
+    for (int r = 0; r < d->jbxx->rowCount(); ++r)
+        if (const TDataItem* rec = d->jbxx->Record(r))
+            if (rec->Text(rec->FieldNamed("项目名称")).contains(QStringLiteral("工程名称")))
+                name = rec->Text(rec->FieldNamed("内容"));
+    if (name.trimmed().isEmpty() || name == session_.Attributes().ProjectName)
+        return;
+    session_.Attributes().ProjectName = name;
+    if (QTreeWidgetItem* project = ProjectNode())
+        project->setText(0, name);
+}
 QTabWidget* TProjectWindow::Pages() const { return d->pages; }
 QTextEdit* TProjectWindow::TenderExplanationEditor() const { return d->explanations->TenderEditor(); }
 QTextEdit* TProjectWindow::BidExplanationEditor() const { return d->explanations->BidEditor(); }

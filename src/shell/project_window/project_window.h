@@ -18,6 +18,7 @@ class QTextEdit;
 
 namespace ruvo {
 
+class IShellDialogs;
 class TDataControl;
 
 class TProjectWindow : public QWidget, public IChildD {
@@ -33,6 +34,25 @@ public:
     static bool CanOpen(const TProjectSession& session, IUserInteraction& ui);
 
     TProjectSession& Session() { return session_; }
+    // File dialogs and the PDF viewer the pages use; the window's own dialogs until set.
+    void SetDialogs(IShellDialogs* dialogs);
+
+    // The new-project templates of "模板数据" into the grids: the tender explanation and the basic
+    // information only `withBasicInfo` (a new project), the summary, other items, day work and the
+    // fee rates always (a new single project too). Missing templates are skipped.
+    void ApplyTemplates(bool withBasicInfo);
+    // The fee selectors' choices and the fee columns from "费率设置.ini"; with `restore` the
+    // project's own selections.
+    void LoadFeeSettings(const QString& iniPath, bool restore);
+    void SaveFeeSettings();
+    // Template commands of a grid (`ext` "JBXX", "FL", …). Import with an empty `ext` loads the file
+    // `folderOrPath` when it exists, without a dialog or a message.
+    bool ExportTemplate(const QString& gridName, const QString& ext);
+    bool ImportTemplate(const QString& gridName, const QString& folderOrPath, const QString& ext = QString());
+    // "导入其他专业组价明细" and the two buttons of an other-specialty row's 内容 cell.
+    bool ImportOtherSpecialtyPdf();
+    void ShowOtherSpecialtyPdf(int row);
+    bool DeleteOtherSpecialty(int row);
 
     // IChildD
     void CommitEdits(bool saveToFiles, const ProgressCallback& progress = {}) override;
@@ -98,6 +118,9 @@ private:
     QTreeWidgetItem* AddSPrjNode(QTreeWidgetItem* project, const QString& name);
     QTreeWidgetItem* ProjectNode() const;
     void PaintNodes();
+    IShellDialogs& Dialogs();
+    void TemplateButton(const QString& gridName, const QString& text);
+    void FollowProjectName();
 
     struct Impl;
     std::unique_ptr<Impl> d;
