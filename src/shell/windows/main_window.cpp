@@ -9,6 +9,7 @@
 #include "menu_set.h"
 #include "program_folder.h"
 #include "progress_window.h"
+#include "project_window.h"
 #include "report_factory.h"
 #include "report_menu.h"
 #include "shell_dialogs.h"
@@ -271,6 +272,11 @@ void TfrmMain::RunHandler(const QString& name) {
         ui_.ShowInfo(QStringLiteral("请检查是否已经生成标书！"), QStringLiteral("警告"));
         return;
     }
+    if (name == u"TspImportOther" && !handlers_.contains(name)) {
+        if (auto* window = qobject_cast<TProjectWindow*>(ProjectChild()))
+            window->ImportOtherSpecialtyPdf();
+        return;
+    }
     QString key = name;
     if (key == u"TspWrite")
         key = QStringLiteral("TbxWrite");
@@ -344,6 +350,8 @@ bool TfrmMain::ShowProjectChild(bool newProject) {
         session_->Close(false);
         return false;
     }
+    if (auto* window = qobject_cast<TProjectWindow*>(widget))
+        window->SetDialogs(&dialogs_);
     widget->setAttribute(Qt::WA_DeleteOnClose);
     child_ = mdi_->addSubWindow(widget);
     child_->setAttribute(Qt::WA_DeleteOnClose);
