@@ -15,7 +15,8 @@ inline const QString kOtherSpecialtyReport = QStringLiteral("表3-19 其他专�
 // "表3-10 …" → 10); −1 when they are not a number or there is no hyphen.
 int ReportNumber(const QString& name);
 
-// Sorts ascending by report number; names of the same number keep their order.
+// Sorts ascending by report number; forms of the same number in the order of the built-in titles, then
+// (titles the program does not know) by name.
 void SortByReportNumber(QStringList& names);
 
 // The report names of a template folder: every file ending in ".fr3" (any case) less that extension,
