@@ -186,6 +186,32 @@ TEST(Catalogue, ListOperations) {
     EXPECT_EQ(list.Count(), 0);
 }
 
+TEST(Catalogue, RowsKnowTheirPlaceThroughInsertsAndDeletes) {
+    // The position of a row is remembered as a hint; whatever moved the rows since, the answer is
+    // the row's real place.
+    TOOUnitDataList list;
+    for (int i = 0; i < 40; ++i)
+        list.Add();
+    const auto expectPlaces = [&] {
+        for (int i = 0; i < list.Count(); ++i)
+            ASSERT_EQ(list.Items(i)->IndexInList(), i);
+    };
+    expectPlaces();
+    const struct {
+        bool insert;
+        int at;
+    } steps[] = {{true, 0}, {true, 5}, {false, 0}, {false, 20}, {true, 39}, {false, 1}, {false, 1}, {false, 1},
+                 {true, 40}, {false, 10}, {false, 9}, {false, 8}, {true, 3}, {true, 3}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(testing::Message() << (step.insert ? "insert " : "delete ") << step.at);
+        step.insert ? void(list.Insert(step.at)) : list.Delete(step.at);
+        expectPlaces();
+    }
+    TOOUnitDataList other;
+    EXPECT_EQ(other.IndexOf(list.Items(0)), -1);
+    EXPECT_EQ(list.IndexOf(nullptr), -1);
+}
+
 TEST(Catalogue, AssignCopiesMainRecordsOnly) {
     TFBFXDataList src;
     auto* row = static_cast<TFBFXDataItem*>(src.Items(src.Add()));

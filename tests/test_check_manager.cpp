@@ -317,6 +317,10 @@ TEST_F(CheckRun, MissingOrBrokenRulesFailTheRun) {
 }
 
 TEST_F(CheckRun, UnknownTypeStopsTheRunWithoutSavingTheCopy) {
+    WriteRules(ComputationalCheck, true, RuleElement(QStringLiteral("SETSECTION"), QStringLiteral("分部"), QStringLiteral("1")));
+    ASSERT_TRUE(Run(ComputationalCheck));
+    ASSERT_TRUE(QFileInfo::exists(CopyPath()));
+    gLog.clear();
     WriteRules(ComputationalCheck, true,
                RuleElement(QStringLiteral("SETSECTION"), QStringLiteral("分部"), QStringLiteral("1")) +
                    RuleElement(QStringLiteral("LogExpression"), QStringLiteral("A")) +
@@ -327,11 +331,11 @@ TEST_F(CheckRun, UnknownTypeStopsTheRunWithoutSavingTheCopy) {
     } catch (const Error& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("CheckType [NOPE] not exist."));
     }
-    // Findings before the error stay; no calculation, no second round, and the copy on disk is the
-    // project's table file as copied.
+    // Findings before the error stay; no calculation, no second round, and no working copy on disk:
+    // neither this run's nor the one of the run before.
     EXPECT_EQ(manager->Results().size(), 1u);
     EXPECT_EQ(gLog, QStringList{QStringLiteral("create A")});
-    EXPECT_EQ(ReadBytes(CopyPath()), ReadBytes(session->Current().FilePath()));
+    EXPECT_FALSE(QFileInfo::exists(CopyPath()));
 }
 
 TEST_F(CheckRun, WorkingCopyThatCannotBeMadeRefusesTheRun) {

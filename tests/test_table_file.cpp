@@ -302,6 +302,48 @@ TEST(TableFile, SaveAllEqualsOneWriteTablePerTable) {
     }
 }
 
+TEST(TableFile, WriteToAnotherNameCarriesTheRestAndLeavesTheSourceAlone) {
+    ScratchDir dir;
+    ImageBuilder img;
+    img.blocks.push_back({"XTRA", 0, QByteArray("kept as it is")});
+    const QString source = dir.file(QStringLiteral("source.dat")), target = dir.file(QStringLiteral("copy.dat"));
+    WriteBytes(source, img.Build());
+    {
+        TRVDataBase db(source);
+        Populate(db);
+        db.SaveAll();
+    }
+    const QByteArray sourceBytes = ReadBytes(source);
+
+    // The same bytes as copying the file and saving the copy, without touching the source.
+    WriteBytes(target, sourceBytes);
+    TRVDataBase viaCopy(target);
+    viaCopy.LoadAll();
+    const FieldDef& name = F(records::FBFX, "项目名称");
+    viaCopy.List(TableId::JZGC)->Items(0)->SetText(name, QStringLiteral("改过的名称"));
+    viaCopy.SaveAll();
+    const QByteArray expected = ReadBytes(target);
+    QFile::remove(target);
+
+    TRVDataBase db(source);
+    db.LoadAll();
+    db.List(TableId::JZGC)->Items(0)->SetText(name, QStringLiteral("改过的名称"));
+    db.File()->WriteNextTo(target);
+    db.SaveAll();
+    EXPECT_EQ(ReadBytes(source), sourceBytes);
+    EXPECT_EQ(ReadBytes(target), expected);
+    EXPECT_EQ(db.File()->FileName(), target);
+
+    // From then on the copy is the file.
+    db.List(TableId::GCHZ)->Clear();
+    db.SaveList(db.List(TableId::GCHZ));
+    EXPECT_EQ(ReadBytes(source), sourceBytes);
+    TRVDataBase back(target);
+    back.LoadAll();
+    EXPECT_EQ(back.List(TableId::GCHZ)->Count(), 0);
+    ExpectSameRows(*back.List(TableId::JZGC), *db.List(TableId::JZGC));
+}
+
 TEST(TableFile, SaveListAndLoadListWorkOnOneTable) {
     ScratchDir dir;
     TRVDataBase db(dir.file(QStringLiteral("p.dat")));

@@ -130,11 +130,13 @@ bool TCheckManger::MakeWorkingCopy(TRVDataBase* projectData, int partIndex, TSPr
 
     LetMessagesRun();
     Progress(0, 3, kInitMessage);
-    // A part that cannot be copied is refused: checking an empty copy would report a clean project.
+    // The previous copy goes first, so a run that stops early never leaves the last run's copy behind
+    // as if it were this one's.
     QDir().mkpath(work);
     if (QFileInfo::exists(target))
         QFile::remove(target);
-    if (!QFileInfo(source).isFile() || QFileInfo::exists(target) || !QFile::copy(source, target)) {
+    // A part that cannot be read is refused: checking an empty copy would report a clean project.
+    if (!QFileInfo(source).isFile() || QFileInfo::exists(target)) {
         Tell(QStringLiteral("无法建立检查副本：[%1]不能复制到[%2]，检查终止。").arg(source, target));
         return false;
     }
@@ -142,8 +144,11 @@ bool TCheckManger::MakeWorkingCopy(TRVDataBase* projectData, int partIndex, TSPr
     LetMessagesRun();
     Progress(0, 2, kInitMessage);
     try {
-        copy_ = std::make_unique<TRVDataBase>(target);
+        // The copy is loaded from the part's own file and written to its own name when the run saves
+        // it: one write of the file instead of a copy followed by a rewrite.
+        copy_ = std::make_unique<TRVDataBase>(source);
         copy_->File()->SetDurable(false);
+        copy_->File()->WriteNextTo(target);
         // The project keeps its basic information apart from the single projects; the whole-project run
         // checks it in front of any rows the copied file holds.
         if (partIndex == -1 && projectData)

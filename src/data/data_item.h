@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -29,6 +30,9 @@ public:
     const RecordType& Type() const { return type_; }
     TDataList* Owner() const { return owner_; }
     int IndexInList() const;
+    // Where the owner last saw this row; only a hint that the owner checks before it trusts it.
+    int IndexHint() const { return indexHint_.load(std::memory_order_relaxed); }
+    void SetIndexHint(int index) const { indexHint_.store(index, std::memory_order_relaxed); }
 
     // Sets every field that has a default for a new row (new GUID, NullNumber, empty text).
     void ApplyDefaults();
@@ -66,6 +70,7 @@ private:
     const RecordType& type_;
     TDataList* owner_;
     std::unique_ptr<std::uint8_t[]> data_;
+    mutable std::atomic<int> indexHint_{-1};
 };
 
 } // namespace ruvo

@@ -43,8 +43,10 @@ void TDataList::ReadRecords(ByteReader& in, std::int64_t end, int version,
 
 void TDataList::AppendRows(std::vector<std::unique_ptr<TDataItem>>& rows) {
     items_.reserve(items_.size() + rows.size());
-    for (auto& row : rows)
+    for (auto& row : rows) {
+        row->SetIndexHint(Count());
         items_.push_back(std::move(row));
+    }
     rows.clear();
 }
 
@@ -73,6 +75,7 @@ void TDataList::Assign(const TDataList& other) {
     for (const auto& src : other.items_) {
         auto row = NewItem();
         std::memcpy(row->Data(), src->Data(), type_.size);
+        row->SetIndexHint(Count());
         items_.push_back(std::move(row));
     }
 }
@@ -81,16 +84,19 @@ std::int64_t TDataList::StreamSize() const { return static_cast<std::int64_t>(ty
 
 int TDataList::Add() {
     items_.push_back(NewItem());
+    items_.back()->SetIndexHint(Count() - 1);
     return Count() - 1;
 }
 
 int TDataList::Insert(int index) {
     index = std::clamp(index, 0, Count());
     items_.insert(items_.begin() + index, NewItem());
+    items_[index]->SetIndexHint(index);
     return index;
 }
 
 TDataItem* TDataList::Append(std::unique_ptr<TDataItem> item) {
+    item->SetIndexHint(Count());
     items_.push_back(std::move(item));
     return items_.back().get();
 }
@@ -103,9 +109,20 @@ void TDataList::Delete(int index) {
 void TDataList::Clear() { items_.clear(); }
 
 int TDataList::IndexOf(const TDataItem* item) const {
-    for (int i = 0; i < Count(); ++i)
-        if (items_[i].get() == item)
+    // Findings name their rows by position, so this runs once per finding: the row's hint (exact after
+    // loading and appending, off by one or two after an insert or a delete nearby) saves a walk
+    // through the whole list.
+    if (!item)
+        return -1;
+    const int hint = item->IndexHint();
+    for (int i : {hint, hint + 1, hint - 1, hint + 2, hint - 2})
+        if (i >= 0 && i < Count() && items_[i].get() == item)
             return i;
+    for (int i = 0; i < Count(); ++i)
+        if (items_[i].get() == item) {
+            item->SetIndexHint(i);
+            return i;
+        }
     return -1;
 }
 

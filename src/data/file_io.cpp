@@ -258,7 +258,8 @@ void TFileIO::WriteTables(std::span<const TTableSlot> tables,
         pos += e.length;
     }
 
-    WriteAtomically(path_, [&](ByteSink& out) {
+    const QString target = writeTo_.isEmpty() ? path_ : writeTo_;
+    WriteAtomically(target, [&](ByteSink& out) {
         WriteHeader(out, h);
         for (std::size_t i = 0; i < h.entries.size(); ++i) {
             const TDirEntry& e = h.entries[i];
@@ -287,6 +288,8 @@ void TFileIO::WriteTables(std::span<const TTableSlot> tables,
             }
         }
     }, durable_);
+    path_ = target;
+    writeTo_.clear();
 }
 
 } // namespace ruvo

@@ -55,8 +55,14 @@ public:
     // the disk: nobody needs it after a crash, and flushing a large file costs more than the run.
     void SetDurable(bool durable) { durable_ = durable; }
 
+    // The next write takes the tables it does not write from this file but goes to `path`, which from
+    // then on is the file: a copy of a file with changed tables costs one write instead of a copy and
+    // a rewrite.
+    void WriteNextTo(const QString& path) { writeTo_ = path; }
+
 private:
     QString path_;
+    QString writeTo_;
     bool durable_ = true;
 };
 
