@@ -77,7 +77,8 @@ struct FontEntry {
 
 class Reader {
 public:
-    explicit Reader(const QByteArray& in) : p_(in.constData()), end_(in.constData() + in.size()) {}
+    explicit Reader(QByteArray in)
+        : in_(std::move(in)), p_(in_.constData()), end_(in_.constData() + in_.size()) {}
 
     TRtfDocument Run() {
         doc_.paragraphs.emplace_back();
@@ -184,7 +185,10 @@ private:
         Emit(text);
     }
 
-    void Emit(const QString& text) {
+    void Emit(QString text) {
+        // Control characters are not text of an editor; the paragraph separator is a line break.
+        text.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\t'; });
+        text.replace(QChar(QChar::ParagraphSeparator), QChar(QChar::LineSeparator));
         if (text.isEmpty())
             return;
         GroupState& s = State();
@@ -280,15 +284,16 @@ private:
     void ControlSymbol(char c) {
         switch (c) {
         case '\'': {
-            int v = -1;
-            if (end_ - p_ >= 2) {
-                bool ok = false;
-                v = QByteArray(p_, 2).toInt(&ok, 16);
-                if (!ok)
-                    v = -1;
-                else
-                    p_ += 2;
+            // Two hex digits; a broken escape is dropped with the digits it has.
+            int v = 0;
+            int digits = 0;
+            while (digits < 2 && p_ < end_ && std::isxdigit(static_cast<unsigned char>(*p_))) {
+                v = v * 16 + QByteArray(1, *p_).toInt(nullptr, 16);
+                ++p_;
+                ++digits;
             }
+            if (digits < 2)
+                v = -1;
             if (v >= 0) {
                 if (skip_ > 0)
                     --skip_;
@@ -461,6 +466,7 @@ private:
         // every other control word changes nothing this reader keeps
     }
 
+    const QByteArray in_; // held here: p_ and end_ point into it
     const char* p_;
     const char* end_;
     TRtfDocument doc_;

@@ -7,6 +7,7 @@
 #include "folders.h"
 #include "ini_file.h"
 #include "menu_set.h"
+#include "pdf_control.h"
 #include "program_folder.h"
 #include "progress_window.h"
 #include "project_window.h"
@@ -601,7 +602,14 @@ void TfrmMain::BrowsePdf() {
         ui_.ShowInfo(QStringLiteral("PDF文件不存在！"), QStringLiteral("提示"));
         return;
     }
-    dialogs_.ShowPdf(tenderPdf_);
+    const auto viewer = TPDFControl::CreateStandalone(true, this);
+    try {
+        viewer->LoadDocument(tenderPdf_);
+    } catch (const Error& e) {
+        ui_.ShowInfo(e.Message(), QStringLiteral("提示"));
+        return;
+    }
+    viewer->ShowModalViewer();
 }
 
 void TfrmMain::RunReport(const QString& templatePath) {

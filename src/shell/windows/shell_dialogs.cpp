@@ -9,6 +9,7 @@
 #include "user_interaction.h"
 
 #include <QFileDialog>
+#include <QPdfDocument>
 #include <QRegularExpression>
 
 namespace ruvo {
@@ -66,12 +67,13 @@ QString TWindowDialogs::AskNewBidProject() {
 }
 
 void TWindowDialogs::ShowPdf(const QString& path) {
-    TfrmPdfWindow window(path, parent_);
-    if (!window.Loaded()) {
+    QPdfDocument probe;
+    if (probe.load(path) != QPdfDocument::Error::None) {
         ui_.ShowInfo(QStringLiteral("PDF文件不存在！"), QStringLiteral("提示"));
         return;
     }
-    window.exec();
+    probe.close();
+    TfrmPDFReader::ShowPdf(path, TfrmPDFReader::Show, parent_);
 }
 
 void TWindowDialogs::ShowAbout() {
