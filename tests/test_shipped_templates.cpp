@@ -336,7 +336,7 @@ void ExpectNothingClipped(const TLaidOutReport& laid) {
             EXPECT_LE(pv.lines.size() * pv.lineHeight + 2 * v.gapY, pv.rect.height() + 0.5)
                 << "page " << p + 1 << ", " << v.name.toStdString() << ": " << pv.lines.join(u'|').toStdString();
             for (const QString& line : pv.lines)
-                EXPECT_LE(measurer.Advance(line, v.font) / kReportDeviceScale, pv.rect.width() - 2 * v.gapX + 0.5)
+                EXPECT_LE(measurer.Advance(line, pv.Font()) / kReportDeviceScale, pv.rect.width() - 2 * v.gapX + 0.5)
                     << "page " << p + 1 << ", " << v.name.toStdString() << ": " << line.toStdString();
         }
 }
@@ -375,7 +375,8 @@ const Expected kExpected[] = {
     {"投标报表", "表3-3 工程量清单计价汇总表", {"工程量清单计价汇总表", "1223619.00", "283600.00", "2220819.00"}},
     {"投标报表",
      "表3-4 建筑工程分类分项工程量清单计价表",
-     {"建筑工程分类分项工程量清单计价表", "229500.00", "612.40", "1223619.00"}},
+     {"建筑工程分类分项工程量清单计价表", "229500.00", "612.40", "1223619.00",
+      "合计（大写：壹佰贰拾贰万叁仟陆佰壹拾玖元整）"}},
     {"投标报表",
      "表3-5 机电设备及安装工程分类分项工程量清单计价表",
      {"机电设备及安装工程分类分项工程量清单计价表", "8650.00", "208000.00"}},
@@ -398,7 +399,7 @@ const Expected kExpected[] = {
     {"投标报表", "表3-17 主要材料预算价格汇总表", {"主要材料预算价格汇总表", "4350.00", "4500.00"}},
     {"投标报表", "表3-17 主要材料用量", {"主要材料用量", "38650"}},
     {"投标报表", "表3-18 招标人供应材料价格汇总表", {"招标人供应材料价格汇总表", "455.00", "471.30"}},
-    {"投标报表", "表3-18 参与商务标评审的工程量清单项目表", {"参与商务标评审的工程量清单项目表", "229500.00", "√"}},
+    {"投标报表", "表3-18 参与商务标评审的工程量清单项目表", {"参与商务标评审的工程量清单项目表", "229500.00", "土方开挖"}},
     {"投标报表", "表3-18 参与商务标评审的主要材料和设备价格表", {"参与商务标评审的主要材料和设备价格表", "4350.00"}},
     {"检查报表",
      "符合性检查报表",
@@ -449,6 +450,78 @@ TEST_F(ShippedTemplates, EveryTemplateRendersTheSampleProjectToACheckedPdfWithIt
         EXPECT_FALSE(QRegularExpression(QStringLiteral(R"((^|\s)0\.00(\s|$))")).match(text).hasMatch())
             << text.toStdString();
     }
+}
+
+// The texts of the laid-out views of `name` ("D2", "Total7" …), and which of them print bold.
+QStringList PlacedTexts(const TLaidOutReport& laid, const QString& name, QStringList* bold = nullptr) {
+    QStringList texts;
+    for (const TLaidOutPage& page : laid.pages)
+        for (const TPlacedView& pv : page.items)
+            if (pv.view->name == name) {
+                texts << pv.lines.join(QString());
+                if (bold && pv.Font().bold)
+                    *bold << texts.back();
+            }
+    return texts;
+}
+
+TEST_F(ShippedTemplates, PricedBillsCloseWithTheTotalOfTheirItemsAndPrintDivisionsBold) {
+    // Three more items whose amounts have a third decimal: the total is the sum of the printed cells
+    // (346.02 + 1097.60 + 1406.08), in decimal, and the division row's own amount is not added again.
+    TFBFXDataList& jz = *Tables().Boq(TableId::JZGC);
+    const int before = jz.Count();
+    for (double amount : {346.015, 1097.598, 1406.082}) {
+        auto* row = jz.Row(jz.Add());
+        row->SetText(row->FieldNamed("类别"), QStringLiteral("8"));
+        row->SetText(row->FieldNamed("项目名称"), QStringLiteral("零星土方"));
+        row->SetNumber(row->FieldNamed("建安合价"), amount);
+    }
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> totals; // view name, printed sum
+        const char* label;
+        const char* division; // the bold name of the division row; none where the form has no divisions
+    } cases[] = {
+        {"表3-4 建筑工程分类分项工程量清单计价表", {{"Total7", "1226468.70"}},
+         "合计（大写：壹佰贰拾贰万陆仟肆佰陆拾捌元柒角整）", "土方工程"},
+        {"表3-5 机电设备及安装工程分类分项工程量清单计价表", {{"Total8", "34600.00"}, {"Total9", "208000.00"}}, "合  计",
+         "机电设备安装"},
+        {"表3-6 金属结构设备及安装工程分类分项工程量清单计价表", {{"Total8", "31600.00"}, {"Total9", "252000.00"}},
+         "合  计", "闸门设备安装"},
+        {"表3-7 措施项目清单计价表", {{"Total6", "186000.00"}}, "合计（大写：壹拾捌万陆仟元整）", "措施项目"},
+        {"表3-8 其他项目清单计价表", {{"Total2", "285000.00"}}, "合计（大写：贰拾捌万伍仟元整）", nullptr},
+    };
+    TReportRunOptions options;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<TReportBase> report = Create(Template("投标报表", QString::fromUtf8(c.name)), options);
+        const TLaidOutReport laid = report->Prepare();
+        EXPECT_TRUE(report->Messages().isEmpty()) << report->Messages().join(u'\n').toStdString();
+        for (const auto& [view, sum] : c.totals)
+            EXPECT_EQ(PlacedTexts(laid, QString::fromUtf8(view)), QStringList{QString::fromUtf8(sum)}) << view;
+        EXPECT_EQ(PlacedTexts(laid, QStringLiteral("TotalLabel")), QStringList{QString::fromUtf8(c.label)});
+        QStringList bold;
+        const QStringList names = PlacedTexts(laid, QStringLiteral("D2"), &bold);
+        EXPECT_FALSE(names.isEmpty());
+        EXPECT_EQ(bold, c.division ? QStringList{QString::fromUtf8(c.division)} : QStringList());
+    }
+    while (jz.Count() > before)
+        jz.Delete(jz.Count() - 1);
+}
+
+TEST_F(ShippedTemplates, EvaluatedItemsFormListsOnlyTheMarkedItemsUnderTheirModules) {
+    TReportRunOptions options;
+    const std::unique_ptr<TReportBase> report =
+        Create(Template("投标报表", QStringLiteral("表3-18 参与商务标评审的工程量清单项目表")), options);
+    const TLaidOutReport laid = report->Prepare();
+    EXPECT_TRUE(report->Messages().isEmpty()) << report->Messages().join(u'\n').toStdString();
+    QStringList bold;
+    // The sample marks the first item of each module; the others stay out.
+    EXPECT_EQ(PlacedTexts(laid, QStringLiteral("D2"), &bold),
+              (QStringList{QStringLiteral("建筑工程"), QStringLiteral("土方开挖"), QStringLiteral("机电设备及安装工程"),
+                           QStringLiteral("水泵安装"), QStringLiteral("金属结构设备及安装工程"), QStringLiteral("平面钢闸门安装")}));
+    EXPECT_EQ(bold, (QStringList{QStringLiteral("建筑工程"), QStringLiteral("机电设备及安装工程"),
+                                 QStringLiteral("金属结构设备及安装工程")}));
 }
 
 TEST_F(ShippedTemplates, FormsOfAProjectWithoutBasicInformationLeaveTheirBlanksEmpty) {

@@ -38,7 +38,7 @@ def font_height(points):
 
 def memo(name, left, top, width, height, text, size=9, bold=False, face="宋体", halign="haLeft",
          valign="vaCenter", frame=15, stretch=None, wrap=True, hide_zeros=False, number=False, spacing=None,
-         expressions=True):
+         expressions=True, highlight=None):
     attrs = [
         ("Name", name), ("Left", u(left)), ("Top", u(top)), ("Width", u(width)), ("Height", u(height)),
         ("Font.Charset", "134"), ("Font.Color", "0"), ("Font.Height", font_height(size)),
@@ -56,6 +56,11 @@ def memo(name, left, top, width, height, text, size=9, bold=False, face="宋体"
         attrs.append(("HideZeros", "True"))
     if number:
         attrs += [("DisplayFormat.FormatStr", "%2.2f"), ("DisplayFormat.Kind", "fkNumeric")]
+    if highlight:
+        # The same face and size in bold while the condition holds (division rows).
+        attrs += [("Highlight.Font.Charset", "134"), ("Highlight.Font.Color", "0"),
+                  ("Highlight.Font.Height", font_height(size)), ("Highlight.Font.Name", face),
+                  ("Highlight.Font.Style", "1"), ("Highlight.Color", "536870911"), ("Highlight.Condition", highlight)]
     attrs.append(("Text", text))
     return "<TfrxMemoView " + " ".join("%s=%s" % (k, quoteattr(v, {"\n": "&#13;&#10;", "\r": ""})) for k, v in attrs) + "/>"
 
@@ -108,7 +113,7 @@ def report(pages):
 
 # Cell kinds of a column: text left or centred, quantity, money (two decimals), check mark of a Boolean
 # column, a whole memo text, a money expression, a centred expression.
-def data_cell(name, left, width, height, field, kind):
+def data_cell(name, left, width, height, field, kind, highlight=None):
     f = '<Dataset."%s">' % field
     plain = '[Dataset."%s"]' % field
     text = {"text": plain, "center": plain, "right": plain, "qty": plain,
@@ -117,11 +122,48 @@ def data_cell(name, left, width, height, field, kind):
     align = {"text": "haLeft", "raw": "haLeft", "center": "haCenter", "mark": "haCenter", "expr_center": "haCenter",
              "raw_center": "haCenter"}
     return memo(name, left, 0, width, height, text, halign=align.get(kind, "haRight"), stretch="smMaxHeight",
-                hide_zeros=kind in ("qty", "money", "expr_money"), number=kind in ("money", "expr_money"))
+                hide_zeros=kind in ("qty", "money", "expr_money"), number=kind in ("money", "expr_money"),
+                highlight=highlight)
 
 
-def ruled_page(title, columns, landscape=False, master=None, details=(), info=True, section=True):
-    """A ruled table over "Dataset": columns are (header, width mm, field, kind[, group header])."""
+# Row kinds as the bill datasets name them: divisions print bold, and only the items (清, 清费, the
+# provisional sums 暂, and 费 where a kind is stored as a name) add up to a bill's total; a division
+# row repeats its items' sum.
+DIVISION = "(<Dataset.\"类别\"> = '根') or (<Dataset.\"类别\"> = '部')"
+# The unit-price composition keeps kind codes other than 8, 9 and 10 as stored.
+DIVISION_CODES = DIVISION + "".join(" or (<Dataset.\"类别\"> = '%d')" % k for k in range(1, 7))
+ITEM = ("(<Dataset.\"类别\"> = '清') or (<Dataset.\"类别\"> = '清费') or (<Dataset.\"类别\"> = '暂') or "
+        "(<Dataset.\"类别\"> = '费')")
+# Other items form a tree: the top level (Level 1, or 0 and -1 where none was given) holds the amounts
+# the lower levels detail.
+TOP_LEVEL = "<Dataset.\"Level\"> <= 1"
+
+
+def total(field, condition):
+    """The footer's sum of a money column over the rows the condition takes, each as the column prints it."""
+    return "SUM(IIF(%s, RoundTo(<Dataset.\"%s\">,-2), 0),MasterData1)" % (condition, field)
+
+
+# Where a header breaks when its column is too narrow for it on one line: between the words, not
+# before the last character.
+HEADER_BREAKS = {"计量单位": "计量\n单位", "机械使用费": "机械\n使用费", "材料补差": "材料\n补差",
+                 "修理及替换设备费": "修理及\n替换\n设备费", "台班费合计（元）": "台班费合计\n（元）"}
+
+
+def header_text(text, width):
+    # 10-point characters are 3.53 mm wide, the cell keeps 0.8 mm on each side.
+    if text in HEADER_BREAKS and len(text) * 3.53 + 1.6 > width:
+        return HEADER_BREAKS[text]
+    return text
+
+
+def ruled_page(title, columns, landscape=False, master=None, details=(), info=True, section=True, highlight=None,
+               filter=None, totals=None, capitals=False):
+    """A ruled table over "Dataset": columns are (header, width mm, field, kind[, group header]).
+
+    highlight: condition under which a row prints bold; filter: condition a row must meet to print;
+    totals: {field: condition} of the money columns summed in a closing 合计 row, whose label states the
+    amount in capital figures too when `capitals` (forms with one amount column)."""
     page = Page("Page1", landscape)
     w = page.width
     total = sum(c[1] for c in columns)
@@ -150,13 +192,15 @@ def ruled_page(title, columns, landscape=False, master=None, details=(), info=Tr
             heads.append(memo("HG%d" % i, x, 0, span, row_h, group, size=10, bold=True, halign="haCenter"))
             sx = x
             for k in range(i, j):
-                heads.append(memo("H%d" % k, sx, row_h, columns[k][1], row_h, columns[k][0], size=10, bold=True,
+                heads.append(memo("H%d" % k, sx, row_h, columns[k][1], row_h, header_text(columns[k][0], columns[k][1]),
+                                  size=10, bold=True,
                                   halign="haCenter", stretch="smMaxHeight"))
                 sx += columns[k][1]
             x = sx
             i = j
         else:
-            heads.append(memo("H%d" % i, x, 0, c[1], row_h * (2 if grouped else 1), c[0], size=10, bold=True,
+            heads.append(memo("H%d" % i, x, 0, c[1], row_h * (2 if grouped else 1), header_text(c[0], c[1]), size=10,
+                              bold=True,
                               halign="haCenter", stretch="smMaxHeight"))
             x += c[1]
             i += 1
@@ -166,16 +210,44 @@ def ruled_page(title, columns, landscape=False, master=None, details=(), info=Tr
         cells = []
         x = 0
         for i, c in enumerate(columns):
-            cells.append(data_cell("D%d" % i, x, c[1], 7, c[2], c[3]))
+            cells.append(data_cell("D%d" % i, x, c[1], 7, c[2], c[3], highlight))
             x += c[1]
         master = (7, cells)
-    page.add("TfrxMasterData", "MasterData1", master[0], master[1],
-             [("DataSet", "frxDataset"), ("DataSetName", "Dataset"), ("RowCount", "0"), ("Stretched", "True")])
+    extra = [("DataSet", "frxDataset"), ("DataSetName", "Dataset"), ("RowCount", "0"), ("Stretched", "True")]
+    if filter:
+        extra.append(("Filter", filter))
+    page.add("TfrxMasterData", "MasterData1", master[0], master[1], extra)
     for i, (dataset, height, views) in enumerate(details):
         page.add("TfrxDetailData", "DetailData%d" % (i + 1), height, views,
                  [("DataSetName", dataset), ("RowCount", "0"), ("Stretched", "True")])
+    if totals:
+        page.add("TfrxFooter", "Footer1", 8, total_row(columns, totals, capitals), [("Stretched", "True")])
     page_footer(page)
     return page
+
+
+def total_row(columns, totals, capitals):
+    """合计 under the table: the label spans the columns before the first sum, each summed column shows
+    its sum, the others stay empty cells so the ruling closes."""
+    first = min(i for i, c in enumerate(columns) if c[2] in totals)
+    label_width = sum(c[1] for c in columns[:first])
+    label = "合  计"
+    if capitals:
+        (field, condition), = totals.items()
+        amount = total(field, condition)
+        label = "合计[IIF(%s = 0, '', '（大写：' + RMB(%s) + '）')]" % (amount, amount)
+    views = [memo("TotalLabel", 0, 0, label_width, 8, label, size=10, bold=True, halign="haCenter",
+                  stretch="smMaxHeight")]
+    x = label_width
+    for i in range(first, len(columns)):
+        c = columns[i]
+        if c[2] in totals:
+            views.append(memo("Total%d" % i, x, 0, c[1], 8, "[%s]" % total(c[2], totals[c[2]]), size=9, bold=True,
+                              halign="haRight", stretch="smMaxHeight", hide_zeros=True, number=True))
+        else:
+            views.append(memo("Total%d" % i, x, 0, c[1], 8, "", stretch="smMaxHeight"))
+        x += c[1]
+    return views
 
 
 def page_footer(page):
@@ -347,10 +419,15 @@ def material_quantities():
 
 
 def evaluated_items():
-    return [("序号", 12, "序号", "center"), ("项目编码", 26, "项目编码", "center"), ("项目名称", 45, "名称", "text"),
+    # Only the items marked for the evaluation print (the filter below), under their module's heading.
+    return [("序号", 12, "序号", "center"), ("项目编码", 26, "项目编码", "center"), ("项目名称", 61, "名称", "text"),
             ("计量单位", 14, "单位", "center"), ("工程数量", 22, "数量", "qty"), ("单价（元）", 22, "建安单价", "money"),
-            ("合价（元）", 28, "建安合价", "money"),
-            ("参与评审", 16, "IIF(<Dataset.\"项目编码\">='', '', IIF(<Dataset.\"主要清单\">, '√', ''))", "expr_center")]
+            ("合价（元）", 28, "建安合价", "money")]
+
+
+# The module headings of the evaluated items carry no kind; the items are 清 or 清费.
+EVALUATED = "<Dataset.\"主要清单\">"
+MODULE_HEADING = "<Dataset.\"类别\"> = ''"
 
 
 def evaluated_materials():
@@ -526,8 +603,16 @@ def quota_analysis():
 
 # ---- The forms -----------------------------------------------------------------------------------
 
-def table(title, columns, landscape=False):
-    return lambda: [ruled_page(title, columns, landscape)]
+def table(title, columns, landscape=False, **options):
+    return lambda: [ruled_page(title, columns, landscape, **options)]
+
+
+def bill(title, columns, landscape=False, amounts=("建安合价",), tender=False):
+    """A bill of quantities: divisions bold; priced bills close with the items' total."""
+    if tender:
+        return table(title, columns, landscape, highlight=DIVISION)
+    return table(title, columns, landscape, highlight=DIVISION, totals={a: ITEM for a in amounts},
+                 capitals=len(amounts) == 1)
 
 
 TENDER = [
@@ -535,11 +620,13 @@ TENDER = [
     ("表2-2 填表说明", "JBXXEX", lambda: explanation_page("填表说明")),
     ("表2-3 总说明", "JBXXEX", lambda: explanation_page("总说明")),
     ("表2-4 工程量清单汇总表", "GCHZ", table("工程量清单汇总表", summary(False))),
-    ("表2-5 建筑工程分类分项工程量清单", "JZGC", table("建筑工程分类分项工程量清单", boq_tender())),
-    ("表2-6 机电设备及安装工程分类分项工程量清单", "JDGC", table("机电设备及安装工程分类分项工程量清单", boq_tender())),
-    ("表2-7 金属结构设备及安装工程分类分项工程量清单", "JSGC", table("金属结构设备及安装工程分类分项工程量清单", boq_tender())),
-    ("表2-8 措施项目清单", "CSXM", table("措施项目清单", measures(False))),
-    ("表2-9 其他项目清单", "QTXM", table("其他项目清单", other_items())),
+    ("表2-5 建筑工程分类分项工程量清单", "JZGC", bill("建筑工程分类分项工程量清单", boq_tender(), tender=True)),
+    ("表2-6 机电设备及安装工程分类分项工程量清单", "JDGC",
+     bill("机电设备及安装工程分类分项工程量清单", boq_tender(), tender=True)),
+    ("表2-7 金属结构设备及安装工程分类分项工程量清单", "JSGC",
+     bill("金属结构设备及安装工程分类分项工程量清单", boq_tender(), tender=True)),
+    ("表2-8 措施项目清单", "CSXM", bill("措施项目清单", measures(False), tender=True)),
+    ("表2-9 其他项目清单", "QTXM", table("其他项目清单", other_items(), totals={"合计": TOP_LEVEL}, capitals=True)),
     ("表2-10 零星工作项目清单", "LXXM", table("零星工作项目清单", sporadic(False))),
     ("表2-11 招标人供应材料价格表", "RCJ_JGCL", table("招标人供应材料价格表", owner_materials(False))),
     ("表2-12 招标人提供施工设施表", "RCJ_JGJX", table("招标人提供施工设施表", owner_facilities())),
@@ -552,17 +639,19 @@ BID = [
     ("表3-1 封面", "JBXX", bid_cover),
     ("表3-2 投标总价", "JBXX", bid_total),
     ("表3-3 工程量清单计价汇总表", "GCHZ", table("工程量清单计价汇总表", summary(True))),
-    ("表3-4 建筑工程分类分项工程量清单计价表", "JZGC", table("建筑工程分类分项工程量清单计价表", boq_bid())),
+    ("表3-4 建筑工程分类分项工程量清单计价表", "JZGC", bill("建筑工程分类分项工程量清单计价表", boq_bid())),
     ("表3-5 机电设备及安装工程分类分项工程量清单计价表", "JDGC",
-     table("机电设备及安装工程分类分项工程量清单计价表", boq_bid_equipment(), True)),
+     bill("机电设备及安装工程分类分项工程量清单计价表", boq_bid_equipment(), True, ("建安合价", "设备费合价"))),
     ("表3-6 金属结构设备及安装工程分类分项工程量清单计价表", "JSGC",
-     table("金属结构设备及安装工程分类分项工程量清单计价表", boq_bid_equipment(), True)),
-    ("表3-7 措施项目清单计价表", "CSXM", table("措施项目清单计价表", measures(True))),
-    ("表3-8 其他项目清单计价表", "QTXM", table("其他项目清单计价表", other_items())),
+     bill("金属结构设备及安装工程分类分项工程量清单计价表", boq_bid_equipment(), True, ("建安合价", "设备费合价"))),
+    ("表3-7 措施项目清单计价表", "CSXM", bill("措施项目清单计价表", measures(True))),
+    ("表3-8 其他项目清单计价表", "QTXM", table("其他项目清单计价表", other_items(), totals={"合计": TOP_LEVEL}, capitals=True)),
     ("表3-9 零星工作项目计价表", "LXXM", table("零星工作项目计价表", sporadic(True))),
-    ("表3-10 工程量清单单价组合表", "GCLQD", table("工程量清单单价组合表", unit_price_composition(), True)),
+    ("表3-10 工程量清单单价组合表", "GCLQD",
+     table("工程量清单单价组合表", unit_price_composition(), True, highlight=DIVISION_CODES)),
     ("表3-11 单价计算表", "GCLQDEX", quota_analysis),
     ("表3-12 电、风、水、砂石基础单价汇总表", "RCJ_CJHZ", table("电、风、水、砂石基础单价汇总表", basic_prices())),
+    # Forms that share a number print in this order (the print window's built-in titles).
     ("表3-13 电价计算表", "DDJ", table("电价计算表", utility_price())),
     ("表3-13 风价计算表", "FDJ", table("风价计算表", utility_price())),
     ("表3-13 水价计算表", "SDJ", table("水价计算表", utility_price())),
@@ -572,10 +661,11 @@ BID = [
     ("表3-16 施工机械台班费汇总表", "JXTB", table("施工机械台班费汇总表", machines(), True)),
     ("表3-17 主要材料预算价格汇总表", "RCJ_ZYCL", table("主要材料预算价格汇总表", main_materials())),
     ("表3-17 主要材料用量", "RCJ_ZYCL", table("主要材料用量", material_quantities())),
-    ("表3-18 招标人供应材料价格汇总表", "ZBCLHZ", table("招标人供应材料价格汇总表", owner_materials(True))),
-    ("表3-18 参与商务标评审的工程量清单项目表", "JOINPSQD", table("参与商务标评审的工程量清单项目表", evaluated_items())),
+    ("表3-18 参与商务标评审的工程量清单项目表", "JOINPSQD",
+     table("参与商务标评审的工程量清单项目表", evaluated_items(), filter=EVALUATED, highlight=MODULE_HEADING)),
     ("表3-18 参与商务标评审的主要材料和设备价格表", "RCJ_ZYCL",
      table("参与商务标评审的主要材料和设备价格表", evaluated_materials())),
+    ("表3-18 招标人供应材料价格汇总表", "ZBCLHZ", table("招标人供应材料价格汇总表", owner_materials(True))),
 ]
 
 # The check report covers the whole project, every section in it: no section line.
