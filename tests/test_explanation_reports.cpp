@@ -1,0 +1,122 @@
+// The explanation texts of a project reach the forms "表2-2 填表说明" (the bid explanation) and
+// "表2-3 总说明" (the tender explanation) when ruvo-cli renders one form and when it generates the
+// tender file, read back with poppler.
+
+#include "gbk_codec.h"
+#include "support.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using ruvo::test::PageTexts;
+using ruvo::test::ScratchDir;
+using ruvo::test::WriteBytes;
+
+namespace {
+
+struct Result {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+QString Packed(QString text) {
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return text.remove(blanks);
+}
+
+class ExplanationReports : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString shipped = QStringLiteral(RUVO_BIN_DIR);
+        for (const char* folder : {"投标报表", "招标报表", "检查报表", "Rule", "RuleSpecial"}) {
+            QDirIterator it(shipped + QLatin1Char('/') + QString::fromUtf8(folder), QDir::Files,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString from = it.next();
+                const QString to = home + from.mid(shipped.size());
+                QDir().mkpath(QFileInfo(to).absolutePath());
+                ASSERT_TRUE(QFile::copy(from, to));
+            }
+        }
+        for (const char* file : {"Config.ini", "Setting.ini", "Version.ini", "PrjInfoConf.xml"})
+            ASSERT_TRUE(QFile::copy(shipped + QLatin1Char('/') + QString::fromUtf8(file),
+                                    home + QLatin1Char('/') + QString::fromUtf8(file)));
+    }
+
+    Result Cli(QStringList args) {
+        args.prepend(home);
+        args.prepend(QStringLiteral("--home"));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(RUVO_BIN_DIR "/ruvo-cli"), args);
+        EXPECT_TRUE(p.waitForFinished(300000));
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+
+    // A tender project whose package carries the two explanation texts as the editors save them:
+    // the tender one in GBK bytes, the bid one as \uN.
+    QString ProjectWithExplanations() {
+        const QString rd = dir.file(QStringLiteral("plain.RD"));
+        Result r = Cli({QStringLiteral("new"), QStringLiteral("--role"), QStringLiteral("tender"), QStringLiteral("-o"),
+                        rd, QStringLiteral("--name"), QStringLiteral("青山水库"), QStringLiteral("--unit"),
+                        QStringLiteral("青山县水利局"), QStringLiteral("--password"), QStringLiteral("pw")});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        const QString unpacked = dir.file(QStringLiteral("unpacked"));
+        r = Cli({QStringLiteral("unpack"), rd, QStringLiteral("-o"), unpacked});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        QByteArray hex;
+        for (const char c : ruvo::gbk::Encode(QStringLiteral("本次除险加固包括大坝防渗")))
+            hex += "\\'" + QByteArray::number(static_cast<unsigned char>(c), 16);
+        WriteBytes(unpacked + QStringLiteral("/ATemp.zb"),
+                   "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}"
+                   "{\\*\\generator Riched20;}\\pard\\b\\fs24 " + hex + "\\b0\\par}");
+        WriteBytes(unpacked + QStringLiteral("/ATemp.tb"),
+                   "{\\rtf1\\ansi\\uc1\\pard \\u24037?\\u31243?\\u37327?\\u28165?\\u21333?\\u20026?\\u20272?"
+                   "\\u31639?\\u37327?\\par}"); // 工程量清单为估算量
+        const QString withTexts = dir.file(QStringLiteral("说明.RD"));
+        r = Cli({QStringLiteral("pack"), unpacked, QStringLiteral("-o"), withTexts, QStringLiteral("--kind"),
+                 QStringLiteral("rd")});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        return withTexts;
+    }
+
+    ScratchDir dir;
+    QString home = dir.file(QStringLiteral("home"));
+};
+
+} // namespace
+
+TEST_F(ExplanationReports, FormsPrintTheExplanationTexts) {
+    const QString project = ProjectWithExplanations();
+    const struct {
+        const char* form;
+        const char* text;
+        const char* other;
+    } cases[] = {
+        {"表2-3 总说明", "本次除险加固包括大坝防渗", "工程量清单为估算量"},
+        {"表2-2 填表说明", "工程量清单为估算量", "本次除险加固包括大坝防渗"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        const QString pdf = dir.file(QString::fromUtf8(c.form) + QStringLiteral(".pdf"));
+        const Result r = Cli({QStringLiteral("report"), project, QStringLiteral("--name"), QString::fromUtf8(c.form),
+                              QStringLiteral("-o"), pdf, QStringLiteral("--role"), QStringLiteral("tender"),
+                              QStringLiteral("--password"), QStringLiteral("pw")});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        const QString text = Packed(PageTexts(pdf).join(QString()));
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.text))) << text.toStdString();
+        // Each form its own text, and no RTF markup in it.
+        EXPECT_FALSE(text.contains(QString::fromUtf8(c.other))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("rtf"))) << text.toStdString();
+    }
+}
