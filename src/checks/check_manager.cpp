@@ -54,7 +54,10 @@ bool IsExpressionType(const QString& checkType) {
 TCheckManger::TCheckManger(TCheckEnvironment environment, TCheckFactory* factory, ICalculatorManger* calculator)
     : env_(std::move(environment)), factory_(factory), calculator_(calculator) {}
 
-TCheckManger::~TCheckManger() = default;
+TCheckManger::~TCheckManger() {
+    if (freeing_.joinable())
+        freeing_.join();
+}
 
 void TCheckManger::Progress(int index, int count, const QString& message) const {
     if (progress_)
@@ -112,7 +115,20 @@ void TCheckManger::DropWorkingCopy() {
                 return true;
         return false;
     });
-    copy_.reset();
+    Discard(std::move(copy_), QString());
+}
+
+void TCheckManger::Discard(std::unique_ptr<TRVDataBase> copy, const QString& file) {
+    // A large copy holds hundreds of thousands of rows and a file of hundreds of megabytes: both are
+    // freed beside the making of the next one. Nothing points into the rows any more (findings name
+    // rows by table and position).
+    if (freeing_.joinable())
+        freeing_.join();
+    freeing_ = std::thread([old = std::move(copy), file]() mutable {
+        old.reset();
+        if (!file.isEmpty())
+            QFile::remove(file);
+    });
 }
 
 bool TCheckManger::MakeWorkingCopy(TRVDataBase* projectData, int partIndex, TSPrjList* singleProjects) {
@@ -133,8 +149,14 @@ bool TCheckManger::MakeWorkingCopy(TRVDataBase* projectData, int partIndex, TSPr
     // The previous copy goes first, so a run that stops early never leaves the last run's copy behind
     // as if it were this one's.
     QDir().mkpath(work);
-    if (QFileInfo::exists(target))
-        QFile::remove(target);
+    if (QFileInfo::exists(target)) {
+        const QString stale = target + QStringLiteral(".old");
+        QFile::remove(stale);
+        if (QFile::rename(target, stale))
+            Discard(nullptr, stale);
+        else
+            QFile::remove(target);
+    }
     // A part that cannot be read is refused: checking an empty copy would report a clean project.
     if (!QFileInfo(source).isFile() || QFileInfo::exists(target)) {
         Tell(QStringLiteral("无法建立检查副本：[%1]不能复制到[%2]，检查终止。").arg(source, target));

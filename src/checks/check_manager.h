@@ -14,6 +14,7 @@
 
 #include <QString>
 #include <memory>
+#include <thread>
 #include <unordered_set>
 
 namespace ruvo {
@@ -84,6 +85,8 @@ private:
     void Tell(const QString& text) const;
     // Frees the previous working copy together with the variables calculated over it.
     void DropWorkingCopy();
+    // Frees a working copy and deletes a file on a worker thread.
+    void Discard(std::unique_ptr<TRVDataBase> copy, const QString& file);
     // Copies the part's table file to the working copy and loads it; false after a message.
     bool MakeWorkingCopy(TRVDataBase* projectData, int partIndex, TSPrjList* singleProjects);
     void RunRound(const TCheckRW& rules, bool expressions, const TCheckContext& context);
@@ -95,6 +98,7 @@ private:
     std::unordered_set<const TCheckResult*> held_; // the findings of results_, for AddResult
     ProgressCallback progress_;
     std::unique_ptr<TRVDataBase> copy_;
+    std::thread freeing_; // frees the previous working copy while the next one loads
     QString ruleFolder_;
 };
 
