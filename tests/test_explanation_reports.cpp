@@ -83,6 +83,8 @@ protected:
         WriteBytes(unpacked + QStringLiteral("/ATemp.tb"),
                    "{\\rtf1\\ansi\\uc1\\pard \\u24037?\\u31243?\\u37327?\\u28165?\\u21333?\\u20026?\\u20272?"
                    "\\u31639?\\u37327?\\par}"); // 工程量清单为估算量
+        // The tender file carries the interface data.
+        WriteBytes(unpacked + QStringLiteral("/ZB.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root/>\n");
         const QString withTexts = dir.file(QStringLiteral("说明.RD"));
         r = Cli({QStringLiteral("pack"), unpacked, QStringLiteral("-o"), withTexts, QStringLiteral("--kind"),
                  QStringLiteral("rd")});
@@ -119,4 +121,31 @@ TEST_F(ExplanationReports, FormsPrintTheExplanationTexts) {
         EXPECT_FALSE(text.contains(QString::fromUtf8(c.other))) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("rtf"))) << text.toStdString();
     }
+}
+
+TEST_F(ExplanationReports, TenderFileDocumentCarriesTheTexts) {
+    const QString project = ProjectWithExplanations();
+    const QString target = dir.file(QStringLiteral("out/青山水库.zbs"));
+    Result r = Cli({QStringLiteral("generate"), project, QStringLiteral("-o"), target, QStringLiteral("--role"),
+                    QStringLiteral("tender"), QStringLiteral("--password"), QStringLiteral("pw"),
+                    QStringLiteral("--ignore-findings")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString unpacked = dir.file(QStringLiteral("zbs"));
+    r = Cli({QStringLiteral("unpack"), target, QStringLiteral("-o"), unpacked, QStringLiteral("--password"),
+             QStringLiteral("qz7391")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QStringList pages = PageTexts(unpacked + QStringLiteral("/青山水库.pdf"));
+    // Each text on the page of its own form.
+    auto pageOf = [&pages](const QString& text) {
+        for (int i = 0; i < pages.size(); ++i)
+            if (Packed(pages[i]).contains(text))
+                return i;
+        return -1;
+    };
+    const int general = pageOf(QStringLiteral("本次除险加固包括大坝防渗"));
+    const int fill = pageOf(QStringLiteral("工程量清单为估算量"));
+    ASSERT_GE(general, 0);
+    ASSERT_GE(fill, 0);
+    EXPECT_TRUE(Packed(pages[general]).contains(QStringLiteral("总说明")));
+    EXPECT_TRUE(Packed(pages[fill]).contains(QStringLiteral("填表说明")));
 }
