@@ -58,7 +58,9 @@ QByteArray Template() {
     s += QStringLiteral(R"(</TfrxColumnHeader><TfrxMasterData Name="MD" Top="120" Height="22" Width="718" DataSetName="Dataset" Stretched="True" AllowSplit="True">)");
     for (const auto& c : cols)
         s += Memo(c.left, c.width, QStringLiteral("[Dataset.\"%1\"]").arg(QString::fromUtf8(c.field)), QString::fromUtf8(c.extra));
-    s += QStringLiteral(R"(</TfrxMasterData><TfrxPageFooter Name="PF" Top="300" Height="22" Width="718"><TfrxMemoView Name="F" Left="0" Top="0" Width="718" Height="20" HAlign="haCenter" Text="第 [Page#] 页 共 [TotalPages#] 页"/></TfrxPageFooter></TfrxReportPage></TfrxReport>)");
+    // A closing total and a subtotal per page, as the bills print them: aggregates fed as rows print.
+    s += QStringLiteral(R"(</TfrxMasterData><TfrxFooter Name="FT" Top="200" Height="22" Width="718"><TfrxMemoView Name="Sum" Left="0" Top="0" Width="718" Height="20" HAlign="haRight" Text="合计：[SUM(&lt;Dataset.&quot;建安合价&quot;&gt;,MD)]"/></TfrxFooter>)");
+    s += QStringLiteral(R"(<TfrxPageFooter Name="PF" Top="300" Height="22" Width="718"><TfrxMemoView Name="F" Left="0" Top="0" Width="718" Height="20" HAlign="haCenter" Text="本页小计：[SUM(RoundTo(&lt;Dataset.&quot;建安合价&quot;&gt;,-2),MD)]  第 [Page#] 页 共 [TotalPages#] 页"/></TfrxPageFooter></TfrxReportPage></TfrxReport>)");
     return s.toUtf8();
 }
 
