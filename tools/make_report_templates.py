@@ -319,6 +319,10 @@ SUMMARY_TOTAL = ("[IIF(<Dataset.\"Level\">=2, '　　', '')]""[Dataset.\"项目�
                  "'（大写：' + RMB(<Dataset.\"合计\">) + '）', '')]")
 
 
+# The summary's grand total row prints bold.
+GRAND_TOTAL = "<Dataset.\"引用号\"> = 'YSST_GCHZ_HJ'"
+
+
 def summary(bid):
     return [("序号", 15, SUMMARY_NUMBER, "raw_center"), ("工程项目名称", 95, SUMMARY_TOTAL, "raw"),
             ("金额（元）", 45, "合计", "money"), ("备注", 30, "备注", "text")]
@@ -619,7 +623,7 @@ TENDER = [
     ("表2-1 封面", "JBXX", tender_cover),
     ("表2-2 填表说明", "JBXXEX", lambda: explanation_page("填表说明")),
     ("表2-3 总说明", "JBXXEX", lambda: explanation_page("总说明")),
-    ("表2-4 工程量清单汇总表", "GCHZ", table("工程量清单汇总表", summary(False))),
+    ("表2-4 工程量清单汇总表", "GCHZ", table("工程量清单汇总表", summary(False), highlight=GRAND_TOTAL)),
     ("表2-5 建筑工程分类分项工程量清单", "JZGC", bill("建筑工程分类分项工程量清单", boq_tender(), tender=True)),
     ("表2-6 机电设备及安装工程分类分项工程量清单", "JDGC",
      bill("机电设备及安装工程分类分项工程量清单", boq_tender(), tender=True)),
@@ -638,7 +642,7 @@ BID = [
     ("表3-0 投标函及附录", "JBXX", bid_letter),
     ("表3-1 封面", "JBXX", bid_cover),
     ("表3-2 投标总价", "JBXX", bid_total),
-    ("表3-3 工程量清单计价汇总表", "GCHZ", table("工程量清单计价汇总表", summary(True))),
+    ("表3-3 工程量清单计价汇总表", "GCHZ", table("工程量清单计价汇总表", summary(True), highlight=GRAND_TOTAL)),
     ("表3-4 建筑工程分类分项工程量清单计价表", "JZGC", bill("建筑工程分类分项工程量清单计价表", boq_bid())),
     ("表3-5 机电设备及安装工程分类分项工程量清单计价表", "JDGC",
      bill("机电设备及安装工程分类分项工程量清单计价表", boq_bid_equipment(), True, ("建安合价", "设备费合价"))),
