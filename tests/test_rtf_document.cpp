@@ -218,8 +218,15 @@ TEST(RtfDocument, EditorDocumentRoundTrip) {
     coloured.setFontUnderline(true);
     c.insertText(S("第二段"), coloured);
 
+    QFont base(S("宋体"));
+    base.setPointSizeF(10.5);
+    doc.setDefaultFont(base);
+    const QByteArray saved = TRtfDocument::Save(doc);
+    // Text in the default font says so: other readers default to other sizes.
+    EXPECT_TRUE(saved.contains("\\fs21 ")) << saved.constData();
+
     QTextDocument back;
-    TRtfDocument::Load(TRtfDocument::Save(doc), back);
+    TRtfDocument::Load(saved, back);
     ASSERT_EQ(back.blockCount(), 2);
     EXPECT_EQ(back.toPlainText(), doc.toPlainText());
     const QTextBlock first = back.firstBlock();

@@ -582,6 +582,8 @@ QString TRtfDocument::PlainText(const QByteArray& bytes) {
 
 TRtfDocument TRtfDocument::FromTextDocument(const QTextDocument& doc) {
     TRtfDocument out;
+    // Text in the editor's default font is written with that font: other readers have other defaults.
+    const QFont base = doc.defaultFont();
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         Paragraph para;
         para.alignment = AlignmentOf(block.blockFormat().alignment());
@@ -594,7 +596,9 @@ TRtfDocument TRtfDocument::FromTextDocument(const QTextDocument& doc) {
             run.text = fragment.text();
             const QStringList families = f.fontFamilies().toStringList();
             run.font = families.isEmpty() ? QString() : families.front();
-            run.pointSize = f.fontPointSize();
+            if (run.font.isEmpty())
+                run.font = base.family();
+            run.pointSize = f.fontPointSize() > 0 ? f.fontPointSize() : std::max(base.pointSizeF(), 0.0);
             run.bold = f.fontWeight() > QFont::Medium;
             run.italic = f.fontItalic();
             run.underline = f.fontUnderline();
