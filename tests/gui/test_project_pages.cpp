@@ -5,9 +5,11 @@
 #include "data_control.h"
 #include "gbk_codec.h"
 #include "ini_file.h"
+#include "main_window.h"
 #include "other_specialty_page.h"
 #include "program_folder.h"
 #include "project_window.h"
+#include "project_window_child.h"
 #include "shell_dialogs.h"
 #include "support.h"
 #include "tables.h"
@@ -20,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QAction>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -645,4 +648,42 @@ TEST_F(ProjectPages, OtherSpecialtyRowsAreShownAndDeletedWithTheirFiles) {
     ASSERT_EQ(list.Count(), 1);
     EXPECT_EQ(Text(*list.Items(0), "名称"), QStringLiteral("通信"));
     EXPECT_EQ(grid->rowCount(), 1);
+}
+
+TEST_F(ProjectPages, TheMainWindowsCommandImportsIntoTheBidProjectWhileItsPageIsShown) {
+    const QString package = home + QStringLiteral("招标文件/青山水库.RD");
+    {
+        auto tender = Make(true);
+        ASSERT_TRUE(tender->NewTenderProject(kAttrs));
+        ASSERT_TRUE(tender->SaveAs(package)) << ui.messages.join(u'\n').toStdString();
+        ASSERT_TRUE(tender->Close(false));
+    }
+    QFile::copy(kShipped + QStringLiteral("MenuSet.ini"), home + QStringLiteral("MenuSet.ini"));
+    TStartup startup;
+    startup.setInfo.IsTender = false;
+    startup.switches = LoadSwitches(home);
+    TfrmMain main(startup, ui, dialogs);
+    main.SetProjectChildFactory(ProjectWindowFactory(ui));
+    ui.password = QStringLiteral("pw");
+    ASSERT_TRUE(main.OpenProjectPackage(package)) << ui.messages.join(u'\n').toStdString();
+    auto* child = qobject_cast<TProjectWindow*>(main.ProjectChild());
+    ASSERT_NE(child, nullptr);
+    QAction* command = main.Item(QStringLiteral("TspImportOther"));
+    ASSERT_NE(command, nullptr);
+    EXPECT_FALSE(command->isEnabled());
+    child->Pages()->setCurrentWidget(child->findChild<QWidget*>(QStringLiteral("CxTSqtzyxm")));
+    EXPECT_TRUE(command->isEnabled());
+
+    const QString pdf = home + QStringLiteral("泵站.pdf");
+    WriteBytes(pdf, "%PDF-1.4");
+    dialogs.files = {pdf};
+    ui.messages.clear();
+    command->trigger();
+    EXPECT_EQ(ui.messages, QStringList{QStringLiteral("导入成功!")});
+    EXPECT_EQ(main.Session().ProjectData().QTZYXM().Count(), 1);
+
+    child->Pages()->setCurrentIndex(0);
+    EXPECT_FALSE(command->isEnabled());
+    ui.answer = TButton::No;
+    main.CloseProject();
 }
