@@ -3,6 +3,7 @@
 // folder with scripted answers.
 
 #include "edf_file.h"
+#include "zip_container.h"
 #include "ini_file.h"
 #include "main_window.h"
 #include "program_folder.h"
@@ -21,6 +22,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
+#include <QTimer>
 #include <QToolBar>
 #include <deque>
 
@@ -371,6 +374,41 @@ TEST_F(MainWindow, AProjectsLifeThroughTheWindowsCommands) {
     EXPECT_TRUE(w.close());
     EXPECT_FALSE(w.Session().IsOpen());
     EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("我的工程/scratch.txt")));
+}
+
+TEST_F(MainWindow, GeneratingPacksTheFileInThePackingWindow) {
+    TfrmMain& w = Make(true);
+    w.show();
+    dialogs.attributes = kAttrs;
+    Item("TbxNew")->trigger();
+    ASSERT_NE(w.ProjectChild(), nullptr) << ui.messages.join(u'\n').toStdString();
+    // A tender file carries the project's standard interface data.
+    WriteBytes(w.Session().WorkingFolder() + QStringLiteral("ZB.xml"), "<?xml version=\"1.0\"?><JingJiBiao/>");
+
+    // The packing window is up while the worker packs: caught from the modal loop it runs.
+    QStringList seen;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == u"FrmFile" && top->isVisible() && !seen.contains(top->windowTitle()))
+                seen << top->windowTitle();
+    });
+    watch.start(1);
+    const QString target = home + QStringLiteral("招标文件/青山水库.zbs");
+    dialogs.files = {target};
+    ui.messages.clear();
+    Item("TBXBS")->trigger();
+    watch.stop();
+    EXPECT_EQ(ui.messages.last(), QStringLiteral("生成标书成功！")) << ui.messages.join(u'\n').toStdString();
+    EXPECT_EQ(seen, QStringList{QStringLiteral("生成投标文件")});
+
+    ASSERT_TRUE(QFileInfo::exists(target));
+    QStringList names;
+    for (const TZipEntryInfo& e : ListZipContainer(target))
+        names << e.name;
+    EXPECT_TRUE(names.contains(QStringLiteral("青山水库.RD"))) << names.join(u',').toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("BusConf.xml"))) << names.join(u',').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".bak")));
 }
 
 TEST_F(MainWindow, ExportImportAndTheirRefusals) {

@@ -11,6 +11,7 @@
 #include "user_interaction.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -31,6 +32,9 @@ struct TGenerateHooks {
     std::function<QString(const QString& folder, const QString& filter, const QString& proposed)> chooseTarget;
     std::function<bool(const QString& packagePath)> buildBidDocumentPdf; // the document PDF; none fails
     std::function<void(const QString& text)> setStatus;
+    // Packs the tender or bid file (the packing window); none packs here, without a window.
+    std::function<bool(const QStringList& files, const QString& target, const QString& password, QString* error)>
+        packFiles;
 };
 
 class TProjectSession : public IChildD, public ISPrjHost {
@@ -112,7 +116,7 @@ public:
     bool GenerateBidDocument(const TGenerateHooks& hooks);
     // Describes the file in BusConf.xml (with the published basic information) and packs package,
     // document PDF, interface XML (tendering) and BusConf.xml into `targetPath`.
-    bool PackBidFile(const QString& packagePath, const QString& targetPath);
+    bool PackBidFile(const QString& packagePath, const QString& targetPath, const TGenerateHooks& hooks = {});
     // Generation runs that got past the save dialog.
     int GenerationRuns() const { return generationRuns_; }
 

@@ -124,7 +124,7 @@ bool TProjectSession::GenerateBidDocument(const TGenerateHooks& hooks) {
             }
             const QString targetPath = WithSuffix(packagePath, QLatin1Char('.') + extension);
             ok = placed && hooks.buildBidDocumentPdf && hooks.buildBidDocumentPdf(packagePath) &&
-                 PackBidFile(packagePath, targetPath);
+                 PackBidFile(packagePath, targetPath, hooks);
         }
     } catch (const std::exception& e) {
         UI().ShowInfo(QString::fromUtf8(e.what()));
@@ -142,7 +142,7 @@ bool TProjectSession::GenerateBidDocument(const TGenerateHooks& hooks) {
     return ok;
 }
 
-bool TProjectSession::PackBidFile(const QString& packagePath, const QString& targetPath) {
+bool TProjectSession::PackBidFile(const QString& packagePath, const QString& targetPath, const TGenerateHooks& hooks) {
     if (!IsOpen())
         return false;
     const bool isTender = ctx_.isTender;
@@ -218,7 +218,9 @@ bool TProjectSession::PackBidFile(const QString& packagePath, const QString& tar
     }
     entries << busConf;
     QString error;
-    if (!PackFiles(entries, targetPath, ctx_.switches.ArchivePassword, &error)) {
+    const bool packed = hooks.packFiles ? hooks.packFiles(entries, targetPath, ctx_.switches.ArchivePassword, &error)
+                                        : PackFiles(entries, targetPath, ctx_.switches.ArchivePassword, &error);
+    if (!packed) {
         if (!error.isEmpty())
             WriteLog(error);
         UI().ShowInfo(QStringLiteral("压缩失败！"));

@@ -1,4 +1,5 @@
 #include "main_window.h"
+#include "packing_window.h"
 
 #include "bid_document.h"
 #include "check_gate.h"
@@ -591,6 +592,8 @@ void TfrmMain::GenerateBidDocument() {
         return ok;
     };
     hooks.setStatus = [this](const QString& text) { SetStatus(text); };
+    hooks.packFiles = [this](const QStringList& files, const QString& target, const QString& password,
+                             QString* error) { return PackFiles(files, target, password, this, error); };
     if (s.GenerateBidDocument(hooks))
         ++generated_;
 }
