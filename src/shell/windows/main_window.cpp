@@ -1,5 +1,4 @@
 #include "main_window.h"
-#include "packing_window.h"
 
 #include "bid_document.h"
 #include "check_gate.h"
@@ -8,6 +7,7 @@
 #include "folders.h"
 #include "ini_file.h"
 #include "menu_set.h"
+#include "packing_window.h"
 #include "pdf_control.h"
 #include "program_folder.h"
 #include "progress_window.h"
