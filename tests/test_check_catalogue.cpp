@@ -1113,6 +1113,8 @@ struct FeePage : IChildD {
     QString taxRegion, category, nature;
     void CommitEdits(bool, const ProgressCallback&) override {}
     void RefreshGrids() override {}
+    QByteArray GetBidExplanation(bool) override { return {}; }
+    QByteArray GetTenderExplanation(bool) override { return {}; }
     QString GetTaxRegion() override { return taxRegion; }
     QString GetProjectCategory() override { return category; }
     QString GetProjectNature() override { return nature; }

@@ -1,6 +1,7 @@
 // ruvo-cli report and generate over the shipped program folder, headless, read back with qpdf and
 // poppler as a tendering platform would read the files.
 
+#include "bid_document_catalogue.h"
 #include "support.h"
 
 #include <QDir>
@@ -140,11 +141,9 @@ TEST_F(CliReport, GeneratesABidFileFromEveryShippedForm) {
     EXPECT_EQ(r.code, 0) << r.out.toStdString();
 
     // Every shipped bid form is in the document: the project's under the root, the rest under the
-    // single project, each in report-number order.
-    QStringList forms = QDir(home + QStringLiteral("/投标报表")).entryList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Name);
-    for (QString& f : forms)
-        f.chop(4);
-    std::stable_sort(forms.begin(), forms.end(), [](const QString& a, const QString& b) { return Number(a) < Number(b); });
+    // single project, each in the order of the report list (by number; forms that share one in the
+    // order of the built-in titles).
+    const QStringList forms = ruvo::ReportNamesIn(home + QStringLiteral("/投标报表"));
     QStringList expected;
     for (const QString& f : forms)
         if (Number(f) <= 2)

@@ -7,7 +7,6 @@
 #include "cli_session.h"
 #include "error.h"
 #include "report_factory.h"
-#include "rtf_document.h"
 #include "rv_xml_database.h"
 
 #include <QDir>
@@ -40,14 +39,6 @@ int SingleProjectIndex(const Args& a, TProjectSession& session) {
     return index;
 }
 
-// The explanation texts of "表2-2 填表说明" (the bid explanation) and "表2-3 总说明" (the tender
-// explanation), as the editors saved them.
-void SetExplanationTexts(TReportRunOptions& options, const TProjectSession& session) {
-    options.fillInstructions = session.hasBidExplanation ? TRtfDocument::PlainText(session.bidExplanation) : QString();
-    options.generalInstructions =
-        session.hasTenderExplanation ? TRtfDocument::PlainText(session.tenderExplanation) : QString();
-}
-
 TBidDocumentContext DocumentContext(TProjectSession& session) {
     TBidDocumentContext c;
     c.programFolder = session.Context().programFolder;
@@ -59,15 +50,6 @@ TBidDocumentContext DocumentContext(TProjectSession& session) {
     c.project = &session.ProjectData();
     c.projectName = session.Attributes().ProjectName;
     c.ui = &session.UI();
-    // The document's forms with the explanation texts in them.
-    TReportRunOptions options;
-    options.role = c.isTender ? TReportRole::Tender : TReportRole::Bid;
-    options.isTender = c.isTender;
-    options.watermarkColor = c.watermarkColor;
-    SetExplanationTexts(options, session);
-    c.renderer = [options](const TReportPdfJob& job, const QString& pdfPath) {
-        return RenderReportPdf(job.templatePath, job.tables, job.project, job.sectionName, pdfPath, options);
-    };
     return c;
 }
 
@@ -147,7 +129,7 @@ int Report(const QStringList& argv) {
     options.ui = &ui;
     options.isTender = isTender;
     options.role = templatePath.contains(QStringLiteral("/招标报表/")) ? TReportRole::Tender : TReportRole::Bid;
-    SetExplanationTexts(options, *session);
+    options.projectWindow = session.get();
     TSPrjData& sprj = *session->SingleProjects()[std::size_t(index)];
     const int pages =
         RenderReportPdf(templatePath, &sprj.DataBase(), &session->ProjectData(), sprj.Name(), out, options);

@@ -33,11 +33,13 @@ TBidDocument::TBidDocument(TBidDocumentContext context) : ctx_(std::move(context
     if (!ctx_.renderer) {
         const bool isTender = ctx_.isTender;
         const QColor color = ctx_.watermarkColor;
-        ctx_.renderer = [isTender, color](const TReportPdfJob& job, const QString& pdfPath) {
+        IChildD* window = ctx_.projectWindow;
+        ctx_.renderer = [isTender, color, window](const TReportPdfJob& job, const QString& pdfPath) {
             TReportRunOptions options;
             options.role = isTender ? TReportRole::Tender : TReportRole::Bid;
             options.isTender = isTender;
             options.watermarkColor = color;
+            options.projectWindow = window;
             return RenderReportPdf(job.templatePath, job.tables, job.project, job.sectionName, pdfPath, options);
         };
     }

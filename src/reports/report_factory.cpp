@@ -222,7 +222,13 @@ void Configure(TReportBase& report, const QString& templatePath, TRVDataBase* ta
     report.SetWatermarkColor(o.watermarkColor);
     if (explanation)
         if (auto* jbxx = dynamic_cast<TJBXXReport*>(&report))
-            jbxx->SetExplanationTexts(o.fillInstructions, o.generalInstructions);
+            jbxx->SetExplanationTexts(
+                o.fillInstructions.isEmpty() && o.projectWindow
+                    ? QString::fromUtf8(o.projectWindow->GetBidExplanation(true))
+                    : o.fillInstructions,
+                o.generalInstructions.isEmpty() && o.projectWindow
+                    ? QString::fromUtf8(o.projectWindow->GetTenderExplanation(true))
+                    : o.generalInstructions);
     if (auto* check = dynamic_cast<TCheckReport*>(&report)) {
         check->SetResults(o.checkResults);
         check->SetTender(o.isTender);

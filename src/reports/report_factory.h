@@ -4,6 +4,7 @@
 // report in its modes. Windows (preview, designer, PDF viewer) belong to the desktop program: it
 // implements IReportWindows; every other mode works headless.
 
+#include "ichildd.h"
 #include "report_base.h"
 
 #include <QColor>
@@ -84,9 +85,11 @@ struct TReportRunOptions {
     TReportRole role = TReportRole::Auto; // Auto: "招标报表" folder → tender, else bid
     QString watermarkText;
     QColor watermarkColor = QColor(128, 128, 128);
-    // The project window's explanation texts for "表2-2 填表说明" and "表2-3 总说明".
+    // The explanation texts of "表2-2 填表说明" (the bid explanation) and "表2-3 总说明" (the tender
+    // explanation): given here, or else asked of the project window.
     QString fillInstructions;
     QString generalInstructions;
+    IChildD* projectWindow = nullptr;
     // The check results for the compliance-check report; none: the process-wide registry.
     const std::vector<TCheckResultsEntry>* checkResults = nullptr;
     bool isTender = false;              // role of the program (rule files of the check report)

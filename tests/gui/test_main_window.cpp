@@ -2,6 +2,7 @@
 // flag, the report lists, and a project's life through the window's own commands on a real program
 // folder with scripted answers.
 
+#include "data_control.h"
 #include "edf_file.h"
 #include "zip_container.h"
 #include "ini_file.h"
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <deque>
@@ -494,6 +496,60 @@ TEST_F(MainWindow, TheProgramsProjectWindowIsTheChild) {
     EXPECT_EQ(ui.messages.last(), QStringLiteral("列配置文件不存在,无法打开...."));
     EXPECT_EQ(w.ProjectChild(), nullptr);
     EXPECT_FALSE(w.Session().IsOpen());
+}
+
+TEST_F(MainWindow, EditsInTheProjectWindowReachReportsAndSaves) {
+    TfrmMain& w = Make(true);
+    w.SetProjectChildFactory(ProjectWindowFactory(ui));
+    w.show();
+    dialogs.attributes = kAttrs;
+    Item("TbxNew")->trigger();
+    auto* window = qobject_cast<TProjectWindow*>(w.ProjectChild());
+    ASSERT_NE(window, nullptr) << ui.messages.join(u'\n').toStdString();
+
+    // A cell of the basic information and the tender explanation, edited and not committed by hand.
+    TDataControl* jbxx = window->Binding(QStringLiteral("DataViewjbxx"));
+    ASSERT_NE(jbxx, nullptr);
+    int content = -1;
+    for (int c = 0; c < jbxx->columnCount(); ++c)
+        if (jbxx->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == u"内容")
+            content = c;
+    ASSERT_GE(content, 0);
+    ASSERT_GT(jbxx->rowCount(), 1) << "the new project's basic information";
+    int row = -1; // the last row the tendering side may fill in
+    for (int r = 1; r < jbxx->rowCount(); ++r)
+        if (jbxx->flags(jbxx->index(r, content)) & Qt::ItemIsEditable)
+            row = r;
+    ASSERT_GT(row, 0);
+    ASSERT_TRUE(jbxx->setData(jbxx->index(row, content), QStringLiteral("编辑过的内容"), Qt::EditRole));
+    window->TenderExplanationEditor()->setPlainText(QStringLiteral("本工程位于青山县境内"));
+
+    // The report of the tender explanation shows the editor's text.
+    QAction* general = nullptr;
+    for (QAction* a : Item("TbxZBReport")->menu()->actions())
+        if (a->text() == u"表2-3 总说明")
+            general = a;
+    ASSERT_NE(general, nullptr);
+    general->trigger();
+    ASSERT_EQ(dialogs.shownPdfs.size(), 1) << ui.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(ruvo::test::PageTexts(dialogs.shownPdfs.front()).join(u'\n').contains(QStringLiteral("本工程位于青山县境内")));
+
+    // Saved through the main window, closed without another save, opened again: both edits are there.
+    const QString saved = home + QStringLiteral("招标文件/青山水库.RD");
+    dialogs.files = {saved};
+    Item("TbxSave")->trigger();
+    ui.answer = TButton::No;
+    Item("TbxClose")->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.ProjectChild(), nullptr);
+    ui.password = QStringLiteral("pw");
+    dialogs.files = {saved};
+    Item("TbxOpen")->trigger();
+    window = qobject_cast<TProjectWindow*>(w.ProjectChild());
+    ASSERT_NE(window, nullptr) << ui.messages.join(u'\n').toStdString();
+    jbxx = window->Binding(QStringLiteral("DataViewjbxx"));
+    EXPECT_EQ(jbxx->data(jbxx->index(row, content), Qt::DisplayRole).toString(), QStringLiteral("编辑过的内容"));
+    EXPECT_EQ(window->TenderExplanationEditor()->toPlainText(), QStringLiteral("本工程位于青山县境内"));
 }
 
 TEST_F(MainWindow, NewBidProjectFromAReceivedTender) {

@@ -156,7 +156,10 @@ struct TProjectWindow::Impl {
     bool inTreeChange = false;
 };
 
-TProjectWindow::~TProjectWindow() = default;
+TProjectWindow::~TProjectWindow() { session_.SetPendingEdits({}); }
+
+QByteArray TProjectWindow::GetBidExplanation(bool asText) { return session_.GetBidExplanation(asText); }
+QByteArray TProjectWindow::GetTenderExplanation(bool asText) { return session_.GetTenderExplanation(asText); }
 
 bool TProjectWindow::CanOpen(const TProjectSession& session, IUserInteraction& ui) {
     if (QFile::exists(session.Context().programFolder + QStringLiteral("GridColumns.ini")))
@@ -481,7 +484,9 @@ TProjectWindow::TProjectWindow(TProjectSession& session, IUserInteraction& ui, b
         });
     }
     d->explanations = new TExplanationPages(*this, session, ui);
+    d->explanations->SetDialogs([this]() -> IShellDialogs& { return Dialogs(); });
     d->explanations->Install();
+    session.SetPendingEdits([this] { TakeEdits(); });
 
     // --- Tree, hot key, menus --------------------------------------------------------------------
     connect(d->tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* cur, QTreeWidgetItem* prev) {
@@ -768,7 +773,7 @@ bool TProjectWindow::RenameSingleProject(int index, const QString& name) {
 
 // --- IChildD ----------------------------------------------------------------------------------------
 
-void TProjectWindow::CommitEdits(bool saveToFiles, const ProgressCallback& progress) {
+void TProjectWindow::TakeEdits() {
     // An editor still open writes its cell first (its delegate commits when it loses the focus).
     if (QWidget* editor = QApplication::focusWidget(); editor && isAncestorOf(editor))
         editor->clearFocus();
@@ -780,7 +785,11 @@ void TProjectWindow::CommitEdits(bool saveToFiles, const ProgressCallback& progr
             entry.binding->GridToList();
     d->explanations->CommitTo(session_);
     SaveFeeSettings();
-    session_.CommitEdits(saveToFiles, progress);
+}
+
+void TProjectWindow::CommitEdits(bool saveToFiles, const ProgressCallback& progress) {
+    session_.CommitEdits(saveToFiles, progress); // takes this window's edits first
+
     // The project file lists the single projects too, so one added or removed since the last save
     // is not lost with the files that were just written.
     if (saveToFiles)

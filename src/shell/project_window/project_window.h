@@ -57,6 +57,8 @@ public:
     // IChildD
     void CommitEdits(bool saveToFiles, const ProgressCallback& progress = {}) override;
     void RefreshGrids() override;
+    QByteArray GetBidExplanation(bool asText) override;
+    QByteArray GetTenderExplanation(bool asText) override;
     QString GetTaxRegion() override;
     QString GetProjectCategory() override;
     QString GetProjectNature() override;
@@ -114,6 +116,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Moves the edits of the grids, the explanation editors and the fee selectors into the session.
+    void TakeEdits();
     void BuildTree();
     QTreeWidgetItem* AddSPrjNode(QTreeWidgetItem* project, const QString& name);
     QTreeWidgetItem* ProjectNode() const;

@@ -16,6 +16,10 @@ public:
     virtual void CommitEdits(bool saveToFiles, const ProgressCallback& progress = {}) = 0;
     // Shows the tables again after someone else changed them.
     virtual void RefreshGrids() = 0;
+    // The bid and tender explanations: with `asText` their plain text (UTF-8), otherwise the rich
+    // text as the editors save it.
+    virtual QByteArray GetBidExplanation(bool asText) = 0;
+    virtual QByteArray GetTenderExplanation(bool asText) = 0;
     // The fee-rate page's selections (计税施工地区, 工程类别, 工程性质); empty when nothing is chosen.
     virtual QString GetTaxRegion() = 0;
     virtual QString GetProjectCategory() = 0;

@@ -2,6 +2,7 @@
 
 #include "folders.h"
 #include "ini_file.h"
+#include "rtf_document.h"
 
 #include <QDir>
 #include <QFile>
@@ -162,6 +163,8 @@ bool TProjectSession::ModifyAttributes(const TPrjAttrInput& in) {
 void TProjectSession::CommitEdits(bool saveToFiles, const ProgressCallback& progress) {
     if (!project_)
         return;
+    if (takeEdits_)
+        takeEdits_();
     // The basic-information grid shows the project's rows; the current single project takes them.
     if (!sprjs_.empty())
         Current().DataBase().List(TableId::JBXX)->Assign(project_->JBXX());
@@ -172,6 +175,22 @@ void TProjectSession::CommitEdits(bool saveToFiles, const ProgressCallback& prog
         sprjs_.front()->DataBase().List(TableId::JBXX)->Assign(project_->JBXX());
     for (const auto& sprj : sprjs_)
         sprj->DataBase().SaveAll(progress);
+}
+
+QByteArray TProjectSession::GetBidExplanation(bool asText) {
+    if (takeEdits_)
+        takeEdits_();
+    if (!hasBidExplanation)
+        return {};
+    return asText ? TRtfDocument::PlainText(bidExplanation).toUtf8() : bidExplanation;
+}
+
+QByteArray TProjectSession::GetTenderExplanation(bool asText) {
+    if (takeEdits_)
+        takeEdits_();
+    if (!hasTenderExplanation)
+        return {};
+    return asText ? TRtfDocument::PlainText(tenderExplanation).toUtf8() : tenderExplanation;
 }
 
 QString TProjectSession::GetBidderName() {

@@ -68,10 +68,15 @@ public:
     bool RenameSingleProject(int index, const QString& name);
     // The project attributes dialog in modify mode: true when taken ("工程属性修改成功!" shown).
     bool ModifyAttributes(const TPrjAttrInput& in);
+    // The window that shows the project keeps edits of its grids and editors until it hands them
+    // over: every commit, and so every save, report, check and generation, takes them first.
+    void SetPendingEdits(std::function<void()> takeEdits) { takeEdits_ = std::move(takeEdits); }
 
     // IChildD
     void CommitEdits(bool saveToFiles, const ProgressCallback& progress = {}) override;
     void RefreshGrids() override {}
+    QByteArray GetBidExplanation(bool asText) override;
+    QByteArray GetTenderExplanation(bool asText) override;
     QString GetTaxRegion() override { return taxRegion; }
     QString GetProjectCategory() override { return projectCategory; }
     QString GetProjectNature() override { return projectNature; }
@@ -139,6 +144,7 @@ private:
     TSPrjList sprjs_;
     int current_ = 0;
     QString currentFile_;
+    std::function<void()> takeEdits_;
     int generationRuns_ = 0;
 };
 

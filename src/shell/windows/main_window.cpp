@@ -627,6 +627,7 @@ void TfrmMain::RunReport(const QString& templatePath) {
     options.ui = &ui_;
     options.isTender = IsTender();
     options.role = templatePath.contains(QStringLiteral("/招标报表/")) ? TReportRole::Tender : TReportRole::Bid;
+    options.projectWindow = &s;
     QFile::remove(pdf);
     int pages = 0;
     try {
