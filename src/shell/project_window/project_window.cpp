@@ -321,6 +321,10 @@ TProjectWindow::TProjectWindow(TProjectSession& session, IUserInteraction& ui, b
         auto* panel2 = buttonPanel(info);
         panel2->setObjectName(QStringLiteral("Panel2"));
         addButtons(panel2, QStringLiteral("Panel2"), {{"获取项目经理", 999}, {"获取企业资质", 999}}, true);
+        // The platform's project managers and qualifications come with the online services.
+        for (QPushButton* b : panel2->findChildren<QPushButton*>())
+            connect(b, &QPushButton::clicked, this,
+                    [this] { ui_.ShowInfo(QStringLiteral("本程序中尚未提供此功能。"), QStringLiteral("提示")); });
         qobject_cast<QHBoxLayout*>(panel2->layout())->addStretch();
         l->addWidget(panel2);
         d->jbxx = new TDataControl(TBindingKind::JBXX, QStringLiteral("DataViewjbxx"), &d->env, this);
