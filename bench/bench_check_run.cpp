@@ -4,6 +4,7 @@
 // copy, measured in the same process. Target: the run within 1.5 times the load. Prints one JSON object.
 //
 //   load_all      a fresh TRVDataBase on the working copy, LoadAll (construction not timed)
+//   save_all      SaveAll of that loaded copy under another name, as the run writes its copy
 //   check_run     Run (kind 0) of a check manager over the project's table file
 //   Each figure is the median of the repetitions, which follow one untimed round.
 //
@@ -169,7 +170,8 @@ int main(int argc, char** argv) {
                 Fail("cannot settle the project");
         }
 
-        std::vector<double> load, checkRun;
+        std::vector<double> load, save, checkRun;
+        const QString savedCopy = work + QStringLiteral("saved.dat");
         std::size_t findings = 0;
         for (int r = -1; r < repetitions; ++r) {
             const double c = Seconds(run);
@@ -178,14 +180,21 @@ int main(int argc, char** argv) {
             const double l = Seconds([&] { copy->LoadAll(); });
             if (copy->List(TableId::JZGC)->Count() != BoqRowsOf(TableId::JZGC, shape))
                 Fail("the working copy does not hold the project's rows");
+            copy->File()->SetDurable(false);
+            copy->File()->WriteNextTo(savedCopy);
+            const double s = Seconds([&] { copy->SaveAll(); });
+            copy.reset();
+            QFile::remove(savedCopy);
             if (r >= 0) {
                 load.push_back(l);
+                save.push_back(s);
                 checkRun.push_back(c);
             }
         }
 
         const double loadMedian = Median(load), runMedian = Median(checkRun);
         const double ratio = runMedian / loadMedian;
+        const double saveMedian = Median(save);
         const QJsonObject result{
             {QStringLiteral("benchmark"), QStringLiteral("check_run")},
             {QStringLiteral("project"),
@@ -199,9 +208,13 @@ int main(int argc, char** argv) {
             {QStringLiteral("load_all_median_s"), loadMedian},
             {QStringLiteral("check_run_median_s"), runMedian},
             {QStringLiteral("check_run_over_load"), ratio},
+            {QStringLiteral("save_all_median_s"), saveMedian},
+            // The run loads the copy and must write it back: what the checks and the calculation add.
+            {QStringLiteral("check_run_over_load_and_save"), runMedian / (loadMedian + saveMedian)},
             {QStringLiteral("target"), kCheckRunRatioTarget},
             {QStringLiteral("met"), ratio <= kCheckRunRatioTarget},
             {QStringLiteral("load_all_s"), ToJson(load)},
+            {QStringLiteral("save_all_s"), ToJson(save)},
             {QStringLiteral("check_run_s"), ToJson(checkRun)},
         };
         const QByteArray json = QJsonDocument(result).toJson(QJsonDocument::Indented);
