@@ -1,6 +1,7 @@
 #include "support.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QFile>
 #include <QProcess>
@@ -40,6 +41,39 @@ Tool RunTool(const QString& program, const QStringList& args) {
     p.waitForFinished(120000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
+}
+
+void CopyShippedProgramFolder(const QString& home) {
+    const QString shipped = QStringLiteral(RUVO_BIN_DIR);
+    for (const char* folder : {"投标报表", "招标报表", "检查报表", "Rule", "RuleSpecial"}) {
+        QDirIterator it(shipped + QLatin1Char('/') + QString::fromUtf8(folder), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString from = it.next();
+            const QString to = home + from.mid(shipped.size());
+            QDir().mkpath(QFileInfo(to).absolutePath());
+            ASSERT_TRUE(QFile::copy(from, to)) << to.toStdString();
+        }
+    }
+    for (const char* file : {"Config.ini", "Setting.ini", "Version.ini", "PrjInfoConf.xml"})
+        ASSERT_TRUE(QFile::copy(shipped + QLatin1Char('/') + QString::fromUtf8(file),
+                                home + QLatin1Char('/') + QString::fromUtf8(file)))
+            << file;
+}
+
+CliRun RunCli(const QString& home, QStringList args) {
+    args.prepend(home);
+    args.prepend(QStringLiteral("--home"));
+    QProcess p;
+    // The tool picks the offscreen platform itself when there is no display.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(RUVO_BIN_DIR "/ruvo-cli"), args);
+    EXPECT_TRUE(p.waitForFinished(300000));
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 QStringList PageTexts(const QString& pdf) {

@@ -36,4 +36,16 @@ Tool RunTool(const QString& program, const QStringList& args);
 // Page texts of a PDF read by pdftotext, which ends every page with a form feed.
 QStringList PageTexts(const QString& pdf);
 
+// The program folder the build lays out beside the executables, without them: report templates,
+// rule files and the settings files, copied into `home`.
+void CopyShippedProgramFolder(const QString& home);
+
+// ruvo-cli run on the program folder `home`, headless whatever the machine has.
+struct CliRun {
+    int code = -1; // −1 when it crashed
+    QString out;
+    QString err;
+};
+CliRun RunCli(const QString& home, QStringList args);
+
 } // namespace ruvo::test

@@ -14,17 +14,15 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+using ruvo::test::CopyShippedProgramFolder;
 using ruvo::test::ReadBytes;
+using ruvo::test::RunCli;
 using ruvo::test::ScratchDir;
 using ruvo::test::WriteBytes;
 
 namespace {
 
-struct Result {
-    int code = -1;
-    QString out;
-    QString err;
-};
+using Result = ruvo::test::CliRun;
 
 Result Exec(const QString& program, const QStringList& args) {
     QProcess p;
@@ -43,37 +41,9 @@ int Number(const QString& name) {
 
 class CliReport : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // The shipped program folder without the executables.
-        const QString shipped = QStringLiteral(RUVO_BIN_DIR);
-        for (const char* folder : {"投标报表", "招标报表", "检查报表", "Rule", "RuleSpecial"}) {
-            QDirIterator it(shipped + QLatin1Char('/') + QString::fromUtf8(folder), QDir::Files, QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QString from = it.next();
-                const QString to = home + from.mid(shipped.size());
-                QDir().mkpath(QFileInfo(to).absolutePath());
-                ASSERT_TRUE(QFile::copy(from, to));
-            }
-        }
-        for (const char* file : {"Config.ini", "Setting.ini", "Version.ini", "PrjInfoConf.xml"})
-            ASSERT_TRUE(QFile::copy(shipped + QLatin1Char('/') + QString::fromUtf8(file), home + QLatin1Char('/') + QString::fromUtf8(file)));
-    }
+    void SetUp() override { CopyShippedProgramFolder(home); }
 
-    Result Cli(QStringList args) {
-        args.prepend(home);
-        args.prepend(QStringLiteral("--home"));
-        QProcess p;
-        // Headless whatever the machine has: the tool picks the offscreen platform itself.
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(RUVO_BIN_DIR "/ruvo-cli"), args);
-        EXPECT_TRUE(p.waitForFinished(300000));
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
-    }
+    Result Cli(const QStringList& args) { return RunCli(home, args); }
 
     QString TenderProject() {
         const QString rd = dir.file(QStringLiteral("青山水库.RD"));

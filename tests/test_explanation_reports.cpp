@@ -13,17 +13,15 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+using ruvo::test::CopyShippedProgramFolder;
 using ruvo::test::PageTexts;
+using ruvo::test::RunCli;
 using ruvo::test::ScratchDir;
 using ruvo::test::WriteBytes;
 
 namespace {
 
-struct Result {
-    int code = -1;
-    QString out;
-    QString err;
-};
+using Result = ruvo::test::CliRun;
 
 QString Packed(QString text) {
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
@@ -32,36 +30,9 @@ QString Packed(QString text) {
 
 class ExplanationReports : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const QString shipped = QStringLiteral(RUVO_BIN_DIR);
-        for (const char* folder : {"投标报表", "招标报表", "检查报表", "Rule", "RuleSpecial"}) {
-            QDirIterator it(shipped + QLatin1Char('/') + QString::fromUtf8(folder), QDir::Files,
-                            QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QString from = it.next();
-                const QString to = home + from.mid(shipped.size());
-                QDir().mkpath(QFileInfo(to).absolutePath());
-                ASSERT_TRUE(QFile::copy(from, to));
-            }
-        }
-        for (const char* file : {"Config.ini", "Setting.ini", "Version.ini", "PrjInfoConf.xml"})
-            ASSERT_TRUE(QFile::copy(shipped + QLatin1Char('/') + QString::fromUtf8(file),
-                                    home + QLatin1Char('/') + QString::fromUtf8(file)));
-    }
+    void SetUp() override { CopyShippedProgramFolder(home); }
 
-    Result Cli(QStringList args) {
-        args.prepend(home);
-        args.prepend(QStringLiteral("--home"));
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(RUVO_BIN_DIR "/ruvo-cli"), args);
-        EXPECT_TRUE(p.waitForFinished(300000));
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-    }
+    Result Cli(const QStringList& args) { return RunCli(home, args); }
 
     // A tender project whose package carries the two explanation texts as the editors save them:
     // the tender one in GBK bytes, the bid one as \uN.
