@@ -37,12 +37,6 @@ using ruvo::test::ReadBytes;
 using ruvo::test::ScratchDir;
 using ruvo::test::WriteBytes;
 
-// Process-long caches of the libraries: the font library's, the scrollers Qt keeps for every
-// scrolled view, and the PDF library's loaders.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\nleak:QScroller::grabGesture\nleak:libQt6Pdf\n";
-}
-
 namespace {
 
 int argc = 1;

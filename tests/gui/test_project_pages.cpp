@@ -36,11 +36,6 @@
 
 using namespace ruvo;
 
-// The font configuration library keeps its caches for the life of the process; Qt's PDF view never
-// frees the gesture recogniser and render thread its constructor makes.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\nleak:QScroller::grabGesture\nleak:libQt6Pdf\n";
-}
 using ruvo::test::ReadBytes;
 using ruvo::test::ScratchDir;
 using ruvo::test::WriteBytes;

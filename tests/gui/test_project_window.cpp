@@ -20,8 +20,6 @@
 
 using namespace ruvo;
 
-// The font configuration library keeps its caches for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
 using ruvo::test::ScratchDir;
 using ruvo::test::WriteBytes;
 

@@ -154,9 +154,14 @@ struct TProjectWindow::Impl {
     bool offeringOtherImport = false;          // the main window's other-specialty import is enabled
     bool closed = false;
     bool inTreeChange = false;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true); // read by the session's edits hook
 };
 
-TProjectWindow::~TProjectWindow() { session_.SetPendingEdits({}); }
+TProjectWindow::~TProjectWindow() {
+    // The session may already be gone (the main window frees it before its child windows): the hook
+    // it holds learns of the end through the shared flag, never through the session.
+    *d->alive = false;
+}
 
 QByteArray TProjectWindow::GetBidExplanation(bool asText) { return session_.GetBidExplanation(asText); }
 QByteArray TProjectWindow::GetTenderExplanation(bool asText) { return session_.GetTenderExplanation(asText); }
@@ -490,7 +495,10 @@ TProjectWindow::TProjectWindow(TProjectSession& session, IUserInteraction& ui, b
     d->explanations = new TExplanationPages(*this, session, ui);
     d->explanations->SetDialogs([this]() -> IShellDialogs& { return Dialogs(); });
     d->explanations->Install();
-    session.SetPendingEdits([this] { TakeEdits(); });
+    session.SetPendingEdits([this, alive = d->alive] {
+        if (*alive)
+            TakeEdits();
+    });
 
     // --- Tree, hot key, menus --------------------------------------------------------------------
     connect(d->tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* cur, QTreeWidgetItem* prev) {
