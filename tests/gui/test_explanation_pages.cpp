@@ -12,6 +12,7 @@
 #include "rtf_document.h"
 #include "shell_dialogs.h"
 #include "support.h"
+#include "window_test_support.h"
 #include "test_dialog_support.h"
 
 #include <QAction>
@@ -38,10 +39,6 @@ using ruvo::test::ScratchDir;
 using ruvo::test::WriteBytes;
 
 namespace {
-
-int argc = 1;
-char arg0[] = "test";
-char* argv[] = {arg0, nullptr};
 
 void Wait(int ms) {
     const QDeadlineTimer until(ms);
@@ -91,15 +88,11 @@ public:
 
 class ExplanationPages : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static QApplication* app = new QApplication(argc, argv);
-        Q_UNUSED(app);
-    }
+    static void SetUpTestSuite() { ruvo::test::WindowTestApplication(); }
     void SetUp() override {
         home = dir.path() + QLatin1Char('/');
         SetProgramFolderForTests(home);
-        WriteBytes(home + QStringLiteral("Version.ini"), "[SoftVersion]\r\nVersionNo=3.5.0.1\r\n");
-        QFile::copy(QStringLiteral(RUVO_BIN_DIR "/GridColumns.ini"), home + QStringLiteral("GridColumns.ini"));
+        ruvo::test::PrepareWindowProgramFolder(home);
     }
     void TearDown() override {
         window.reset();

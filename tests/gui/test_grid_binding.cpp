@@ -8,6 +8,7 @@
 #include "null_number.h"
 #include "support.h"
 #include "tables.h"
+#include "window_test_support.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>
@@ -25,14 +26,7 @@ QStringList L(std::initializer_list<const char*> texts) {
     return out;
 }
 
-int argc = 1;
-char arg0[] = "test";
-char* argv[] = {arg0, nullptr};
-QApplication& App() {
-    // Never destroyed: Qt's own statics may be gone by the time exit handlers would run.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+QApplication& App() { return ruvo::test::WindowTestApplication(); }
 
 TIniFile Ini(const char* text) { return TIniFile::FromBytes(gbk::Encode(QString::fromUtf8(text))); }
 

@@ -12,6 +12,7 @@
 #include "project_window_child.h"
 #include "shell_dialogs.h"
 #include "support.h"
+#include "window_test_support.h"
 #include "tables.h"
 
 #include <QApplication>
@@ -41,10 +42,6 @@ using ruvo::test::ScratchDir;
 using ruvo::test::WriteBytes;
 
 namespace {
-
-int argc = 1;
-char arg0[] = "test";
-char* argv[] = {arg0, nullptr};
 
 const QString kShipped = QStringLiteral(RUVO_TEST_DATA "/../../programfolder/");
 
@@ -86,16 +83,11 @@ QByteArray Gbk(const char* utf8) { return gbk::Encode(QString::fromUtf8(utf8)); 
 
 class ProjectPages : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        // Never destroyed: Qt's own statics may be gone by the time exit handlers would run.
-        static QApplication* app = new QApplication(argc, argv);
-        Q_UNUSED(app);
-    }
+    static void SetUpTestSuite() { ruvo::test::WindowTestApplication(); }
     void SetUp() override {
         home = dir.path() + QLatin1Char('/');
         SetProgramFolderForTests(home);
-        WriteBytes(home + QStringLiteral("Version.ini"), "[SoftVersion]\r\nVersionNo=3.5.0.1\r\n");
-        QFile::copy(QStringLiteral(RUVO_BIN_DIR "/GridColumns.ini"), home + QStringLiteral("GridColumns.ini"));
+        ruvo::test::PrepareWindowProgramFolder(home);
     }
     void TearDown() override {
         window.reset();

@@ -7,6 +7,7 @@
 #include "program_folder.h"
 #include "project_window.h"
 #include "support.h"
+#include "window_test_support.h"
 #include "tables.h"
 
 #include <QApplication>
@@ -32,22 +33,13 @@ QStringList L(std::initializer_list<const char*> texts) {
     return out;
 }
 
-int argc = 1;
-char arg0[] = "test";
-char* argv[] = {arg0, nullptr};
-
 class ProjectWindow : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        // Never destroyed: Qt's own statics may be gone by the time exit handlers would run.
-        static QApplication* app = new QApplication(argc, argv);
-        Q_UNUSED(app);
-    }
+    static void SetUpTestSuite() { ruvo::test::WindowTestApplication(); }
     void SetUp() override {
         home = dir.path() + QLatin1Char('/');
         SetProgramFolderForTests(home);
-        WriteBytes(home + QStringLiteral("Version.ini"), "[SoftVersion]\r\nVersionNo=3.5.0.1\r\n");
-        QFile::copy(QStringLiteral(RUVO_BIN_DIR "/GridColumns.ini"), home + QStringLiteral("GridColumns.ini"));
+        ruvo::test::PrepareWindowProgramFolder(home);
     }
     void TearDown() override {
         window.reset();
