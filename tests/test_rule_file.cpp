@@ -171,9 +171,26 @@ TEST(RuleFile, MustRepearConversion) {
 TEST(RuleFile, TextToBoolAndNumbers) {
     EXPECT_EQ(TextToBool(QStringLiteral("1e999")), std::nullopt); // out of range is no number
     EXPECT_EQ(TextToBool(QStringLiteral("１")), std::nullopt);    // full-width digits are not decimal digits
-    EXPECT_EQ(DecimalNumber(QStringLiteral(" -12.5e1 ")), -125.0);
-    EXPECT_EQ(DecimalNumber(QStringLiteral(".")), std::nullopt);
-    EXPECT_EQ(DecimalNumber(QStringLiteral("1.")), 1.0);
+    // The same number, or none, from a text and from its stored GBK bytes.
+    const struct {
+        const char* text; // UTF-8
+        std::optional<double> number;
+    } cases[] = {
+        {" -12.5e1 ", -125.0}, {"1.", 1.0},      {".5", 0.5},          {"+.5", 0.5},       {"+3", 3.0},
+        {"\t7\r\n", 7.0},     {"0.1", 0.1},     {"1E+2", 100.0},      {"2e-3", 0.002},    {"-0", -0.0},
+        {"123456789012345678901234567890", 1.2345678901234568e29},
+        {".", std::nullopt},   {"", std::nullopt}, {"  ", std::nullopt}, {"+", std::nullopt}, {"-.", std::nullopt},
+        {"1e", std::nullopt},  {"1e+", std::nullopt}, {"e5", std::nullopt}, {"1.2.3", std::nullopt},
+        {"1 2", std::nullopt}, {"0x10", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt},
+        {"1,000", std::nullopt}, {"1e999", std::nullopt}, {"1e-999", std::nullopt}, {"１２", std::nullopt},
+        {"12元", std::nullopt}, {"--1", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(DecimalNumber(text), c.number);
+        EXPECT_EQ(DecimalNumber(QByteArrayView(gbk::Encode(text))), c.number);
+    }
 }
 
 TEST(RuleFile, LoadingFiles) {

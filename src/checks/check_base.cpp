@@ -1,7 +1,8 @@
 #include "check_base.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <array>
+#include <cstdint>
 
 #include "calculator_manager.h"
 #include "tables.h"
@@ -75,20 +76,101 @@ Error TCheckBase::CheckError(const QString& module) const {
     return Error(QStringLiteral("检查") + rule_.Description + QStringLiteral("[") + module + QStringLiteral("]出错！"));
 }
 
+namespace {
+
+// The walk whose fields CheckField notes on this thread, if any.
+thread_local TFieldLines* learning = nullptr;
+
+} // namespace
+
 const FieldDef& CheckField(const TDataItem& row, const char* caption) {
-    using Key = std::pair<const RecordType*, const char*>;
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const noexcept {
-            return std::hash<const void*>()(k.first) ^ (std::hash<const void*>()(k.second) << 1);
-        }
+    // A direct-mapped cache by record type and caption address: a check asks for the same few fields
+    // of every row, and a hash table's lookup cost more than the rest of a simple check.
+    struct Slot {
+        const RecordType* type = nullptr;
+        const char* caption = nullptr;
+        const FieldDef* field = nullptr;
     };
-    thread_local std::unordered_map<Key, const FieldDef*, KeyHash> fields;
-    const Key key{&row.Type(), caption};
-    if (const auto it = fields.find(key); it != fields.end())
-        return *it->second;
-    const FieldDef& f = row.FieldNamed(caption);
-    fields.emplace(key, &f);
-    return f;
+    constexpr std::size_t kSlots = 256;
+    thread_local std::array<Slot, kSlots> slots;
+    const RecordType* type = &row.Type();
+    const auto key = reinterpret_cast<std::uintptr_t>(caption) ^ (reinterpret_cast<std::uintptr_t>(type) >> 4);
+    Slot& slot = slots[(key ^ (key >> 8)) % kSlots];
+    if (slot.type != type || slot.caption != caption)
+        slot = {type, caption, &row.FieldNamed(caption)};
+    if (learning)
+        learning->Note(*type, *slot.field);
+    return *slot.field;
+}
+
+namespace {
+
+constexpr int kMemoryLine = 64;
+
+// A hint the optimiser keeps: it drops __builtin_prefetch from these loops.
+void Fetch(const void* p) {
+#if defined(__x86_64__)
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+#else
+    __builtin_prefetch(p);
+#endif
+}
+
+} // namespace
+
+void TFieldLines::Note(const RecordType& type, const FieldDef& field) {
+    std::vector<int>* lines = &type == rowType ? &row : &type == &records::DEQF ? &line : nullptr;
+    if (!lines)
+        return;
+    // A text is compared by its length and first bytes: its first line is enough.
+    const int last = field.kind == FieldKind::Text || field.kind == FieldKind::Chars ? field.offset
+                                                                                     : field.offset + field.Size() - 1;
+    for (int at = field.offset / kMemoryLine * kMemoryLine; at <= last; at += kMemoryLine)
+        if (std::find(lines->begin(), lines->end(), at) == lines->end())
+            lines->push_back(at);
+}
+
+TFieldLinesScope::TFieldLinesScope(TFieldLines& lines) : previous_(learning) { learning = &lines; }
+
+void TFieldLinesScope::Stop() {
+    if (!stopped_)
+        learning = previous_;
+    stopped_ = true;
+}
+
+TRowPrefetch::TRowPrefetch(const TDataList& list, bool feeLines, const std::vector<char>& wanted,
+                           const TFieldLines& lines)
+    // The rows of a BOQ list are BOQ rows: it makes them, and every row appended to it comes from it.
+    : list_(list), feeLines_(feeLines && dynamic_cast<const TFBFXDataList*>(&list)), wanted_(wanted), lines_(lines) {}
+
+void TRowPrefetch::Ahead(int index) const {
+    // Each stage needs what the stage before fetched a few rows earlier.
+    constexpr int kStep = 6;
+    const int count = list_.Count();
+    const auto wanted = [&](int i) { return i < count && wanted_[static_cast<std::size_t>(i)]; };
+    if (const int i = index + 4 * kStep; wanted(i)) {
+        const auto* row = reinterpret_cast<const char*>(list_[i]);
+        Fetch(row);
+        if (feeLines_)
+            Fetch(row + kMemoryLine); // the list of fee lines
+    }
+    if (feeLines_) {
+        if (const int i = index + 3 * kStep; wanted(i))
+            if (const auto lines = static_cast<const TFBFXDataItem*>(list_[i])->DEQFList().Rows(); !lines.empty())
+                Fetch(lines.data());
+        if (const int i = index + 2 * kStep; wanted(i))
+            for (const auto& line : static_cast<const TFBFXDataItem*>(list_[i])->DEQFList().Rows())
+                Fetch(line.get());
+    }
+    if (const int i = index + kStep; wanted(i)) {
+        const TDataItem* row = list_[i];
+        for (int offset : lines_.row)
+            Fetch(row->Data() + offset);
+        if (feeLines_)
+            for (const auto& line : static_cast<const TFBFXDataItem*>(row)->DEQFList().Rows())
+                for (int offset : lines_.line)
+                    Fetch(line->Data() + offset);
+    }
 }
 
 QByteArrayView TrimmedBytes(const TDataItem& row, const FieldDef& field) {

@@ -11,11 +11,13 @@
 #include "guid.h"
 
 #include <QString>
+#include <vector>
 
 namespace ruvo {
 
 class IChildD;
 class ICalculatorManger;
+class TBoqKinds;
 
 // What a run hands every check it creates. Nothing here is owned by the check.
 struct TCheckContext {
@@ -24,6 +26,7 @@ struct TCheckContext {
     ICheckResultSink* results = nullptr;     // receives the findings; none: findings are dropped
     ICalculatorManger* calculator = nullptr; // the variables of the run; none: the process-wide manager
     bool isTender = false;                   // the role of the program
+    TBoqKinds* kinds = nullptr;              // the row kinds of the round; none: each check reads them
 };
 
 class TCheckBase {
@@ -72,6 +75,52 @@ private:
 // type and caption address: the checks look the same few fields up for every row of a run. `caption`
 // must be a string literal (its address identifies it).
 const FieldDef& CheckField(const TDataItem& row, const char* caption);
+
+// The memory lines of the records that a check reads, learnt from the fields it asks CheckField for
+// while it walks a table: those of the walked rows and those of their fee build-up lines.
+struct TFieldLines {
+    const RecordType* rowType = nullptr; // of the walked rows
+    std::vector<int> row;                // start offsets of the lines of those rows
+    std::vector<int> line;               // and of their fee lines
+
+    void Note(const RecordType& type, const FieldDef& field);
+};
+
+// Learns the lines of a walk: while the scope lives, CheckField notes every field it gives out on this
+// thread.
+class TFieldLinesScope {
+public:
+    explicit TFieldLinesScope(TFieldLines& lines);
+    ~TFieldLinesScope() { Stop(); }
+    // Ends the learning before the scope ends: a few rows teach all there is.
+    void Stop();
+    TFieldLinesScope(const TFieldLinesScope&) = delete;
+    TFieldLinesScope& operator=(const TFieldLinesScope&) = delete;
+
+private:
+    TFieldLines* previous_;
+    bool stopped_ = false;
+};
+
+// Asks the processor for the memory that a walk over a large table reaches a few rows later: the row
+// objects, the lines of their records that the check reads and, for the checks that read them, the fee
+// build-up lines of BOQ rows. Reading a row otherwise waits on memory several times over (row object,
+// record, list of lines, line object, line record), and a walk over 20,000 rows spends most of its
+// time waiting.
+class TRowPrefetch {
+public:
+    // `wanted` holds a flag per row: only the flagged rows are fetched. `lines` is read at every call,
+    // so that what the walk learns is used at once.
+    TRowPrefetch(const TDataList& list, bool feeLines, const std::vector<char>& wanted, const TFieldLines& lines);
+    // Call before visiting row `index`.
+    void Ahead(int index) const;
+
+private:
+    const TDataList& list_;
+    bool feeLines_;
+    const std::vector<char>& wanted_;
+    const TFieldLines& lines_;
+};
 
 // The stored GBK bytes of a text field without the blanks and control characters around them.
 QByteArrayView TrimmedBytes(const TDataItem& row, const FieldDef& field);

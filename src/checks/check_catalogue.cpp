@@ -38,13 +38,13 @@ template <typename Test> bool NumberFinding(const TDataItem& row, const char* ca
 }
 
 bool IsItem(const QString& kind) {
-    return kind == u"清";
+    return KindIs(kind, u"清");
 }
 bool IsItemOrFee(const QString& kind) {
-    return kind == u"清" || kind == u"清费";
+    return KindIs(kind, u"清") || KindIs(kind, u"清费");
 }
 bool IsNorm(const QString& kind) {
-    return kind == u"定" || kind == u"定费";
+    return KindIs(kind, u"定") || KindIs(kind, u"定费");
 }
 
 bool Negative(double v) {
@@ -91,10 +91,28 @@ QString BoqRowKind(const TDataItem& row) {
     return RowKindLabel(row.Text(field));
 }
 
+const std::vector<QString>& TBoqKinds::Of(const TDataList& list) {
+    std::vector<QString>& kinds = kinds_[&list];
+    if (kinds.size() != static_cast<std::size_t>(list.Count())) {
+        kinds.clear();
+        kinds.reserve(static_cast<std::size_t>(list.Count()));
+        for (const auto& row : list.Rows())
+            kinds.push_back(BoqRowKind(*row));
+    }
+    return kinds;
+}
+
 void TBoqCheck::Check(TRVDataBase* database, const ProgressCallback& progress) {
     TCheckBase::Check(database, progress);
     if (!database)
         return;
+    // Checks made outside a run read the kinds for themselves.
+    TBoqKinds own;
+    TBoqKinds& kinds = Context().kinds ? *Context().kinds : own;
+    // The lines of the records that the check reads, learnt from its first rows, are fetched ahead.
+    constexpr int kTeachingRows = 16;
+    TFieldLines lines;
+    int taught = 0;
     for (const TBoqTable& t : WalkedTables()) {
         TDataList* list = database->List(t.table);
         if (!list)
@@ -104,14 +122,27 @@ void TBoqCheck::Check(TRVDataBase* database, const ProgressCallback& progress) {
             QStringLiteral("正在") + Rule().Description + QStringLiteral("[") + module + QStringLiteral("]...");
         try {
             walked_ = list;
+            walkedKinds_ = &kinds.Of(*list);
             const int count = list->Count();
+            std::vector<char> wanted(walkedKinds_->size());
+            for (std::size_t i = 0; i < wanted.size(); ++i)
+                wanted[i] = Reads((*walkedKinds_)[i]);
+            lines.rowType = &list->Type();
+            TFieldLinesScope learn(lines);
+            if (taught >= kTeachingRows)
+                learn.Stop();
+            const TRowPrefetch prefetch(*list, ReadsFeeLines(), wanted, lines);
             for (index_ = 0; index_ < count; ++index_) {
+                prefetch.Ahead(index_);
                 Progress(index_, count - 1, message);
                 TDataItem& row = *list->Items(index_);
-                Visit(module, row, BoqRowKind(row));
+                Visit(module, row, (*walkedKinds_)[static_cast<std::size_t>(index_)]);
+                if (taught < kTeachingRows && wanted[static_cast<std::size_t>(index_)] && ++taught == kTeachingRows)
+                    learn.Stop();
             }
             TableDone(module);
             walked_ = nullptr;
+            walkedKinds_ = nullptr;
         } catch (const std::exception&) {
             throw CheckError(module);
         }
@@ -122,6 +153,13 @@ TDataItem* TBoqCheck::NextRow() const {
     if (!walked_ || index_ + 1 >= walked_->Count())
         return nullptr;
     return walked_->Items(index_ + 1);
+}
+
+const QString& TBoqCheck::NextKind() const {
+    static const QString none;
+    if (!walkedKinds_ || static_cast<std::size_t>(index_) + 1 >= walkedKinds_->size())
+        return none;
+    return (*walkedKinds_)[static_cast<std::size_t>(index_) + 1];
 }
 
 void TBoqRowCheck::Visit(const QString& module, TDataItem& row, const QString& kind) {
@@ -150,7 +188,7 @@ void TZyclRowCheck::Check(TRVDataBase* database, const ProgressCallback& progres
 // Single-row checks of the BOQ tables.
 
 bool TFBFXFBMCKZ::Takes(const QString& kind) const {
-    return kind == u"部";
+    return KindIs(kind, u"部");
 }
 bool TFBFXFBMCKZ::Finds(const TDataItem& row, QString&) const {
     return IsEmptyText(row, "项目名称");
@@ -207,7 +245,7 @@ bool TFBFXQDJLDWISNULL::Finds(const TDataItem& row, QString&) const {
 
 // Norm fee lines carry no code or unit of their own in a bid: only the tendering role asks for them.
 bool TFBFXDEBMKZ::Takes(const QString& kind) const {
-    return kind == u"定" || (IsTender() && kind == u"定费");
+    return KindIs(kind, u"定") || (IsTender() && KindIs(kind, u"定费"));
 }
 bool TFBFXDEBMKZ::Finds(const TDataItem& row, QString&) const {
     return IsEmptyText(row, "项目编码");
@@ -221,7 +259,7 @@ bool TFBFXDEMCKZ::Finds(const TDataItem& row, QString&) const {
 }
 
 bool TFBFXDEDWKZ::Takes(const QString& kind) const {
-    return kind == u"定" || (IsTender() && kind == u"定费");
+    return KindIs(kind, u"定") || (IsTender() && KindIs(kind, u"定费"));
 }
 bool TFBFXDEDWKZ::Finds(const TDataItem& row, QString&) const {
     return IsEmptyText(row, "单位");
@@ -281,7 +319,7 @@ bool NoPositivePrice(const TDataItem& row, QString& value) {
 } // namespace
 
 bool TFBFXQDJADJFZ::Takes(const QString& kind) const {
-    return IsItemOrFee(kind) || kind == u"暂";
+    return IsItemOrFee(kind) || KindIs(kind, u"暂");
 }
 bool TFBFXQDJADJFZ::Finds(const TDataItem& row, QString& value) const {
     return NoPositivePrice(row, value);
@@ -310,49 +348,49 @@ bool TFBFXDEJASBDJFZ::Finds(const TDataItem& row, QString& value) const {
 }
 
 bool TFBFXQDGCLKZ::Takes(const QString& kind) const {
-    return IsItemOrFee(kind) || kind == u"暂";
+    return IsItemOrFee(kind) || KindIs(kind, u"暂");
 }
 bool TFBFXQDGCLKZ::Finds(const TDataItem& row, QString& value) const {
     return NumberFinding(row, "数量", value, NotPositive);
 }
 
 bool TFBFXQDGCLKZ_QF::Takes(const QString& kind) const {
-    return kind == u"清";
+    return KindIs(kind, u"清");
 }
 bool TFBFXQDGCLKZ_QF::Finds(const TDataItem& row, QString& value) const {
     return NumberFinding(row, "数量", value, NotPositive);
 }
 
 bool TFBFXQDGCLKZ_FY::Takes(const QString& kind) const {
-    return kind == u"清费";
+    return KindIs(kind, u"清费");
 }
 bool TFBFXQDGCLKZ_FY::Finds(const TDataItem& row, QString& value) const {
     return NumberFinding(row, "数量", value, NotPositive);
 }
 
 bool TFBFXQDGCLKZ_ZG::Takes(const QString& kind) const {
-    return kind == u"暂";
+    return KindIs(kind, u"暂");
 }
 bool TFBFXQDGCLKZ_ZG::Finds(const TDataItem& row, QString& value) const {
     return NumberFinding(row, "数量", value, NotPositive);
 }
 
 bool TFBFXQDJLDWISNULL_FY::Takes(const QString& kind) const {
-    return kind == u"清费";
+    return KindIs(kind, u"清费");
 }
 bool TFBFXQDJLDWISNULL_FY::Finds(const TDataItem& row, QString&) const {
     return IsEmptyText(row, "单位");
 }
 
 bool TFBFXQDJLDWISNULL_QF::Takes(const QString& kind) const {
-    return kind == u"清";
+    return KindIs(kind, u"清");
 }
 bool TFBFXQDJLDWISNULL_QF::Finds(const TDataItem& row, QString&) const {
     return IsEmptyText(row, "单位");
 }
 
 bool TFBFXQDJLDWISNULL_ZG::Takes(const QString& kind) const {
-    return kind == u"暂";
+    return KindIs(kind, u"暂");
 }
 bool TFBFXQDJLDWISNULL_ZG::Finds(const TDataItem& row, QString&) const {
     return IsEmptyText(row, "单位");
@@ -399,7 +437,7 @@ bool TBoqRepeatCheck::Seen(const QString& searched, const QString& stored, TData
 }
 
 void TFBFXFBMCCF::Visit(const QString& module, TDataItem& row, const QString& kind) {
-    if (kind != u"部")
+    if (!KindIs(kind, u"部"))
         return;
     const QString name = TextOf(row, "项目名称");
     const QString key = TrimBlanks(name).toString();
@@ -411,7 +449,7 @@ void TFBFXFBMCCF::Visit(const QString& module, TDataItem& row, const QString& ki
 }
 
 void TFBFXQDBMCF::Visit(const QString& module, TDataItem& row, const QString& kind) {
-    if (kind != u"清")
+    if (!KindIs(kind, u"清"))
         return;
     const QString code = TextOf(row, "项目编码");
     TDataItem* first = nullptr;

@@ -8,6 +8,9 @@
 
 #include <QHash>
 #include <QString>
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace ruvo {
@@ -27,6 +30,26 @@ const std::vector<TBoqTable>& BoqTables();
 // The row kind of a BOQ row ("部", "暂", "清", "清费", "定", "定费", "根"), empty for any other 类别.
 QString BoqRowKind(const TDataItem& row);
 
+// Whether a row's kind (as BoqRowKind gives it) is the label; written out because every check asks it of
+// every row.
+inline bool KindIs(const QString& kind, std::u16string_view label) {
+    return kind.size() == static_cast<qsizetype>(label.size()) &&
+           std::equal(label.begin(), label.end(), kind.utf16());
+}
+
+// The kinds of the rows of the lists walked in one round of checks, each list read once. Checks write
+// numbers into the rows and never their 类别, nor add or remove rows, so a kind stays what it was for the
+// whole round; a check that takes a few kinds then never touches the memory of the other rows. A list
+// whose length changed is read again.
+class TBoqKinds {
+public:
+    const std::vector<QString>& Of(const TDataList& list);
+    void Clear() { kinds_.clear(); }
+
+private:
+    std::unordered_map<const TDataList*, std::vector<QString>> kinds_;
+};
+
 // Base of the checks that walk the BOQ tables: table by table (absent ones skipped), row by row in
 // stored order, with a progress call before each row. Anything raised while a table is walked
 // becomes CheckError of that table's module.
@@ -40,13 +63,21 @@ protected:
     virtual std::vector<TBoqTable> WalkedTables() const { return BoqTables(); }
     // One row with its kind, under the module code of its table.
     virtual void Visit(const QString& module, TDataItem& row, const QString& kind) = 0;
+    // Whether the check reads the rows of a kind beyond their kind; a hint for fetching memory ahead,
+    // nothing more.
+    virtual bool Reads(const QString& kind) const { return !kind.isNull(); }
+    // True for the checks that read the fee build-up lines of the rows they visit.
+    virtual bool ReadsFeeLines() const { return false; }
     // After the last row of a table (not called when the walk of the table failed).
     virtual void TableDone(const QString& module) { (void)module; }
     // The row after the one being visited; null for the last row of the table.
     TDataItem* NextRow() const;
+    // The kind of that row; empty for the last row of the table.
+    const QString& NextKind() const;
 
 private:
     TDataList* walked_ = nullptr;
+    const std::vector<QString>* walkedKinds_ = nullptr;
     int index_ = 0;
 };
 
@@ -57,6 +88,7 @@ public:
 
 protected:
     void Visit(const QString& module, TDataItem& row, const QString& kind) override;
+    bool Reads(const QString& kind) const override { return Takes(kind); }
     virtual bool Takes(const QString& kind) const = 0;
     // True when the row gives a finding; `value` is then its Value text.
     virtual bool Finds(const TDataItem& row, QString& value) const = 0;

@@ -22,11 +22,11 @@ void SetNumberOf(TDataItem& row, const char* caption, double v) {
 }
 
 bool IsNormKind(const QString& kind) {
-    return kind == u"定" || kind == u"定费";
+    return KindIs(kind, u"定") || KindIs(kind, u"定费");
 }
 
 bool IsPricedItemKind(const QString& kind) {
-    return kind == u"清" || kind == u"清费" || kind == u"暂";
+    return KindIs(kind, u"清") || KindIs(kind, u"清费") || KindIs(kind, u"暂");
 }
 
 } // namespace
@@ -52,9 +52,13 @@ TFeeLine FindFeeLine(const TFBFXDataItem& row, QByteArrayView gbkFeeName) {
         // as their text does.
         if (TrimmedBytes(line, CheckField(line, "费用名称")) != gbkFeeName)
             continue;
-        return {line.Text(CheckField(line, "计算公式")), NumberOf(line, "费率") / 100};
+        return {TrimmedBytes(line, CheckField(line, "计算公式")), NumberOf(line, "费率") / 100};
     }
     return {};
+}
+
+bool TRowAmountCheck::Reads(const QString& kind) const {
+    return norms_ ? IsNormKind(kind) : IsPricedItemKind(kind);
 }
 
 void TRowAmountCheck::Visit(const QString& module, TDataItem& row, const QString& kind) {
@@ -70,9 +74,8 @@ void TRowAmountCheck::Visit(const QString& module, TDataItem& row, const QString
 }
 
 void TLowestSectionCheck::Visit(const QString& module, TDataItem& row, const QString& kind) {
-    const TDataItem* next = NextRow();
-    const bool nextIsSection = next && BoqRowKind(*next) == u"部";
-    if (kind == u"部" && !nextIsSection) {
+    const bool nextIsSection = KindIs(NextKind(), u"部");
+    if (KindIs(kind, u"部") && !nextIsSection) {
         section_ = &row;
         sum_ = 0;
         return;
@@ -115,8 +118,7 @@ int KindCode(const TDataItem& row) {
 void TUpperSectionCheck::Visit(const QString& module, TDataItem& row, const QString& kind) {
     if (section_ && KindCode(row) <= level_)
         Close(module);
-    const TDataItem* next = NextRow();
-    if (kind == u"部" && (!next || BoqRowKind(*next) == u"部")) {
+    if (KindIs(kind, u"部") && (!NextRow() || KindIs(NextKind(), u"部"))) {
         section_ = &row;
         level_ = KindCode(row);
         sum_ = 0;
@@ -124,12 +126,12 @@ void TUpperSectionCheck::Visit(const QString& module, TDataItem& row, const QStr
     }
     if (!section_)
         return;
-    if (kind == u"部" || KindCode(row) == level_ + 1)
+    if (KindIs(kind, u"部") || KindCode(row) == level_ + 1)
         sum_ += NumberOf(row, amount_);
 }
 
 void TItemBuildUpCheck::Visit(const QString& module, TDataItem& row, const QString& kind) {
-    if (kind == u"清") {
+    if (KindIs(kind, u"清")) {
         item_ = &row;
         itemUnits_ = LeadingNumber(row.Text(CheckField(row, "单位")));
         sum_ = 0;
@@ -142,8 +144,7 @@ void TItemBuildUpCheck::Visit(const QString& module, TDataItem& row, const QStri
                                  LeadingNumber(row.Text(CheckField(row, "单位"))) * itemUnits_;
         sum_ = static_cast<double>(sum_ + term);
     }
-    const TDataItem* next = NextRow();
-    if (next && IsNormKind(BoqRowKind(*next)))
+    if (IsNormKind(NextKind()))
         return;
     TDataItem* item = item_;
     item_ = nullptr;
@@ -159,7 +160,7 @@ void TItemBuildUpCheck::TableDone(const QString&) {
 }
 
 void TNormCostCheck::Visit(const QString& module, TDataItem& row, const QString& kind) {
-    if (kind != u"定")
+    if (!KindIs(kind, u"定"))
         return;
     const double price = NumberOf(row, price_);
     if (!(price > 0))
@@ -173,6 +174,10 @@ void TNormCostCheck::Visit(const QString& module, TDataItem& row, const QString&
         return;
     AddResult(module, &row, FloatText(price), FloatText(cost));
     SetNumberOf(row, price_, cost);
+}
+
+bool TNormFeeCheck::Reads(const QString& kind) const {
+    return IsNormKind(kind);
 }
 
 void TNormFeeCheck::Visit(const QString& module, TDataItem& row, const QString& kind) {

@@ -21,7 +21,7 @@ int LeadingNumber(const QString& unit);
 // The first line of the fee build-up of a BOQ row whose 费用名称 (trimmed) is exactly `feeName`: its
 // 计算公式 as base text and its 费率 ÷ 100 as rate. Without one, the base text is "0" and the rate 0.
 struct TFeeLine {
-    QString base = QStringLiteral("0");
+    QByteArrayView base = "0"; // the line's 计算公式 as stored (GBK), valid while the row lives
     double rate = 0;
 };
 TFeeLine FindFeeLine(const TFBFXDataItem& row, const QString& feeName);
@@ -37,6 +37,7 @@ public:
 
 protected:
     void Visit(const QString& module, TDataItem& row, const QString& kind) override;
+    bool Reads(const QString& kind) const override;
 
 private:
     const char* price_;
@@ -159,6 +160,7 @@ public:
 
 protected:
     void Visit(const QString& module, TDataItem& row, const QString& kind) override;
+    bool Reads(const QString& kind) const override { return KindIs(kind, u"定"); }
 
 private:
     const char* price_;
@@ -181,6 +183,8 @@ public:
 
 protected:
     void Visit(const QString& module, TDataItem& row, const QString& kind) override;
+    bool Reads(const QString& kind) const override;
+    bool ReadsFeeLines() const override { return true; }
 
 private:
     const char* field_;

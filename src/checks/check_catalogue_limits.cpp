@@ -21,7 +21,7 @@ QString TextOf(const TDataItem& row, const char* caption) {
 } // namespace
 
 void TPriceLimitCheck::Visit(const QString& module, TDataItem& row, const QString& kind) {
-    if (kind != u"清" && kind != u"清费")
+    if (!KindIs(kind, u"清") && !KindIs(kind, u"清费"))
         return;
     const double price = NumberOf(row, price_);
     const double upper = NumberOf(row, upper_);
@@ -38,7 +38,7 @@ std::vector<TBoqTable> TFBSBFControl::WalkedTables() const {
 }
 
 void TFBFXQDSXX::Visit(const QString& module, TDataItem& row, const QString& kind) {
-    if (kind != u"清")
+    if (!KindIs(kind, u"清"))
         return;
     const auto outside = [&row](const char* price, const char* upper, const char* lower) {
         const double p = NumberOf(row, price);
@@ -75,7 +75,7 @@ void TFBFXQDSXX2::Check(TRVDataBase* database, const ProgressCallback& progress)
 }
 
 void TFBFXQDSXX2::Visit(const QString& module, TDataItem& row, const QString& kind) {
-    if (kind != u"清")
+    if (!KindIs(kind, u"清"))
         return;
     Test(module, row, "建安单价", "建安单价上限");
     Test(module, row, "设备费单价", "设备费单价上限");

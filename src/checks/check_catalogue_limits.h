@@ -23,6 +23,7 @@ public:
 
 protected:
     void Visit(const QString& module, TDataItem& row, const QString& kind) override;
+    bool Reads(const QString& kind) const override { return KindIs(kind, u"清") || KindIs(kind, u"清费"); }
 
 private:
     const char* price_;

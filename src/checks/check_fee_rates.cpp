@@ -54,7 +54,7 @@ void TDEQFXYFJC::TableDone(const QString&) {
 }
 
 void TDEQFXYFJC::Visit(const QString& module, TDataItem& row, const QString& kind) {
-    if (kind != u"定" && kind != u"定费")
+    if (!KindIs(kind, u"定") && !KindIs(kind, u"定费"))
         return;
     const auto* norm = dynamic_cast<const TFBFXDataItem*>(&row);
     if (!norm || !database_)
@@ -98,7 +98,7 @@ void TDEQFXYFJC::TestLine(const QString& module, TDataItem& row, const TDataItem
     // The fee name as stored: a name with a blank around it is not the fee. Names are compared in
     // their stored bytes, which match exactly when their texts do.
     const FieldDef& nameField = CheckField(line, "费用名称");
-    const QByteArray name = line.RawText(nameField);
+    const QByteArrayView name = line.RawTextView(nameField);
     const auto against = [&](double setting) {
         if (Compared(setting) && std::fabs(m - setting) > RateTolerance)
             AddResult(module, &row, line.Text(nameField) + FloatText(m), FloatText(setting));

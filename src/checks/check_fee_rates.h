@@ -26,6 +26,8 @@ public:
 protected:
     void Visit(const QString& module, TDataItem& row, const QString& kind) override;
     void TableDone(const QString& module) override;
+    bool Reads(const QString& kind) const override { return KindIs(kind, u"定") || KindIs(kind, u"定费"); }
+    bool ReadsFeeLines() const override { return true; }
 
 private:
     struct Settings {

@@ -1,6 +1,7 @@
 #include "check_manager.h"
 
 #include "calculator_manager.h"
+#include "check_catalogue.h"
 #include "log.h"
 #include "program_folder.h"
 
@@ -102,9 +103,9 @@ void TCheckManger::RemoveResult(const TCheckResult* finding) {
     }
 }
 
-void TCheckManger::DropWorkingCopy() {
+std::unique_ptr<TRVDataBase> TCheckManger::TakeWorkingCopy() {
     if (!copy_)
-        return;
+        return nullptr;
     // Variables calculated over the copy point into its rows; they go with it.
     TVariableList& variables = (calculator_ ? *calculator_ : CalculatorMgr()).Variables();
     std::erase_if(variables, [&](const std::unique_ptr<TVariable>& v) {
@@ -115,13 +116,15 @@ void TCheckManger::DropWorkingCopy() {
                 return true;
         return false;
     });
-    Discard(std::move(copy_), QString());
+    return std::move(copy_);
 }
 
 void TCheckManger::Discard(std::unique_ptr<TRVDataBase> copy, const QString& file) {
     // A large copy holds hundreds of thousands of rows and a file of hundreds of megabytes: both are
     // freed beside the making of the next one. Nothing points into the rows any more (findings name
     // rows by table and position).
+    if (!copy && file.isEmpty())
+        return;
     if (freeing_.joinable())
         freeing_.join();
     freeing_ = std::thread([old = std::move(copy), file]() mutable {
@@ -131,7 +134,8 @@ void TCheckManger::Discard(std::unique_ptr<TRVDataBase> copy, const QString& fil
     });
 }
 
-bool TCheckManger::MakeWorkingCopy(TRVDataBase* projectData, int partIndex, TSPrjList* singleProjects) {
+bool TCheckManger::MakeWorkingCopy(TRVDataBase* projectData, int partIndex, TSPrjList* singleProjects,
+                                   std::unique_ptr<TRVDataBase> previous) {
     const QString work = env_.ProgramFolder() + QStringLiteral("我的工程/Temp/");
     const std::size_t part = static_cast<std::size_t>(std::max(partIndex, 0));
     const QString source = singleProjects && singleProjects->size() > part ? (*singleProjects)[part]->FilePath()
@@ -140,6 +144,7 @@ bool TCheckManger::MakeWorkingCopy(TRVDataBase* projectData, int partIndex, TSPr
 
     // A project whose table file is the working copy itself would be overwritten by the run.
     if (SameFile(source, target)) {
+        Discard(std::move(previous), QString());
         Tell(QStringLiteral("工程文件[%1]与检查副本同名，检查终止。").arg(source));
         return false;
     }
@@ -149,14 +154,17 @@ bool TCheckManger::MakeWorkingCopy(TRVDataBase* projectData, int partIndex, TSPr
     // The previous copy goes first, so a run that stops early never leaves the last run's copy behind
     // as if it were this one's.
     QDir().mkpath(work);
+    QString stale;
     if (QFileInfo::exists(target)) {
-        const QString stale = target + QStringLiteral(".old");
+        stale = target + QStringLiteral(".old");
         QFile::remove(stale);
-        if (QFile::rename(target, stale))
-            Discard(nullptr, stale);
-        else
+        if (!QFile::rename(target, stale)) {
+            stale.clear();
             QFile::remove(target);
+        }
     }
+    // The previous copy and its file are freed beside the loading of this one.
+    Discard(std::move(previous), stale);
     // A part that cannot be read is refused: checking an empty copy would report a clean project.
     if (!QFileInfo(source).isFile() || QFileInfo::exists(target)) {
         Tell(QStringLiteral("无法建立检查副本：[%1]不能复制到[%2]，检查终止。").arg(source, target));
@@ -178,6 +186,9 @@ bool TCheckManger::MakeWorkingCopy(TRVDataBase* projectData, int partIndex, TSPr
                 copy_->List(TableId::JBXX)->Assign(*jbxx);
         Progress(0, 1, kInitMessage);
         copy_->LoadAll();
+        // The rules run alone: whatever is left of freeing the previous copy ends first.
+        if (freeing_.joinable())
+            freeing_.join();
     } catch (const std::exception& e) {
         copy_.reset();
         Tell(QStringLiteral("无法读取[%1]：%2 检查终止。").arg(source, QString::fromUtf8(e.what())));
@@ -189,6 +200,9 @@ bool TCheckManger::MakeWorkingCopy(TRVDataBase* projectData, int partIndex, TSPr
 
 void TCheckManger::RunRound(const TCheckRW& rules, bool expressions, const TCheckContext& context) {
     TCheckFactory& factory = factory_ ? *factory_ : CheckFactory();
+    // The calculation between the rounds may change anything: each round reads the kinds afresh.
+    if (context.kinds)
+        context.kinds->Clear();
     const int count = rules.Count();
     for (int i = 0; i < count; ++i) {
         const TCheckConfigItem& rule = *rules.Items(i);
@@ -217,8 +231,7 @@ bool TCheckManger::Run(int kind, TRVDataBase* projectData, const ProgressCallbac
     if (projectWindow)
         projectWindow->CommitEdits(true, progress_);
 
-    DropWorkingCopy();
-    if (!MakeWorkingCopy(projectData, partIndex, singleProjects))
+    if (!MakeWorkingCopy(projectData, partIndex, singleProjects, TakeWorkingCopy()))
         return false;
 
     if (ruleFolder_.isEmpty() || !QFileInfo(ruleFolder_).isDir()) {
@@ -248,6 +261,8 @@ bool TCheckManger::Run(int kind, TRVDataBase* projectData, const ProgressCallbac
     context.results = this;
     context.calculator = calculator_;
     context.isTender = env_.isTender;
+    TBoqKinds kinds;
+    context.kinds = &kinds;
 
     RunRound(*rules, false, context);
     LetMessagesRun();

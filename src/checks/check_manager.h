@@ -83,12 +83,14 @@ public:
 private:
     void Progress(int index, int count, const QString& message) const;
     void Tell(const QString& text) const;
-    // Frees the previous working copy together with the variables calculated over it.
-    void DropWorkingCopy();
-    // Frees a working copy and deletes a file on a worker thread.
+    // Takes the previous working copy out of the manager, with the variables calculated over it.
+    std::unique_ptr<TRVDataBase> TakeWorkingCopy();
+    // Frees a working copy and deletes a file on a worker thread, after what it freed before.
     void Discard(std::unique_ptr<TRVDataBase> copy, const QString& file);
-    // Copies the part's table file to the working copy and loads it; false after a message.
-    bool MakeWorkingCopy(TRVDataBase* projectData, int partIndex, TSPrjList* singleProjects);
+    // Copies the part's table file to the working copy and loads it, while the previous copy and its
+    // file go; false after a message.
+    bool MakeWorkingCopy(TRVDataBase* projectData, int partIndex, TSPrjList* singleProjects,
+                         std::unique_ptr<TRVDataBase> previous);
     void RunRound(const TCheckRW& rules, bool expressions, const TCheckContext& context);
 
     TCheckEnvironment env_;

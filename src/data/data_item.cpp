@@ -37,14 +37,16 @@ void TDataItem::ApplyDefaults() {
     }
 }
 
-QByteArray TDataItem::RawText(const FieldDef& f) const {
+QByteArrayView TDataItem::RawTextView(const FieldDef& f) const {
     const std::uint8_t* p = data_.get() + f.offset;
     if (f.kind == FieldKind::Text)
-        return QByteArray(reinterpret_cast<const char*>(p + 1), std::min<int>(p[0], f.width));
+        return QByteArrayView(reinterpret_cast<const char*>(p + 1), std::min<int>(p[0], f.width));
     if (f.kind == FieldKind::Chars)
-        return QByteArray(reinterpret_cast<const char*>(p), qstrnlen(reinterpret_cast<const char*>(p), f.width));
+        return QByteArrayView(reinterpret_cast<const char*>(p), qstrnlen(reinterpret_cast<const char*>(p), f.width));
     return {};
 }
+
+QByteArray TDataItem::RawText(const FieldDef& f) const { return RawTextView(f).toByteArray(); }
 
 void TDataItem::SetRawText(const FieldDef& f, QByteArrayView gbk) {
     std::uint8_t* p = data_.get() + f.offset;
@@ -63,7 +65,7 @@ void TDataItem::SetRawText(const FieldDef& f, QByteArrayView gbk) {
     }
 }
 
-QString TDataItem::Text(const FieldDef& f) const { return gbk::Decode(RawText(f)); }
+QString TDataItem::Text(const FieldDef& f) const { return gbk::Decode(RawTextView(f)); }
 
 void TDataItem::SetText(const FieldDef& f, QStringView text) { SetRawText(f, gbk::Encode(text)); }
 

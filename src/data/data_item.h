@@ -42,6 +42,8 @@ public:
     QString Text(const FieldDef& f) const;
     void SetText(const FieldDef& f, QStringView text);
     QByteArray RawText(const FieldDef& f) const;
+    // The same bytes in place, valid while the row lives and the field is not set.
+    QByteArrayView RawTextView(const FieldDef& f) const;
     void SetRawText(const FieldDef& f, QByteArrayView gbk);
     double Number(const FieldDef& f) const;
     void SetNumber(const FieldDef& f, double v);

@@ -7,6 +7,7 @@
 #include "ver_control.h"
 
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace ruvo {
@@ -45,6 +46,8 @@ public:
     int Count() const { return static_cast<int>(items_.size()); }
     TDataItem* Items(int index) const { return items_.at(index).get(); }
     TDataItem* operator[](int index) const { return items_[index].get(); }
+    // The rows in order, read only.
+    std::span<const std::unique_ptr<TDataItem>> Rows() const { return items_; }
     int IndexOf(const TDataItem* item) const;
     int IndexOfRecord(const std::uint8_t* record) const;
     // Appends a row made elsewhere (for instance by NewItem); the list takes it over.

@@ -28,18 +28,18 @@ QString GuidToString(const std::uint8_t* b) {
     static const char hex[] = "0123456789ABCDEF";
     // Byte order of the printed form: Data1, Data2, Data3 reversed, Data4 as stored.
     static const int order[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
-    QString s;
-    s.reserve(38);
-    s += QLatin1Char('{');
+    char16_t text[38];
+    int n = 0;
+    text[n++] = u'{';
     for (int i = 0; i < 16; ++i) {
         if (i == 4 || i == 6 || i == 8 || i == 10)
-            s += QLatin1Char('-');
+            text[n++] = u'-';
         const std::uint8_t v = b[order[i]];
-        s += QLatin1Char(hex[v >> 4]);
-        s += QLatin1Char(hex[v & 15]);
+        text[n++] = static_cast<char16_t>(hex[v >> 4]);
+        text[n++] = static_cast<char16_t>(hex[v & 15]);
     }
-    s += QLatin1Char('}');
-    return s;
+    text[n++] = u'}';
+    return QString::fromUtf16(text, n);
 }
 
 std::optional<TGuid> GuidFromString(QStringView text) {
