@@ -437,6 +437,21 @@ TEST_F(CheckRun, FindingsAreHeldOnce) {
     manager->AddResult(QStringLiteral("JSBF"), finding);
     ASSERT_EQ(manager->Results().size(), 1u);
     EXPECT_EQ(manager->Results()[0].result, finding);
+    // Findings the checks made, added again from outside, are still held once; also after a caller
+    // cleared the list and the counts happen to match again.
+    manager->Results().clear();
+    auto made = std::make_shared<TCheckResult>();
+    manager->AddNewResult(QStringLiteral("JZBF"), made);
+    manager->AddResult(QStringLiteral("JZBF"), made);
+    ASSERT_EQ(manager->Results().size(), 1u);
+    manager->Results().clear();
+    manager->AddResult(QStringLiteral("JZBF"), finding);
+    manager->AddResult(QStringLiteral("JZBF"), std::make_shared<TCheckResult>());
+    manager->Results().clear();
+    manager->AddNewResult(QStringLiteral("JZBF"), made);
+    manager->AddNewResult(QStringLiteral("JZBF"), std::make_shared<TCheckResult>());
+    manager->AddResult(QStringLiteral("JZBF"), made);
+    EXPECT_EQ(manager->Results().size(), 2u);
 }
 
 TEST_F(CheckRun, AllPartsFiledInTheRegistry) {

@@ -34,3 +34,23 @@ TEST(GbkCodec, InvalidBytesBecomeReplacementCharacters) {
         noise.append(static_cast<char>((i * 7919) % 256));
     EXPECT_FALSE(gbk::Decode(noise).isEmpty());
 }
+
+TEST(GbkCodec, EveryTwoByteCharacterDecodesToTheOneThatEncodesBack) {
+    int decoded = 0;
+    for (int lead = 0x81; lead <= 0xFE; ++lead)
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            if (trail == 0x7F)
+                continue;
+            QByteArray pair;
+            pair.append(static_cast<char>(lead)).append(static_cast<char>(trail));
+            // Alone, inside ASCII and next to another character: the same character each time.
+            const QString one = gbk::Decode(pair);
+            // A few pairs stand for characters beyond the basic plane (two UTF-16 units).
+            ASSERT_TRUE(one.size() == 1 || (one.size() == 2 && one[0].isHighSurrogate()))
+                << std::hex << lead << ' ' << trail;
+            EXPECT_EQ(gbk::Encode(one), pair) << std::hex << lead << ' ' << trail;
+            EXPECT_EQ(gbk::Decode("x" + pair + "\xCB\xAE"), u"x"_s + one + u"水"_s);
+            ++decoded;
+        }
+    EXPECT_EQ(decoded, 126 * 190);
+}

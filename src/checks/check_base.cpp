@@ -63,7 +63,7 @@ void TCheckBase::AddResult(const QString& module, const TGuid& guid, const TData
     finding->TableId = GuidToString(guid);
     finding->Value = value;
     finding->CalValue = calValue;
-    context_.results->AddResult(module, std::move(finding));
+    context_.results->AddNewResult(module, std::move(finding));
 }
 
 void TCheckBase::AddResult(const QString& module, const TDataItem* row, const QString& value, const QString& calValue) {

@@ -82,16 +82,24 @@ void TCheckManger::AddResult(const QString& module, std::shared_ptr<TCheckResult
         return;
     // A run may record tens of thousands of findings: the identity test goes through a set of the held
     // findings, rebuilt whenever callers changed the list behind the manager's back.
-    if (held_.size() != results_.size()) {
+    if (!heldComplete_ || held_.size() != results_.size()) {
         held_.clear();
         for (const TModuleResult& r : results_)
             held_.insert(r.result.get());
+        heldComplete_ = true;
     }
     if (held_.contains(finding.get()) &&
         std::any_of(results_.begin(), results_.end(), [&](const TModuleResult& r) { return r.result == finding; }))
         return;
     held_.insert(finding.get());
     results_.push_back({module, std::move(finding)});
+}
+
+void TCheckManger::AddNewResult(const QString& module, std::shared_ptr<TCheckResult> finding) {
+    if (!finding)
+        return;
+    results_.push_back({module, std::move(finding)});
+    heldComplete_ = false;
 }
 
 void TCheckManger::RemoveResult(const TCheckResult* finding) {

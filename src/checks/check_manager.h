@@ -70,6 +70,7 @@ public:
     bool Run(int kind, TRVDataBase* projectData, const ProgressCallback& progress, IChildD* projectWindow,
              int partIndex, TSPrjList* singleProjects) override;
     void AddResult(const QString& module, std::shared_ptr<TCheckResult> finding) override;
+    void AddNewResult(const QString& module, std::shared_ptr<TCheckResult> finding) override;
     void RemoveResult(const TCheckResult* finding) override;
     const TCheckEnvironment& Environment() const override { return env_; }
     void SetEnvironment(const TCheckEnvironment& environment) override { env_ = environment; }
@@ -98,6 +99,7 @@ private:
     ICalculatorManger* calculator_;
     TCheckResultList results_;
     std::unordered_set<const TCheckResult*> held_; // the findings of results_, for AddResult
+    bool heldComplete_ = true;                     // false once findings went past held_
     ProgressCallback progress_;
     std::unique_ptr<TRVDataBase> copy_;
     std::thread freeing_; // frees the previous working copy while the next one loads

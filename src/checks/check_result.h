@@ -35,6 +35,10 @@ public:
     virtual ~ICheckResultSink() = default;
     // Appends the finding under the module code unless that very finding is already held.
     virtual void AddResult(const QString& module, std::shared_ptr<TCheckResult> finding) = 0;
+    // Appends a finding made just now, which nothing holds yet; a run records thousands of them.
+    virtual void AddNewResult(const QString& module, std::shared_ptr<TCheckResult> finding) {
+        AddResult(module, std::move(finding));
+    }
 };
 
 } // namespace ruvo

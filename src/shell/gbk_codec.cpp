@@ -134,12 +134,11 @@ QByteArray Encode(QStringView text) {
     return out;
 }
 
-QString Decode(QByteArrayView bytes) {
-    if (bytes.isEmpty())
-        return {};
-    if (isAscii(bytes.data(), bytes.size()))
-        return QString::fromLatin1(bytes.data(), bytes.size());
+namespace {
 
+// The whole text through a converter: a byte that starts no character, or a character cut off at
+// the end, becomes a replacement character.
+QString DecodeByConverter(QByteArrayView bytes) {
     Converter conv(DecodePool());
     iconv_t cd = conv.get();
     std::vector<char16_t> out(bytes.size() * 2 + 2);
@@ -162,6 +161,79 @@ QString Decode(QByteArrayView bytes) {
         }
     }
     return QString(reinterpret_cast<const QChar*>(out.data()), (op - reinterpret_cast<char*>(out.data())) / 2);
+}
+
+// Every two-byte character (lead 0x81–0xFE, trail 0x40–0x7E or 0x80–0xFE) as the converter decodes it,
+// worked out once: records are full of short Chinese names, and a table read costs far less than a
+// converter per name. 0 marks a pair the converter does not take as one character.
+class TwoByteTable {
+public:
+    TwoByteTable() : units_(kLeads * kTrails, 0) {
+        Converter conv(DecodePool());
+        iconv_t cd = conv.get();
+        for (int lead = 0x81; lead <= 0xFE; ++lead)
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                if (trail == 0x7F)
+                    continue;
+                char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                char16_t unit[2] = {};
+                char* ip = in;
+                size_t il = 2;
+                char* op = reinterpret_cast<char*>(unit);
+                size_t ol = sizeof unit;
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
+                if (iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1) && il == 0 && ol == sizeof unit - 2)
+                    units_[Index(lead, trail)] = unit[0];
+            }
+    }
+    // The character of the pair, or 0.
+    char16_t Of(unsigned char lead, unsigned char trail) const {
+        if (lead < 0x81 || lead > 0xFE || trail < 0x40 || trail > 0xFE)
+            return 0;
+        return units_[Index(lead, trail)];
+    }
+
+private:
+    static constexpr int kLeads = 0xFE - 0x81 + 1, kTrails = 0xFE - 0x40 + 1;
+    static std::size_t Index(int lead, int trail) {
+        return static_cast<std::size_t>((lead - 0x81) * kTrails + (trail - 0x40));
+    }
+    std::vector<char16_t> units_;
+};
+
+const TwoByteTable& TwoBytes() {
+    static const TwoByteTable table;
+    return table;
+}
+
+} // namespace
+
+QString Decode(QByteArrayView bytes) {
+    if (bytes.isEmpty())
+        return {};
+    if (isAscii(bytes.data(), bytes.size()))
+        return QString::fromLatin1(bytes.data(), bytes.size());
+
+    // ASCII and two-byte characters from the table; anything else (four-byte characters, stray bytes)
+    // goes through the converter as a whole.
+    const TwoByteTable& table = TwoBytes();
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (p[i] < 0x80) {
+            out[n++] = p[i];
+            continue;
+        }
+        const char16_t unit = i + 1 < bytes.size() ? table.Of(p[i], p[i + 1]) : 0;
+        if (unit == 0)
+            return DecodeByConverter(bytes);
+        out[n++] = unit;
+        ++i;
+    }
+    text.truncate(n);
+    return text;
 }
 
 qsizetype CutAtBoundary(QByteArrayView bytes, qsizetype maxBytes) {
