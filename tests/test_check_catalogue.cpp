@@ -792,6 +792,47 @@ TEST_F(Catalogue, NormFeeComponentsAgainstTheirFeeLines) {
     }
 }
 
+TEST_F(Catalogue, NormFeeLinesFoundPerRowAcrossTablesAndTheChecksOfARound) {
+    // The checks of a round share what the round read of the lists: each row must find its own first
+    // line of the name, in whichever table it stands.
+    using Line = std::tuple<const char*, const char*, double>; // name, base, rate
+    const auto norm = [&](TableId table, std::initializer_list<Line> lines) -> TDataItem& {
+        auto& row = static_cast<TFBFXDataItem&>(AddBoq(table, Norm));
+        SetNumber(row, "税金", 1);
+        SetNumber(row, "利润", 1);
+        for (const auto& [name, base, rate] : lines) {
+            TDataItem& line = *row.DEQFList().Items(row.DEQFList().Add());
+            SetText(line, "费用名称", QString::fromUtf8(name));
+            SetText(line, "计算公式", QString::fromUtf8(base));
+            SetNumber(line, "费率", rate);
+        }
+        return row;
+    };
+    TDataItem& a = norm(TableId::JZGC, {{"税金", "100", 10}, {"税金", "999", 50}, {"利润", "40", 5}});
+    AddBoq(TableId::JZGC, Item);
+    TDataItem& b = norm(TableId::JZGC, {{"其他", "1", 1}, {" 税金", "200", 10}});
+    TDataItem& c = norm(TableId::JZGC, {});
+    TDataItem& d = norm(TableId::JDGC, {{"利润", "300", 10}, {"税金", "50", 10}});
+    TRoundIndex round;
+    for (const char* key : {"DESJ", "DELR"}) {
+        rule.CheckType = QString::fromLatin1(key);
+        TCheckContext context;
+        context.results = &sink;
+        context.round = &round;
+        CheckFactory().CreateCheck(rule.CheckType, rule, context)->Check(db.get(), {});
+    }
+    const auto written = [](const TDataItem& row, const char* field) { return FloatText(NumberOf(row, field)); };
+    EXPECT_EQ(written(a, "税金"), QStringLiteral("10"));
+    EXPECT_EQ(written(b, "税金"), QStringLiteral("20"));
+    EXPECT_EQ(written(c, "税金"), QStringLiteral("0"));
+    EXPECT_EQ(written(d, "税金"), QStringLiteral("5"));
+    EXPECT_EQ(written(a, "利润"), QStringLiteral("2"));
+    EXPECT_EQ(written(b, "利润"), QStringLiteral("0"));
+    EXPECT_EQ(written(c, "利润"), QStringLiteral("0"));
+    EXPECT_EQ(written(d, "利润"), QStringLiteral("30"));
+    EXPECT_EQ(sink.found.size(), 8u); // every row held 1 where its line gives another amount
+}
+
 TEST_F(Catalogue, PriceLimitsWithTolerance) {
     struct Case {
         const char* key;

@@ -107,16 +107,16 @@ namespace {
 
 constexpr int kMemoryLine = 64;
 
-// A hint the optimiser keeps: it drops __builtin_prefetch from these loops.
-void Fetch(const void* p) {
+} // namespace
+
+void FetchMemory(const void* p) {
+    // A hint the optimiser keeps: it drops __builtin_prefetch from these loops.
 #if defined(__x86_64__)
     asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
 #else
     __builtin_prefetch(p);
 #endif
 }
-
-} // namespace
 
 void TFieldLines::Note(const RecordType& type, const FieldDef& field) {
     std::vector<int>* lines = &type == rowType ? &row : &type == &records::DEQF ? &line : nullptr;
@@ -150,26 +150,26 @@ void TRowPrefetch::Ahead(int index) const {
     const auto wanted = [&](int i) { return i < count && wanted_[static_cast<std::size_t>(i)]; };
     if (const int i = index + 4 * kStep; wanted(i)) {
         const auto* row = reinterpret_cast<const char*>(list_[i]);
-        Fetch(row);
+        FetchMemory(row);
         if (feeLines_)
-            Fetch(row + kMemoryLine); // the list of fee lines
+            FetchMemory(row + kMemoryLine); // the list of fee lines
     }
     if (feeLines_) {
         if (const int i = index + 3 * kStep; wanted(i))
             if (const auto lines = static_cast<const TFBFXDataItem*>(list_[i])->DEQFList().Rows(); !lines.empty())
-                Fetch(lines.data());
+                FetchMemory(lines.data());
         if (const int i = index + 2 * kStep; wanted(i))
             for (const auto& line : static_cast<const TFBFXDataItem*>(list_[i])->DEQFList().Rows())
-                Fetch(line.get());
+                FetchMemory(line.get());
     }
     if (const int i = index + kStep; wanted(i)) {
         const TDataItem* row = list_[i];
         for (int offset : lines_.row)
-            Fetch(row->Data() + offset);
+            FetchMemory(row->Data() + offset);
         if (feeLines_)
             for (const auto& line : static_cast<const TFBFXDataItem*>(row)->DEQFList().Rows())
                 for (int offset : lines_.line)
-                    Fetch(line->Data() + offset);
+                    FetchMemory(line->Data() + offset);
     }
 }
 

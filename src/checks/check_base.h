@@ -17,7 +17,7 @@ namespace ruvo {
 
 class IChildD;
 class ICalculatorManger;
-class TBoqKinds;
+class TRoundIndex;
 
 // What a run hands every check it creates. Nothing here is owned by the check.
 struct TCheckContext {
@@ -26,7 +26,7 @@ struct TCheckContext {
     ICheckResultSink* results = nullptr;     // receives the findings; none: findings are dropped
     ICalculatorManger* calculator = nullptr; // the variables of the run; none: the process-wide manager
     bool isTender = false;                   // the role of the program
-    TBoqKinds* kinds = nullptr;              // the row kinds of the round; none: each check reads them
+    TRoundIndex* round = nullptr;            // what the round read of the lists; none: each check reads them
 };
 
 class TCheckBase {
@@ -75,6 +75,9 @@ private:
 // type and caption address: the checks look the same few fields up for every row of a run. `caption`
 // must be a string literal (its address identifies it).
 const FieldDef& CheckField(const TDataItem& row, const char* caption);
+
+// Asks the processor for the memory line at `p`, which a walk will read soon; never faults.
+void FetchMemory(const void* p);
 
 // The memory lines of the records that a check reads, learnt from the fields it asks CheckField for
 // while it walks a table: those of the walked rows and those of their fee build-up lines.

@@ -91,7 +91,57 @@ QString BoqRowKind(const TDataItem& row) {
     return RowKindLabel(row.Text(field));
 }
 
-const std::vector<QString>& TBoqKinds::Of(const TDataList& list) {
+std::size_t TFeeLineIndex::Hash(QByteArrayView gbkName) {
+    return qHash(gbkName);
+}
+
+const TDataItem* TFeeLineIndex::Candidate(int row, std::size_t hash) const {
+    const auto r = static_cast<std::size_t>(row);
+    if (r + 1 >= first.size())
+        return nullptr;
+    for (std::size_t e = first[r]; e < first[r + 1]; ++e)
+        if (entries[e].hash == hash)
+            return entries[e].line;
+    return nullptr;
+}
+
+const TDataItem* TFeeLineIndex::Find(int row, QByteArrayView gbkName, std::size_t hash) const {
+    const auto r = static_cast<std::size_t>(row);
+    if (r + 1 >= first.size())
+        return nullptr;
+    for (std::size_t e = first[r]; e < first[r + 1]; ++e) {
+        const TDataItem& line = *entries[e].line;
+        if (entries[e].hash == hash && TrimmedBytes(line, CheckField(line, "费用名称")) == gbkName)
+            return &line;
+    }
+    return nullptr;
+}
+
+const TFeeLineIndex& TRoundIndex::FeeLines(const TDataList& list) {
+    TFeeLineIndex& index = feeLines_[&list];
+    if (index.first.size() != static_cast<std::size_t>(list.Count()) + 1) {
+        index = {};
+        index.first.reserve(static_cast<std::size_t>(list.Count()) + 1);
+        // Every fee line of the list is read here: its name is fetched ahead like a walk's rows.
+        static const FieldDef& name = *records::DEQF.Field(std::string_view("费用名称"));
+        const std::vector<char> all(static_cast<std::size_t>(list.Count()), 1);
+        TFieldLines lines;
+        lines.line.push_back(name.offset / 64 * 64);
+        const TRowPrefetch prefetch(list, true, all, lines);
+        for (const auto& row : list.Rows()) {
+            prefetch.Ahead(static_cast<int>(index.first.size()));
+            index.first.push_back(index.entries.size());
+            if (const auto* boq = dynamic_cast<const TFBFXDataItem*>(row.get()))
+                for (const auto& line : boq->DEQFList().Rows())
+                    index.entries.push_back(
+                        {TFeeLineIndex::Hash(TrimmedBytes(*line, CheckField(*line, "费用名称"))), line.get()});
+        }
+        index.first.push_back(index.entries.size());
+    }
+    return index;
+}
+
+const std::vector<QString>& TRoundIndex::Kinds(const TDataList& list) {
     std::vector<QString>& kinds = kinds_[&list];
     if (kinds.size() != static_cast<std::size_t>(list.Count())) {
         kinds.clear();
@@ -106,9 +156,9 @@ void TBoqCheck::Check(TRVDataBase* database, const ProgressCallback& progress) {
     TCheckBase::Check(database, progress);
     if (!database)
         return;
-    // Checks made outside a run read the kinds for themselves.
-    TBoqKinds own;
-    TBoqKinds& kinds = Context().kinds ? *Context().kinds : own;
+    // Checks made outside a run read the lists for themselves.
+    ownRound_.Clear();
+    round_ = Context().round ? Context().round : &ownRound_;
     // The lines of the records that the check reads, learnt from its first rows, are fetched ahead.
     constexpr int kTeachingRows = 16;
     TFieldLines lines;
@@ -122,7 +172,7 @@ void TBoqCheck::Check(TRVDataBase* database, const ProgressCallback& progress) {
             QStringLiteral("正在") + Rule().Description + QStringLiteral("[") + module + QStringLiteral("]...");
         try {
             walked_ = list;
-            walkedKinds_ = &kinds.Of(*list);
+            walkedKinds_ = &round_->Kinds(*list);
             const int count = list->Count();
             std::vector<char> wanted(walkedKinds_->size());
             for (std::size_t i = 0; i < wanted.size(); ++i)
@@ -132,8 +182,15 @@ void TBoqCheck::Check(TRVDataBase* database, const ProgressCallback& progress) {
             if (taught >= kTeachingRows)
                 learn.Stop();
             const TRowPrefetch prefetch(*list, ReadsFeeLines(), wanted, lines);
+            constexpr int kAhead = 6;
+            const auto fetchAhead = [&](int row, int stage) {
+                if (row < count && wanted[static_cast<std::size_t>(row)])
+                    FetchAhead(row, stage);
+            };
             for (index_ = 0; index_ < count; ++index_) {
                 prefetch.Ahead(index_);
+                fetchAhead(index_ + 2 * kAhead, 1);
+                fetchAhead(index_ + kAhead, 0);
                 Progress(index_, count - 1, message);
                 TDataItem& row = *list->Items(index_);
                 Visit(module, row, (*walkedKinds_)[static_cast<std::size_t>(index_)]);

@@ -37,17 +37,40 @@ inline bool KindIs(const QString& kind, std::u16string_view label) {
            std::equal(label.begin(), label.end(), kind.utf16());
 }
 
-// The kinds of the rows of the lists walked in one round of checks, each list read once. Checks write
-// numbers into the rows and never their 类别, nor add or remove rows, so a kind stays what it was for the
-// whole round; a check that takes a few kinds then never touches the memory of the other rows. A list
+// The fee build-up lines of the rows of a BOQ list by the hash of their trimmed names, in line order.
+struct TFeeLineIndex {
+    struct Entry {
+        std::size_t hash;
+        const TDataItem* line;
+    };
+    std::vector<std::size_t> first; // the entries of row i are [first[i], first[i + 1])
+    std::vector<Entry> entries;
+
+    static std::size_t Hash(QByteArrayView gbkName);
+    // The first line of the row whose name hashes so: the line to look at, not yet the one named.
+    const TDataItem* Candidate(int row, std::size_t hash) const;
+    // The first line of the row named so (GBK, compared in its stored bytes trimmed of blanks and control
+    // characters, which compare as their texts do); null when there is none.
+    const TDataItem* Find(int row, QByteArrayView gbkName, std::size_t hash) const;
+};
+
+// What the checks of one round read of the BOQ lists, read once per list: the kinds of the rows and the
+// names of their fee lines. Checks write numbers into the rows and never their 类别 or fee names, nor add
+// or remove rows, so both stay what they were for the whole round; a check that takes a few kinds then
+// never touches the memory of the other rows, and one that wants a fee line goes straight to it. A list
 // whose length changed is read again.
-class TBoqKinds {
+class TRoundIndex {
 public:
-    const std::vector<QString>& Of(const TDataList& list);
-    void Clear() { kinds_.clear(); }
+    const std::vector<QString>& Kinds(const TDataList& list);
+    const TFeeLineIndex& FeeLines(const TDataList& list);
+    void Clear() {
+        kinds_.clear();
+        feeLines_.clear();
+    }
 
 private:
     std::unordered_map<const TDataList*, std::vector<QString>> kinds_;
+    std::unordered_map<const TDataList*, TFeeLineIndex> feeLines_;
 };
 
 // Base of the checks that walk the BOQ tables: table by table (absent ones skipped), row by row in
@@ -70,6 +93,16 @@ protected:
     virtual bool ReadsFeeLines() const { return false; }
     // After the last row of a table (not called when the walk of the table failed).
     virtual void TableDone(const QString& module) { (void)module; }
+    // Asks for the memory that the visit of row `row` reads beyond the row itself: called with stage 1
+    // a few rows ahead and with stage 0 a few rows later. Nothing unless a check knows what it reads.
+    virtual void FetchAhead(int row, int stage) const {
+        (void)row;
+        (void)stage;
+    }
+    // The walked list, the position of the visited row in it and what the round read of the list.
+    const TDataList& WalkedList() const { return *walked_; }
+    int RowIndex() const { return index_; }
+    TRoundIndex& Round() const { return *round_; }
     // The row after the one being visited; null for the last row of the table.
     TDataItem* NextRow() const;
     // The kind of that row; empty for the last row of the table.
@@ -79,6 +112,8 @@ private:
     TDataList* walked_ = nullptr;
     const std::vector<QString>* walkedKinds_ = nullptr;
     int index_ = 0;
+    TRoundIndex ownRound_; // for a check made outside a run
+    TRoundIndex* round_ = &ownRound_;
 };
 
 // A BOQ check that records one finding for each row of the kinds it takes where its condition holds.

@@ -40,21 +40,10 @@ int LeadingNumber(const QString& unit) {
     return ok && v != 0 ? v : 1;
 }
 
-TFeeLine FindFeeLine(const TFBFXDataItem& row, const QString& feeName) {
-    return FindFeeLine(row, QByteArrayView(gbk::Encode(feeName)));
-}
-
-TFeeLine FindFeeLine(const TFBFXDataItem& row, QByteArrayView gbkFeeName) {
-    const TDataList& lines = row.DEQFList();
-    for (int i = 0; i < lines.Count(); ++i) {
-        const TDataItem& line = *lines.Items(i);
-        // Blanks and control characters are single bytes in GBK, so the stored bytes trim and compare
-        // as their text does.
-        if (TrimmedBytes(line, CheckField(line, "费用名称")) != gbkFeeName)
-            continue;
-        return {TrimmedBytes(line, CheckField(line, "计算公式")), NumberOf(line, "费率") / 100};
-    }
-    return {};
+TFeeLine FeeLineOf(const TDataItem* line) {
+    if (!line)
+        return {};
+    return {TrimmedBytes(*line, CheckField(*line, "计算公式")), NumberOf(*line, "费率") / 100};
 }
 
 bool TRowAmountCheck::Reads(const QString& kind) const {
@@ -180,11 +169,33 @@ bool TNormFeeCheck::Reads(const QString& kind) const {
     return IsNormKind(kind);
 }
 
+TNormFeeCheck::TNormFeeCheck(const TCheckConfigItem& rule, const TCheckContext& context, const char* field,
+                             const char16_t* fee)
+    : TBoqCheck(rule, context), field_(field), feeGbk_(gbk::Encode(QString::fromUtf16(fee))),
+      feeHash_(TFeeLineIndex::Hash(feeGbk_)) {}
+
+void TNormFeeCheck::FetchAhead(int row, int stage) const {
+    const TDataItem* line = Round().FeeLines(WalkedList()).Candidate(row, feeHash_);
+    if (!line)
+        return;
+    if (stage == 1) {
+        FetchMemory(line);
+        return;
+    }
+    static const int lines[] = {
+        records::DEQF.Field(std::string_view("费用名称"))->offset,
+        records::DEQF.Field(std::string_view("费率"))->offset,
+        records::DEQF.Field(std::string_view("计算公式"))->offset,
+    };
+    for (int offset : lines)
+        FetchMemory(line->Data() + offset);
+}
+
 void TNormFeeCheck::Visit(const QString& module, TDataItem& row, const QString& kind) {
     if (!IsNormKind(kind))
         return;
-    const auto* boqRow = dynamic_cast<const TFBFXDataItem*>(&row);
-    const TFeeLine line = boqRow ? FindFeeLine(*boqRow, QByteArrayView(feeGbk_)) : TFeeLine{};
+    // The first line named so, as the row lists its lines; a row that is no BOQ row has none.
+    const TFeeLine line = FeeLineOf(Round().FeeLines(WalkedList()).Find(RowIndex(), feeGbk_, feeHash_));
     const double expected = DecimalNumber(line.base).value_or(0) * line.rate;
     const double field = NumberOf(row, field_);
     if (!(std::fabs(field - expected) > AmountTolerance))

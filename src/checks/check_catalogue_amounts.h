@@ -24,9 +24,8 @@ struct TFeeLine {
     QByteArrayView base = "0"; // the line's 计算公式 as stored (GBK), valid while the row lives
     double rate = 0;
 };
-TFeeLine FindFeeLine(const TFBFXDataItem& row, const QString& feeName);
-// The same with the fee name in GBK.
-TFeeLine FindFeeLine(const TFBFXDataItem& row, QByteArrayView gbkFeeName);
+// The base and rate of a fee line; those of no line when there is none.
+TFeeLine FeeLineOf(const TDataItem* line);
 
 // Amount of a row against 数量 × unit price, for items (暂, 清, 清费) or norm lines (定, 定费).
 class TRowAmountCheck : public TBoqCheck {
@@ -178,17 +177,17 @@ public:
 // A fee component of each 定 or 定费 row against its fee line: base × rate.
 class TNormFeeCheck : public TBoqCheck {
 public:
-    TNormFeeCheck(const TCheckConfigItem& rule, const TCheckContext& context, const char* field, const char16_t* fee)
-        : TBoqCheck(rule, context), field_(field), feeGbk_(gbk::Encode(QString::fromUtf16(fee))) {}
+    TNormFeeCheck(const TCheckConfigItem& rule, const TCheckContext& context, const char* field, const char16_t* fee);
 
 protected:
     void Visit(const QString& module, TDataItem& row, const QString& kind) override;
     bool Reads(const QString& kind) const override;
-    bool ReadsFeeLines() const override { return true; }
+    void FetchAhead(int row, int stage) const override;
 
 private:
     const char* field_;
     QByteArray feeGbk_; // the fee name in GBK
+    std::size_t feeHash_;
 };
 
 #define RUVO_NORM_FEE_CHECK(Name, field, fee)                                                                          \

@@ -208,9 +208,9 @@ bool TCheckManger::MakeWorkingCopy(TRVDataBase* projectData, int partIndex, TSPr
 
 void TCheckManger::RunRound(const TCheckRW& rules, bool expressions, const TCheckContext& context) {
     TCheckFactory& factory = factory_ ? *factory_ : CheckFactory();
-    // The calculation between the rounds may change anything: each round reads the kinds afresh.
-    if (context.kinds)
-        context.kinds->Clear();
+    // The calculation between the rounds may change anything: each round reads the lists afresh.
+    if (context.round)
+        context.round->Clear();
     const int count = rules.Count();
     for (int i = 0; i < count; ++i) {
         const TCheckConfigItem& rule = *rules.Items(i);
@@ -269,8 +269,8 @@ bool TCheckManger::Run(int kind, TRVDataBase* projectData, const ProgressCallbac
     context.results = this;
     context.calculator = calculator_;
     context.isTender = env_.isTender;
-    TBoqKinds kinds;
-    context.kinds = &kinds;
+    TRoundIndex round;
+    context.round = &round;
 
     RunRound(*rules, false, context);
     LetMessagesRun();
