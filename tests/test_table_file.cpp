@@ -359,6 +359,54 @@ TEST(TableFile, SaveListAndLoadListWorkOnOneTable) {
     ExpectSameRows(*back.List(TableId::SSLGX), *db.List(TableId::SSLGX));
 }
 
+TEST(TableFile, ReadRowsLiveBesideNewOnesThroughEditsDeletesReloadsAndSaves) {
+    // Rows read from the file keep their records in the list's arena, rows added later their own; both
+    // must edit, go and be written alike, and a list read again must not show the records it had.
+    ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("p.dat"));
+    {
+        TRVDataBase db(path);
+        Populate(db, 40);
+        db.SaveAll();
+    }
+    TRVDataBase expected(path);
+    expected.LoadAll();
+    TRVDataBase db(path);
+    db.LoadAll();
+    for (TableId id : {TableId::JZGC, TableId::ZYCL}) {
+        TDataList& list = *db.List(id);
+        TDataList& want = *expected.List(id);
+        list.Delete(3);
+        want.Delete(3);
+        Fill(*list.Items(list.Insert(5)), 900);
+        Fill(*want.Items(want.Insert(5)), 900);
+        std::memcpy(want.Items(7)->Data(), list.Items(7)->Data(), static_cast<std::size_t>(list.Type().size));
+        list.Items(0)->SetNumber(F(list.Type(), "数量"), 12.5);
+        want.Items(0)->SetNumber(F(want.Type(), "数量"), 12.5);
+        if (auto* boq = dynamic_cast<TFBFXDataItem*>(list.Items(1))) {
+            boq->DEQFList().Delete(0);
+            Fill(*boq->DEQFList().Items(boq->DEQFList().Add()), 901);
+            auto* wantBoq = static_cast<TFBFXDataItem*>(want.Items(1));
+            wantBoq->DEQFList().Delete(0);
+            Fill(*wantBoq->DEQFList().Items(wantBoq->DEQFList().Add()), 901);
+            // Filled with a new GUID each: the same bytes on both sides.
+            std::memcpy(wantBoq->DEQFList().Items(wantBoq->DEQFList().Count() - 1)->Data(),
+                        boq->DEQFList().Items(boq->DEQFList().Count() - 1)->Data(), records::DEQF.size);
+        }
+        std::memcpy(want.Items(5)->Data(), list.Items(5)->Data(), static_cast<std::size_t>(list.Type().size));
+        ExpectSameRows(list, want);
+    }
+    db.SaveAll();
+    TRVDataBase back(path);
+    back.LoadAll();
+    for (const TableDef& t : Tables())
+        ExpectSameRows(*back.List(t.id), *db.List(t.id));
+    // Read again into the same lists: the rows of the file and nothing of before.
+    db.List(TableId::JZGC)->Clear();
+    db.LoadList(db.List(TableId::JZGC));
+    ExpectSameRows(*db.List(TableId::JZGC), *back.List(TableId::JZGC));
+}
+
 TEST(TableFile, OldFormatsAreUpgradedAndKeepTheirVersionUntilWritten) {
     // A JXTB row of version 0 and a GCHZ row of version 0, as an older program wrote them.
     QByteArray jxtb(976, 0);

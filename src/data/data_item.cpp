@@ -9,8 +9,9 @@
 
 namespace ruvo {
 
-TDataItem::TDataItem(TDataList* owner, const RecordType& type)
-    : type_(type), owner_(owner), data_(new std::uint8_t[type.size]()) {}
+TDataItem::TDataItem(TDataList* owner, const RecordType& type, std::uint8_t* storage)
+    : type_(type), owner_(owner),
+      data_(storage ? storage : new std::uint8_t[type.size](), RecordRelease{storage == nullptr}) {}
 
 TDataItem::~TDataItem() = default;
 

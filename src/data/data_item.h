@@ -17,8 +17,9 @@ class TDataList;
 
 class TDataItem {
 public:
-    // A zero-filled record of the type's current size.
-    TDataItem(TDataList* owner, const RecordType& type);
+    // A zero-filled record of the type's current size, or the record at `storage`: memory of the
+    // type's current size that outlives the row (a list's record arena), which the row does not free.
+    TDataItem(TDataList* owner, const RecordType& type, std::uint8_t* storage = nullptr);
     virtual ~TDataItem();
     TDataItem(const TDataItem&) = delete;
     TDataItem& operator=(const TDataItem&) = delete;
@@ -69,9 +70,17 @@ private:
     }
     template <typename T> void WriteValue(int offset, T v) { std::memcpy(data_.get() + offset, &v, sizeof v); }
 
+    struct RecordRelease {
+        bool owned = true;
+        void operator()(std::uint8_t* p) const noexcept {
+            if (owned)
+                delete[] p;
+        }
+    };
+
     const RecordType& type_;
     TDataList* owner_;
-    std::unique_ptr<std::uint8_t[]> data_;
+    std::unique_ptr<std::uint8_t[], RecordRelease> data_;
     mutable std::atomic<int> indexHint_{-1};
 };
 

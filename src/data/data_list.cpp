@@ -10,10 +10,18 @@ TDataList::TDataList(const RecordType& type) : type_(type), converter_(type) {}
 
 TDataList::~TDataList() = default;
 
-std::unique_ptr<TDataItem> TDataList::CreateRow() { return std::make_unique<TDataItem>(this, type_); }
+std::unique_ptr<TDataItem> TDataList::CreateRow(std::uint8_t* storage) {
+    return std::make_unique<TDataItem>(this, type_, storage);
+}
+
+TRecordArena& TDataList::Arena() {
+    if (!arena_)
+        arena_ = std::make_shared<TRecordArena>();
+    return *arena_;
+}
 
 std::unique_ptr<TDataItem> TDataList::NewItem() {
-    auto row = CreateRow();
+    auto row = CreateRow(nullptr);
     row->ApplyDefaults();
     return row;
 }
@@ -29,9 +37,12 @@ void TDataList::ReadRecords(ByteReader& in, std::int64_t end, int version,
     if (length % size != 0)
         throw StreamDamage{StreamDamage::Damaged, "数据长度不是记录长度的整数倍", in.Position()};
     const bool current = version == converter_.Version();
-    rows.reserve(rows.size() + static_cast<std::size_t>(length / size));
-    for (std::int64_t n = length / size; n > 0; --n) {
-        auto row = CreateRow();
+    const auto count = static_cast<std::size_t>(length / size);
+    rows.reserve(rows.size() + count);
+    TRecordArena& arena = Arena();
+    arena.Reserve(count * static_cast<std::size_t>(type_.size));
+    for (std::size_t n = count; n > 0; --n) {
+        auto row = CreateRow(arena.Allocate(static_cast<std::size_t>(type_.size)));
         if (current)
             std::memcpy(row->Data(), in.Here(), size);
         else
@@ -106,7 +117,11 @@ void TDataList::Delete(int index) {
         items_.erase(items_.begin() + index);
 }
 
-void TDataList::Clear() { items_.clear(); }
+void TDataList::Clear() {
+    items_.clear();
+    // Without rows nothing points into the arena: a list read again does not keep the old records.
+    arena_.reset();
+}
 
 int TDataList::IndexOf(const TDataItem* item) const {
     // Findings name their rows by position, so this runs once per finding: the row's hint (exact after

@@ -4,6 +4,7 @@
 #include "byte_stream.h"
 #include "data_item.h"
 #include "dir_entry.h"
+#include "record_arena.h"
 #include "ver_control.h"
 
 #include <memory>
@@ -61,12 +62,21 @@ public:
     // Takes over rows read by ReadRecords.
     void AppendRows(std::vector<std::unique_ptr<TDataItem>>& rows);
 
+    // Records read from now on come from `arena`, which the list keeps alive with its rows: a BOQ list
+    // and the sub-lists of its rows read into one.
+    void ShareArena(std::shared_ptr<TRecordArena> arena) { arena_ = std::move(arena); }
+
 protected:
-    // A zero-filled row of this table's class.
-    virtual std::unique_ptr<TDataItem> CreateRow();
+    // A row of this table's class: with its own zero-filled record, or with the record at `storage`
+    // (memory of the list's record arena).
+    virtual std::unique_ptr<TDataItem> CreateRow(std::uint8_t* storage);
+    // The arena records are read into; made on first use.
+    TRecordArena& Arena();
 
     const RecordType& type_;
     TVerControl converter_;
+    // Declared before the rows, which point into it: it goes after them.
+    std::shared_ptr<TRecordArena> arena_;
     std::vector<std::unique_ptr<TDataItem>> items_;
 };
 

@@ -1,5 +1,7 @@
 #include "tables.h"
 
+#include <algorithm>
+
 namespace ruvo {
 namespace {
 
@@ -42,10 +44,13 @@ void TFBFXDataList::LoadFromStream(const TDirEntry& entry, ByteReader& in) {
     in.Seek(entry.offset);
     std::vector<std::unique_ptr<TDataItem>> rows;
     std::vector<std::unique_ptr<TDataItem>> subRows;
+    // The rows and the records of their sub-tables lie together in the list's arena, in stored order.
+    TRecordArena& arena = Arena();
+    arena.Reserve(static_cast<std::size_t>(std::max<std::int64_t>(std::min(end, in.Size()) - entry.offset, 0)));
     while (in.Position() < end) {
         if (end - in.Position() < size)
             throw StreamDamage{StreamDamage::Damaged, "数据长度不是记录长度的整数倍", in.Position()};
-        auto row = CreateRow();
+        auto row = CreateRow(arena.Allocate(static_cast<std::size_t>(type_.size)));
         if (entry.version == converter_.Version())
             std::memcpy(row->Data(), in.Here(), size);
         else
@@ -57,6 +62,7 @@ void TFBFXDataList::LoadFromStream(const TDirEntry& entry, ByteReader& in) {
         for (TDataList* sub : {static_cast<TDataList*>(&boq->DEQFList()), static_cast<TDataList*>(&boq->DEHLList())}) {
             TDirEntry header = ReadSubHeader(in, end, sub->Converter());
             in.Skip(SubHeaderSize);
+            sub->ShareArena(arena_);
             sub->ReadRecords(in, in.Position() + header.length, header.version, subRows);
             sub->AppendRows(subRows);
         }

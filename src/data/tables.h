@@ -8,14 +8,17 @@ namespace ruvo {
 #define RUVO_DECLARE_TABLE(Item, List, RecordTypeName)                                                               \
     class Item : public TDataItem {                                                                                  \
     public:                                                                                                          \
-        explicit Item(TDataList* owner) : TDataItem(owner, records::RecordTypeName) {}                               \
+        explicit Item(TDataList* owner, std::uint8_t* storage = nullptr)                                             \
+            : TDataItem(owner, records::RecordTypeName, storage) {}                                                  \
     };                                                                                                               \
     class List : public TDataList {                                                                                  \
     public:                                                                                                          \
         List() : TDataList(records::RecordTypeName) {}                                                               \
                                                                                                                      \
     protected:                                                                                                       \
-        std::unique_ptr<TDataItem> CreateRow() override { return std::make_unique<Item>(this); }                     \
+        std::unique_ptr<TDataItem> CreateRow(std::uint8_t* storage) override {                                       \
+            return std::make_unique<Item>(this, storage);                                                            \
+        }                                                                                                            \
     };
 
 RUVO_DECLARE_TABLE(TJBXXDataItem, TJBXXDataList, JBXX)
@@ -39,7 +42,8 @@ RUVO_DECLARE_TABLE(TRGYSDataItem, TRGYSDataList, RGYS)
 // A BOQ row owns its fee build-up (ZMQF) and its resource content (DEHL).
 class TFBFXDataItem : public TDataItem {
 public:
-    explicit TFBFXDataItem(TDataList* owner) : TDataItem(owner, records::FBFX) {}
+    explicit TFBFXDataItem(TDataList* owner, std::uint8_t* storage = nullptr)
+        : TDataItem(owner, records::FBFX, storage) {}
     TDEQFDataList& DEQFList() { return deqf_; }
     const TDEQFDataList& DEQFList() const { return deqf_; }
     TDEHLDataList& DEHLList() { return dehl_; }
@@ -65,7 +69,9 @@ public:
     static void CarryBlock(const std::uint8_t* block, std::int64_t length, int version, ByteSink& out);
 
 protected:
-    std::unique_ptr<TDataItem> CreateRow() override { return std::make_unique<TFBFXDataItem>(this); }
+    std::unique_ptr<TDataItem> CreateRow(std::uint8_t* storage) override {
+        return std::make_unique<TFBFXDataItem>(this, storage);
+    }
 };
 
 // A new, empty list of the table's class.
