@@ -1,10 +1,12 @@
 // The binary table file: layout, directory bookkeeping, atomic writes and damaged files.
 
 #include "error.h"
+#include "record_arena.h"
 #include "rv_database.h"
 #include "support.h"
 
 #include <QDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace ruvo;
@@ -405,6 +407,29 @@ TEST(TableFile, ReadRowsLiveBesideNewOnesThroughEditsDeletesReloadsAndSaves) {
     db.List(TableId::JZGC)->Clear();
     db.LoadList(db.List(TableId::JZGC));
     ExpectSameRows(*db.List(TableId::JZGC), *back.List(TableId::JZGC));
+}
+
+TEST(RecordArena, RecordsAreZeroedAlignedApartAndGuardedUnderTheSanitizer) {
+    TRecordArena arena;
+    arena.Reserve(10000);
+    std::vector<std::pair<std::uint8_t*, std::size_t>> records;
+    // Small and large records, one larger than any block so far, and records after it.
+    for (std::size_t n : {std::size_t(1), std::size_t(8), std::size_t(864), std::size_t(5536), std::size_t(3) << 20,
+                          std::size_t(17), std::size_t(704)}) {
+        std::uint8_t* p = arena.Allocate(n);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 16, 0u) << n;
+        EXPECT_TRUE(std::all_of(p, p + n, [](std::uint8_t b) { return b == 0; })) << n;
+        std::memset(p, static_cast<int>(records.size() + 1), n);
+        records.push_back({p, n});
+    }
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const auto [p, n] = records[i];
+        EXPECT_TRUE(std::all_of(p, p + n, [&](std::uint8_t b) { return b == i + 1; })) << "record " << i;
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    const auto [p, n] = records[2];
+    EXPECT_DEATH(static_cast<void>(*static_cast<volatile std::uint8_t*>(p + n)), "");
+#endif
 }
 
 TEST(TableFile, OldFormatsAreUpgradedAndKeepTheirVersionUntilWritten) {

@@ -7,9 +7,25 @@
 #include <string>
 #include <sys/mman.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace ruvo {
 
 namespace {
+
+// Under AddressSanitizer the memory between records and the rest of a block stay poisoned, so that
+// reading past a record is caught as it is for a record of its own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kRedZone = 16;
+void Poison(void* p, std::size_t n) { ASAN_POISON_MEMORY_REGION(p, n); }
+void Unpoison(void* p, std::size_t n) { ASAN_UNPOISON_MEMORY_REGION(p, n); }
+#else
+constexpr std::size_t kRedZone = 0;
+void Poison(void*, std::size_t) {}
+void Unpoison(void*, std::size_t) {}
+#endif
 
 constexpr std::size_t kAlignment = 16;
 constexpr std::size_t kSmallestBlock = std::size_t(64) << 10;
@@ -35,6 +51,7 @@ bool HugePagesOffered() {
 
 TRecordArena::~TRecordArena() {
     for (const Block& b : blocks_) {
+        Unpoison(b.base, b.size);
         if (b.mapped)
             ::munmap(b.base, b.size);
         else
@@ -49,12 +66,13 @@ void TRecordArena::Reserve(std::size_t bytes) {
 }
 
 std::uint8_t* TRecordArena::Allocate(std::size_t bytes) {
-    bytes = RoundUp(std::max<std::size_t>(bytes, 1), kAlignment);
-    if (bytes > left_)
-        NewBlock(bytes);
+    const std::size_t taken = RoundUp(std::max<std::size_t>(bytes, 1), kAlignment) + kRedZone;
+    if (taken > left_)
+        NewBlock(taken);
     std::uint8_t* p = next_;
-    next_ += bytes;
-    left_ -= bytes;
+    next_ += taken;
+    left_ -= taken;
+    Unpoison(p, bytes);
     return p;
 }
 
@@ -72,6 +90,7 @@ void TRecordArena::NewBlock(std::size_t atLeast) {
         blocks_.push_back({base, size, false});
         next_ = static_cast<std::uint8_t*>(base);
         left_ = size;
+        Poison(base, size);
         return;
     }
     std::size_t size = RoundUp(std::max(atLeast, grown), 4096);
@@ -98,6 +117,7 @@ void TRecordArena::NewBlock(std::size_t atLeast) {
     blocks_.push_back({start, size, true});
     next_ = start;
     left_ = size;
+    Poison(start, size);
 }
 
 } // namespace ruvo
