@@ -126,7 +126,7 @@ const TFeeLineIndex& TRoundIndex::FeeLines(const TDataList& list) {
         static const FieldDef& name = *records::DEQF.Field(std::string_view("费用名称"));
         const std::vector<char> all(static_cast<std::size_t>(list.Count()), 1);
         TFieldLines lines;
-        lines.line.push_back(name.offset / 64 * 64);
+        lines.Note(records::DEQF, name);
         const TRowPrefetch prefetch(list, true, all, lines);
         for (const auto& row : list.Rows()) {
             prefetch.Ahead(static_cast<int>(index.first.size()));

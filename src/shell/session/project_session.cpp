@@ -177,20 +177,21 @@ void TProjectSession::CommitEdits(bool saveToFiles, const ProgressCallback& prog
         sprj->DataBase().SaveAll(progress);
 }
 
-QByteArray TProjectSession::GetBidExplanation(bool asText) {
+QByteArray TProjectSession::Explanation(const QByteArray& rtf, const bool& present, bool asText) {
+    // The edits may change the text and whether there is one: both are read after them.
     if (takeEdits_)
         takeEdits_();
-    if (!hasBidExplanation)
+    if (!present)
         return {};
-    return asText ? TRtfDocument::PlainText(bidExplanation).toUtf8() : bidExplanation;
+    return asText ? TRtfDocument::PlainText(rtf).toUtf8() : rtf;
+}
+
+QByteArray TProjectSession::GetBidExplanation(bool asText) {
+    return Explanation(bidExplanation, hasBidExplanation, asText);
 }
 
 QByteArray TProjectSession::GetTenderExplanation(bool asText) {
-    if (takeEdits_)
-        takeEdits_();
-    if (!hasTenderExplanation)
-        return {};
-    return asText ? TRtfDocument::PlainText(tenderExplanation).toUtf8() : tenderExplanation;
+    return Explanation(tenderExplanation, hasTenderExplanation, asText);
 }
 
 QString TProjectSession::GetBidderName() {

@@ -137,6 +137,8 @@ private:
     bool UnpackProjectPackage(const QString& package);
     bool OpenUnpacked(const QString& chosen, const QString& package, bool receivedTender);
     void ResetProject();
+    // One of the explanations after the window's pending edits: empty when absent, else as stored or as text.
+    QByteArray Explanation(const QByteArray& rtf, const bool& present, bool asText);
 
     TSessionContext ctx_;
     TPrjAttri attrs_;
