@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
             auto copy = std::make_unique<TRVDataBase>(path);
             const double l = Seconds([&] { copy->LoadAll(); });
             const double c = Seconds([&] {
-                if (!mgr.Calculate(nullptr, copy.get(), quiet))
+                if (!mgr.Calculate(copy.get(), quiet))
                     Fail("Calculate returned false");
             });
             // The published root amount must be the stored one, or nothing was calculated.

@@ -1,9 +1,9 @@
 // Rule expressions come from rule files: any text must substitute and evaluate without crashing,
 // hanging or reading outside its input, and a successful evaluation gives a finite value.
 
-#include "calc/calculator_manager.h"
-#include "calc/expression_parser.h"
-#include "shell/gbk_codec.h"
+#include "calculator_manager.h"
+#include "expression_parser.h"
+#include "gbk_codec.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // INI files come with projects and settings archives: any bytes must parse, read and write back
 // without crashing or hanging.
 
-#include "shell/ini_file.h"
+#include "ini_file.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Explanation texts come with projects and received tender files: any bytes must parse without
 // crashing or hanging, and what was read must write and read back to the same text.
 
-#include "shell/rtf_document.h"
+#include "rtf_document.h"
 
 #include <cstdint>
 #include <cstdlib>

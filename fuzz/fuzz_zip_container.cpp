@@ -1,8 +1,8 @@
 // Packages arrive from other parties: any bytes taken as a program-signature archive must list and
 // extract without crashing, and extraction must never write outside its scratch folder.
 
-#include "data/zip_container.h"
-#include "shell/error.h"
+#include "zip_container.h"
+#include "error.h"
 
 #include <QDir>
 #include <QDirIterator>

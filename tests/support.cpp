@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace ruvo::test {
 
 ScratchDir::ScratchDir() : dir_(QDir::tempPath() + QStringLiteral("/ruvo-test-XXXXXX")) {
@@ -41,6 +43,17 @@ Tool RunTool(const QString& program, const QStringList& args) {
     p.waitForFinished(120000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
+}
+
+bool CopyFolder(const QString& from, const QString& to) {
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    bool ok = QFileInfo(from).isDir();
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + file.mid(from.size());
+        ok = QDir().mkpath(QFileInfo(target).absolutePath()) && QFile::copy(file, target) && ok;
+    }
+    return ok;
 }
 
 void CopyShippedProgramFolder(const QString& home) {

@@ -6,6 +6,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <ostream>
+
+// Qt strings in the messages of failed expectations: their text, not their bytes.
+void PrintTo(const QString& s, std::ostream* os);
+
 namespace ruvo::test {
 
 // A scratch folder removed when the test ends.
@@ -35,6 +40,9 @@ Tool RunTool(const QString& program, const QStringList& args);
 
 // Page texts of a PDF read by pdftotext, which ends every page with a form feed.
 QStringList PageTexts(const QString& pdf);
+
+// Copies a folder with everything below it; false when something could not be copied.
+bool CopyFolder(const QString& from, const QString& to);
 
 // The program folder the build lays out beside the executables, without them: report templates,
 // rule files and the settings files, copied into `home`.

@@ -1,6 +1,6 @@
-#include "shell/bus_conf.h"
-#include "shell/gbk_codec.h"
-#include "shell/program_folder.h"
+#include "bus_conf.h"
+#include "gbk_codec.h"
+#include "program_folder.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,7 @@ TEST_F(BusConf, TemplateWithoutPriceStandard) {
 TEST_F(BusConf, PriceStandardIsEscapedAndParsesBack) {
     const QString standard = u"《水利工程工程量清单计价规范》<2023> & \"新\" 'x'"_s;
     ruvo::test::WriteBytes(dir_.file(u"Config.ini"_s),
-                           ruvo::gbk::Encode(u"[Other]\r\nprjjjgf="_s + standard + u"\r\n"_s));
+                           ruvo::gbk::Encode(QString(u"[Other]\r\nprjjjgf="_s + standard + u"\r\n"_s)));
     EXPECT_EQ(ruvo::ReadPriceStandard(), standard);
     ruvo::WriteBusConf();
     const QByteArray bytes = ruvo::test::ReadBytes(dir_.file(u"BusConf.xml"_s));

@@ -73,7 +73,7 @@ protected:
 
 TEST_F(ManagerTest, WithoutRegistrationsEmptiesTheVariablesAndReportsNothing) {
     mgr.AddVariable(U("JZBF"), U("JZBF.JAHJ"), U("1"), nullptr, TGuid{});
-    EXPECT_TRUE(mgr.Calculate(nullptr, nullptr, Recorder()));
+    EXPECT_TRUE(mgr.Calculate(nullptr, Recorder()));
     EXPECT_TRUE(mgr.Variables().empty());
     EXPECT_TRUE(progress.empty());
 }
@@ -82,7 +82,7 @@ TEST_F(ManagerTest, RunsModulesInRegistrationOrderAndTwiceWhenRegisteredTwice) {
     mgr.RegisterCalculator(U("B"), CalculatorClassOf<Recording<2>>());
     mgr.RegisterCalculator(U("A"), CalculatorClassOf<Recording<1>>());
     mgr.RegisterCalculator(U("B"), CalculatorClassOf<Recording<2>>());
-    EXPECT_TRUE(mgr.Calculate(nullptr, nullptr, Recorder()));
+    EXPECT_TRUE(mgr.Calculate(nullptr, Recorder()));
     EXPECT_EQ(log.events, (std::vector<std::string>{"create 2", "before 2", "after 2", "free 2",  //
                                                     "create 1", "before 1", "after 1", "free 1",  //
                                                     "create 2", "before 2", "after 2", "free 2"}));
@@ -95,7 +95,7 @@ TEST_F(ManagerTest, RunsModulesInRegistrationOrderAndTwiceWhenRegisteredTwice) {
     EXPECT_EQ(PublishedBy(mgr), (std::vector<Published>{{"V2", "2", nullptr}, {"V1", "1", nullptr}, {"V2", "2", nullptr}}));
 
     // A second run starts from an empty list; an empty callback is allowed.
-    EXPECT_TRUE(mgr.Calculate(nullptr, nullptr, {}));
+    EXPECT_TRUE(mgr.Calculate(nullptr, {}));
     EXPECT_EQ(mgr.Variables().size(), 3u);
 }
 
@@ -103,7 +103,7 @@ TEST_F(ManagerTest, AModuleThatRaisesIsFreedAndItsVariablesStay) {
     mgr.RegisterCalculator(U("A"), CalculatorClassOf<Recording<1>>());
     mgr.RegisterCalculator(U("X"), CalculatorClassOf<Recording<99>>());
     mgr.RegisterCalculator(U("C"), CalculatorClassOf<Recording<3>>());
-    EXPECT_THROW(mgr.Calculate(nullptr, nullptr, Recorder()), std::runtime_error);
+    EXPECT_THROW(mgr.Calculate(nullptr, Recorder()), std::runtime_error);
     EXPECT_EQ(log.alive, 0);
     EXPECT_EQ(log.events, (std::vector<std::string>{"create 1", "before 1", "after 1", "free 1", //
                                                     "create 99", "before 99", "after 99", "free 99"}));
@@ -188,7 +188,7 @@ protected:
     template <typename Module> void Run(std::vector<Progress>* progress = nullptr) {
         Module m;
         m.SetManager(&mgr);
-        m.Execute(nullptr, &db, [progress](int i, int n, const QString& msg) {
+        m.Execute(&db, [progress](int i, int n, const QString& msg) {
             if (progress)
                 progress->emplace_back(i, n, msg.toStdString());
         });
@@ -262,10 +262,10 @@ TEST_F(ModuleTest, TheOtherBoqModulesReadTheirTables) {
 TEST_F(ModuleTest, WithoutADatabaseBoqModulesPublishZerosAndTheSummaryNothing) {
     TFBFXJZGC boq;
     boq.SetManager(&mgr);
-    boq.Execute(nullptr, nullptr, {});
+    boq.Execute(nullptr, {});
     TGCHZ summary;
     summary.SetManager(&mgr);
-    summary.Execute(nullptr, nullptr, {});
+    summary.Execute(nullptr, {});
     EXPECT_EQ(PublishedBy(mgr), (std::vector<Published>{{"JZBF.JAHJ", "0", nullptr},
                                                         {"JZBF.SBHJ", "0", nullptr},
                                                         {"JZBF.JAHJ~", "0", nullptr},
@@ -320,7 +320,7 @@ TEST_F(OtherItemsTest, HeaderSumsFeeRatesAndBases) {
     TCalculatorManger run;
     RegisterCalculationModules(run);
     std::vector<Progress> progress;
-    ASSERT_TRUE(run.Calculate(nullptr, &db, [&](int i, int n, const QString& m) {
+    ASSERT_TRUE(run.Calculate(&db, [&](int i, int n, const QString& m) {
         progress.emplace_back(i, n, m.toStdString());
     }));
     std::vector<Published> qtxm;
@@ -377,7 +377,7 @@ TEST_F(ModuleTest, SafetyFeeRateIsAPercentageOnlyForTheUnitPercent) {
         Set(row, "单价", 1.5);
         TQTXM module;
         module.SetManager(&m);
-        module.Execute(nullptr, &db, {});
+        module.Execute(&db, {});
         EXPECT_EQ(m.FindVariable(U("QTXM.AQSGFDJ"))->Value.toStdString(), c.rate) << c.unit;
     }
 }
@@ -452,7 +452,7 @@ TEST_F(ModuleTest, FullRunOverALoadedProject) {
     copy.LoadAll();
     ICalculatorManger& global = CalculatorMgr();
     std::vector<std::string> messages;
-    ASSERT_TRUE(global.Calculate(nullptr, &copy, [&](int, int, const QString& m) {
+    ASSERT_TRUE(global.Calculate(&copy, [&](int, int, const QString& m) {
         if (messages.empty() || messages.back() != m.toStdString())
             messages.push_back(m.toStdString());
     }));

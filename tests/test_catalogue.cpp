@@ -2,6 +2,7 @@
 
 #include "null_number.h"
 #include "tables.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 #include <set>

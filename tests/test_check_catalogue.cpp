@@ -24,10 +24,6 @@ using namespace ruvo;
 using ruvo::test::ScratchDir;
 
 // Readable texts in failure messages.
-static void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
 struct Sink : ICheckResultSink {

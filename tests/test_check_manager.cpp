@@ -23,10 +23,6 @@ using ruvo::test::ScratchDir;
 using ruvo::test::WriteBytes;
 
 // Readable texts in failure messages.
-static void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
 const TPrjAttrInput kAttrs{QStringLiteral("青山水库"), QStringLiteral("青山县水利局"), QStringLiteral("pw"),
@@ -162,8 +158,8 @@ protected:
 
     void WriteRules(int kind, bool isTender, const QString& elements) {
         WriteBytes(RuleFolder(home, kind, isTender) + QStringLiteral("CheckConfig.XML"),
-                   gbk::Encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"gb2312\"?>\r\n<Config>") + elements +
-                               QStringLiteral("</Config>\r\n")));
+                   gbk::Encode(QString(QStringLiteral("<?xml version=\"1.0\" encoding=\"gb2312\"?>\r\n<Config>") + elements +
+                               QStringLiteral("</Config>\r\n"))));
     }
     void SetRole(bool isTender, bool needSxx = false) {
         env.isTender = isTender;
@@ -350,22 +346,22 @@ TEST_F(CheckRun, WorkingCopyThatCannotBeMadeRefusesTheRun) {
     };
     const Case cases[] = {
         {"source missing",
-         [&](TSPrjList&) {
+         [&](TSPrjList&) -> QString {
              QFile::remove(sprjFile);
              return QStringLiteral("无法建立检查副本：[") + sprjFile;
          }},
         {"source is no table file",
-         [&](TSPrjList&) {
+         [&](TSPrjList&) -> QString {
              WriteBytes(sprjFile, "not a table file");
              return QStringLiteral("无法读取[") + sprjFile;
          }},
         {"source is empty",
-         [&](TSPrjList&) {
+         [&](TSPrjList&) -> QString {
              WriteBytes(sprjFile, QByteArray());
              return QStringLiteral("无法读取[") + sprjFile;
          }},
         {"single project stored as the working copy itself",
-         [&](TSPrjList& list) {
+         [&](TSPrjList& list) -> QString {
              list.clear();
              list.push_back(std::make_unique<TSPrjData>(session.get(), true, 0, CopyPath(), QStringLiteral("甲"),
                                                         QString(), QString()));

@@ -25,9 +25,9 @@ namespace {
 const QString kGuid = "{11111111-2222-3333-4444-555555555555}";
 
 QByteArray InterfaceFile(const QString& attributes, const QString& body) {
-    return ruvo::gbk::Encode(
+    return ruvo::gbk::Encode(QString(
         "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<Project>\r\n<AttributeTable><AttributeItem " + attributes +
-        "/></AttributeTable>\r\n" + body + "\r\n</Project>\r\n");
+        "/></AttributeTable>\r\n" + body + "\r\n</Project>\r\n"));
 }
 
 // The tender's BOQ: a division with a bill item, a provisional sum and a norm line of the estimate.

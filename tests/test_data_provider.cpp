@@ -1,7 +1,7 @@
 // The provider through which the interface library reads the open project's rows.
 
 #include "data_provider.h"
-#include "exchange-lib/interfaces/column_pairs.h"
+#include "interfaces/column_pairs.h"
 #include "staging_schema.h"
 #include "support.h"
 
@@ -85,7 +85,7 @@ TEST(DataProvider, RowsOfTheOpenProject) {
     for (const char* key : {"GCMC", "JBXX_GCSX_HTBH"}) {
         TDataItem* row = jbxx.Items(jbxx.Add());
         row->SetText(row->FieldNamed("引用号"), QString::fromLatin1(key));
-        row->SetText(row->FieldNamed("内容"), QStringLiteral("内容-") + QString::fromLatin1(key));
+        row->SetText(row->FieldNamed("内容"), QString(QStringLiteral("内容-") + QString::fromLatin1(key)));
     }
     TPrjAttri attrs;
     attrs.ProjectName = QStringLiteral("青山水库");

@@ -16,8 +16,6 @@
 using namespace ruvo;
 using namespace Qt::StringLiterals;
 
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 using Fields = std::initializer_list<std::pair<const char*, QVariant>>;

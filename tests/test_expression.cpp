@@ -5,6 +5,7 @@
 #include "calculator_manager.h"
 #include "expression_parser.h"
 #include "gbk_codec.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 
@@ -169,14 +170,14 @@ TEST_F(ExpressionTest, SubstitutionWalksGbkBytes) {
     const QByteArray trailBracket("\x81\x5d", 2);
     const QString withTrail = U("[A") + gbk::Decode(trailBracket) + U("]");
     EXPECT_EQ(p.SubstituteVariables(withTrail), QByteArray("00"));
-    EXPECT_EQ(p.SubstituteVariables(U("5") + gbk::Decode(trailBracket) + U("3")), QByteArray("5\x81" "03"));
+    EXPECT_EQ(p.SubstituteVariables(QString(U("5") + gbk::Decode(trailBracket) + U("3"))), QByteArray("5\x81" "03"));
 }
 
 TEST_F(ExpressionTest, CommentsStepOverDoubleByteCharacters) {
     // 0x81 0x7D is a character whose second byte is "}": it must not end the comment.
     const QString brace = gbk::Decode(QByteArray("\x81\x7d", 2));
     TExpressionParser p(mgr);
-    ASSERT_TRUE(p.SetExpression(U("5{") + brace + U("}*2")));
+    ASSERT_TRUE(p.SetExpression(QString(U("5{") + brace + U("}*2"))));
     EXPECT_EQ(p.Value(), 10);
 }
 

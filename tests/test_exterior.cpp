@@ -13,8 +13,6 @@
 using namespace ruvo;
 using namespace Qt::StringLiterals;
 
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 const QString kProjectGuid = u"{0D1A7C3E-9B2F-4E51-8C6D-112233445566}"_s;

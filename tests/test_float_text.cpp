@@ -1,6 +1,7 @@
 // FloatText: the number texts that calculation and checks exchange.
 
 #include "float_text.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "shell/folders.h"
-#include "shell/program_folder.h"
+#include "folders.h"
+#include "program_folder.h"
 #include "support.h"
 
 #include <QDir>

@@ -1,4 +1,5 @@
-#include "shell/gbk_codec.h"
+#include "gbk_codec.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ TEST(GbkCodec, EveryTwoByteCharacterDecodesToTheOneThatEncodesBack) {
             ASSERT_TRUE(one.size() == 1 || (one.size() == 2 && one[0].isHighSurrogate()))
                 << std::hex << lead << ' ' << trail;
             EXPECT_EQ(gbk::Encode(one), pair) << std::hex << lead << ' ' << trail;
-            EXPECT_EQ(gbk::Decode("x" + pair + "\xCB\xAE"), u"x"_s + one + u"水"_s);
+            EXPECT_EQ(gbk::Decode(QByteArray("x" + pair + "\xCB\xAE")), u"x"_s + one + u"水"_s);
             ++decoded;
         }
     EXPECT_EQ(decoded, 126 * 190);

@@ -102,24 +102,8 @@ protected:
             dialog = {folder, filter, proposed};
             return target;
         };
-        h.buildBidDocumentPdf = [this, &s](const QString& packagePath) {
-            TBidDocumentContext c;
-            c.programFolder = home;
-            c.isTender = s.Context().isTender;
-            c.BZSM = switches.BZSM;
-            c.TBHFL = switches.TBHFL;
-            c.projectWindow = &s;
-            c.singleProjects = &s.SingleProjects();
-            c.project = &s.ProjectData();
-            c.projectName = s.Attributes().ProjectName;
-            c.ui = &ui;
-            flagDuringRun = s.Attributes().GeneratingFlag;
-            return BuildBidDocumentPdf(c, packagePath);
-        };
-        h.checkBeforeGenerate = [this] {
-            ++gateRuns;
-            return gatePasses;
-        };
+        h.progress = [this, &s](int, int, const QString&) { flagDuringRun = s.Attributes().GeneratingFlag; };
+        h.documentDone = [this] { ++documentsDone; };
         h.setStatus = [this](const QString& text) { status = text; };
         return h;
     }
@@ -138,8 +122,7 @@ protected:
     TScriptedInteraction ui;
     QStringList dialog;
     QString status, flagDuringRun;
-    int gateRuns = 0;
-    bool gatePasses = true;
+    int documentsDone = 0;
 };
 
 QStringList Published(const pugi::xml_node& bus, const char* list) {
@@ -158,7 +141,7 @@ TEST_F(Generate, BidFileCarriesPackagePdfAndDescriptor) {
     EXPECT_EQ(ui.messages.last(), QStringLiteral("生成标书成功！"));
     EXPECT_EQ(dialog, (QStringList{home + QStringLiteral("投标文件/"), QStringLiteral("tbs文件(*.tbs)|*.tbs"),
                                    QStringLiteral("青山水库.tbs")}));
-    EXPECT_EQ(gateRuns, 0); // MustFix off: no gate
+    EXPECT_EQ(documentsDone, 1);
     EXPECT_EQ(flagDuringRun, QStringLiteral("True"));
     EXPECT_TRUE(s->Attributes().GeneratingFlag.isEmpty());
     EXPECT_EQ(s->GenerationRuns(), 1);
@@ -259,12 +242,11 @@ TEST_F(Generate, TenderFileCarriesTheInterfaceData) {
 TEST_F(Generate, PreconditionsStopBeforeTheDialog) {
     const struct {
         const char* trace;
-        bool BZSM, TBHFL, MustFix, gatePasses;
-        const char* message; // empty: the gate stopped it (its own messages)
+        bool BZSM, TBHFL, MustFix;
+        const char* message;
     } cases[] = {
-        {"description missing", true, false, false, true, "请导入投标说明再生成标书！"},
-        {"appendix missing", false, true, false, true, "请导入投标函附录再生成标书！"},
-        {"gate refuses", false, false, true, false, ""},
+        {"description missing", true, false, false, "请导入投标说明再生成标书！"},
+        {"appendix missing", false, true, false, "请导入投标函附录再生成标书！"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.trace);
@@ -272,8 +254,6 @@ TEST_F(Generate, PreconditionsStopBeforeTheDialog) {
         switches.BZSM = c.BZSM;
         switches.TBHFL = c.TBHFL;
         switches.MustFix = c.MustFix;
-        gatePasses = c.gatePasses;
-        gateRuns = 0;
         ui.messages.clear();
         dialog.clear();
         auto s = Open(false);
@@ -281,8 +261,7 @@ TEST_F(Generate, PreconditionsStopBeforeTheDialog) {
         EXPECT_FALSE(s->GenerateBidDocument(Hooks(*s, home + QStringLiteral("x.tbs"))));
         EXPECT_TRUE(dialog.isEmpty());
         EXPECT_EQ(s->GenerationRuns(), 0);
-        EXPECT_EQ(gateRuns, c.MustFix ? 1 : 0);
-        EXPECT_EQ(ui.messages, *c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
+        EXPECT_EQ(ui.messages, QStringList{QString::fromUtf8(c.message)});
         s->Close(false);
     }
     {
@@ -292,6 +271,45 @@ TEST_F(Generate, PreconditionsStopBeforeTheDialog) {
         EXPECT_FALSE(s->GenerateBidDocument(Hooks(*s, QString())));
         EXPECT_EQ(s->GenerationRuns(), 0);
         EXPECT_TRUE(s->Attributes().FileTitle.isEmpty());
+    }
+}
+
+// The session runs the real check gate itself when Setting.ini MustFix is on.
+TEST_F(Generate, TheGateRunsTheChecksOfTheProgramFolder) {
+    switches.MustFix = true;
+    {
+        SCOPED_TRACE("no rule files: the check cannot run");
+        auto s = Open(false);
+        ui.messages.clear();
+        EXPECT_FALSE(s->GenerateBidDocument(Hooks(*s, home + QStringLiteral("x.tbs"))));
+        EXPECT_TRUE(dialog.isEmpty());
+        EXPECT_EQ(s->GenerationRuns(), 0);
+        EXPECT_EQ(ui.messages.value(0), QStringLiteral("缺失[%1RuleSpecial/投标/]文件夹").arg(home));
+        EXPECT_EQ(ui.messages.last(), QStringLiteral("检查异常，生成终止....."));
+        s->Close(false);
+    }
+    {
+        SCOPED_TRACE("the shipped rules");
+        for (const char* folder : {"Rule", "RuleSpecial"})
+            ASSERT_TRUE(ruvo::test::CopyFolder(QStringLiteral(RUVO_BIN_DIR "/") + QString::fromUtf8(folder),
+                                               home + QString::fromUtf8(folder)));
+        auto s = Open(false);
+        ui.messages.clear();
+        // The bid total of the basic information differs from the summary (none): a must-fix finding.
+        EXPECT_FALSE(s->GenerateBidDocument(Hooks(*s, home + QStringLiteral("x.tbs"))));
+        EXPECT_EQ(ui.messages, QStringList{QStringLiteral("发现1个计算性性错误,请修正后再进行生成....")});
+        EXPECT_TRUE(dialog.isEmpty());
+        TDataList& jbxx = s->ProjectData().JBXX();
+        for (int i = 0; i < jbxx.Count(); ++i) {
+            TDataItem& row = *jbxx.Items(i);
+            if (row.Text(row.FieldNamed("引用号")) == u"YSST_GCHZ_HJ")
+                row.SetText(row.FieldNamed("内容"), QStringLiteral("0"));
+        }
+        ui.messages.clear();
+        EXPECT_TRUE(s->GenerateBidDocument(Hooks(*s, home + QStringLiteral("x.tbs"))));
+        EXPECT_EQ(ui.messages, QStringList{QStringLiteral("生成标书成功！")});
+        EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("x.tbs")));
+        s->Close(false);
     }
 }
 

@@ -5,7 +5,7 @@
 #undef QT_NO_CAST_FROM_ASCII
 
 #include "data_item.h"
-#include "exchange-lib/interfaces/import_exception.h"
+#include "interfaces/import_exception.h"
 #include "guid.h"
 #include "interface_library.h"
 #include "rv_database.h"
@@ -381,7 +381,7 @@ TEST_F(Pipeline, BasicInformationByRoleLockAndVariable) {
     for (const Row& r : rows) {
         ids.push_back(NewGuid());
         AddRow(jbxx, {{"引用号", r.variable}, {"内容", "old"}}, r.lock, ids.back());
-        ext->Add("JBXX", {{"UID", GuidToString(ids.back())}, {"Content", QStringLiteral("new-") + r.variable}});
+        ext->Add("JBXX", {{"UID", GuidToString(ids.back())}, {"Content", QString(QStringLiteral("new-") + r.variable)}});
     }
     ext->Add("JBXX", {{"Variable", "YSSoftCode"}, {"Content", " SN-9 "}});
     ext->Add("JBXX", {{"Variable", "Basis"}, {"Content", "2020"}});

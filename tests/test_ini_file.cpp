@@ -1,5 +1,5 @@
-#include "shell/gbk_codec.h"
-#include "shell/ini_file.h"
+#include "gbk_codec.h"
+#include "ini_file.h"
 #include "support.h"
 
 #include <QDir>

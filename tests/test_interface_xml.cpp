@@ -19,7 +19,7 @@ namespace {
 
 // A GBK file with the usual declaration around `body` (UTF-8 in the source).
 QByteArray Gbk(const QString& body, const QString& encoding = u"GB2312"_s) {
-    return gbk::Encode(u"<?xml version=\"1.0\" encoding=\""_s + encoding + u"\"?>\r\n"_s + body);
+    return gbk::Encode(QString(u"<?xml version=\"1.0\" encoding=\""_s + encoding + u"\"?>\r\n"_s + body));
 }
 
 InterfaceDocument Parse(const QString& body) { return ParseInterfaceXml(Gbk(body), u"t.xml"_s); }

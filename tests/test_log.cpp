@@ -1,6 +1,6 @@
-#include "shell/gbk_codec.h"
-#include "shell/log.h"
-#include "shell/program_folder.h"
+#include "gbk_codec.h"
+#include "log.h"
+#include "program_folder.h"
 #include "support.h"
 
 #include <QDateTime>

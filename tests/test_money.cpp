@@ -1,11 +1,10 @@
-#include "shell/money.h"
+#include "money.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
 
 // Readable failure messages.
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 using namespace Qt::StringLiterals;
 using ruvo::FormatAmount;
 using ruvo::MoneyTextToCapitals;

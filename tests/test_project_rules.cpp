@@ -1,6 +1,7 @@
 // The rules of the project attributes and the single-project name.
 
 #include "project_rules.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 

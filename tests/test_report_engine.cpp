@@ -13,7 +13,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
-#include <QPrinter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -317,16 +317,19 @@ TEST(ReportEngine, RowThatDoesNotFitMovesToTheNextPageWhole) {
     }
 }
 
-TEST(ReportEngine, PrintsThroughQPrinterLikeThePdf) {
+TEST(ReportEngine, PaintsOnAPagedDeviceOfAnotherResolutionLikeThePdf) {
     ScratchDir dir;
     TestBoqReport report;
     report.rows = 60;
     report.SetTemplatePath(WriteTemplate(dir, BoqTemplate(false)));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
     const QString pdf = dir.file(QStringLiteral("printed.pdf"));
-    printer.setOutputFileName(pdf);
-    const int pages = report.Print(printer);
+    const TLaidOutReport laid = report.Prepare();
+    const int pages = int(laid.pages.size());
+    {
+        QPdfWriter device(pdf); // a printer's resolution, not the report's own
+        device.setResolution(1200);
+        PaintReport(laid, device);
+    }
     ExpectValidPdf(pdf, pages);
     const QString all = PageTexts(pdf).join(u'\n');
     EXPECT_TRUE(all.contains(QStringLiteral("分类分项工程量清单计价表")));

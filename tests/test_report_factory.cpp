@@ -14,7 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QPrinter>
+#include <QPdfWriter>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -76,10 +76,19 @@ public:
         shownText = PdfText(pdfPath);
         shownPath = pdfPath;
     }
-    bool PrintDialog(QPrinter&) override {
-        calls << QStringLiteral("print dialog");
-        return acceptPrint;
+    // The dialog is recorded when asked for; an accepted print is painted into `printed`.
+    bool Print(const TLaidOutReport& report, bool askPrinter) override {
+        if (askPrinter) {
+            calls << QStringLiteral("print dialog");
+            if (!acceptPrint)
+                return false;
+        }
+        QPdfWriter writer(printed);
+        writer.setResolution(1200);
+        PaintReport(report, writer);
+        return true;
     }
+    QString printed;
     QString shownText;
     QString shownPath;
 };
@@ -237,14 +246,11 @@ TEST_F(ReportFactory, PdfPreviewShowsTheFileAndRemovesItsPrivateFolder) {
     EXPECT_EQ(windows.calls, QStringList{S("pdf 1.pdf")});
 }
 
-TEST_F(ReportFactory, PrintModePrintsOnTheGivenPrinterWithTheDialogForTheFirstOnly) {
+TEST_F(ReportFactory, PrintModePrintsThroughTheWindowsWithTheDialogForTheFirstOnly) {
     const QString path = Bid("表3-4 分类分项");
     WriteForm(path, S("名称"));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
     const QString printed = out.file(QStringLiteral("printed.pdf"));
-    printer.setOutputFileName(printed);
-    options.printer = &printer;
+    windows.printed = printed;
     EXPECT_EQ(Run(S("JZGC"), path, TReportMode::Print, 3), 1);
     EXPECT_TRUE(windows.calls.isEmpty());
     EXPECT_TRUE(PdfText(printed).contains(S("行：混凝土浇筑")));

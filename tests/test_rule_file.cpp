@@ -13,16 +13,12 @@ using ruvo::test::ScratchDir;
 using ruvo::test::WriteBytes;
 
 // Readable texts in failure messages.
-static void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
 // A GB2312-declared rule file with the given rule elements, encoded as GBK.
 QByteArray RuleFile(const QString& elements) {
-    return gbk::Encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"gb2312\"?>\r\n<Config>\r\n") + elements +
-                       QStringLiteral("</Config>\r\n"));
+    return gbk::Encode(QString(QStringLiteral("<?xml version=\"1.0\" encoding=\"gb2312\"?>\r\n<Config>\r\n") + elements +
+                       QStringLiteral("</Config>\r\n")));
 }
 
 QString Rule(const QString& type, const QString& description, const QString& must = QString(),

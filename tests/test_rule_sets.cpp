@@ -95,7 +95,7 @@ QSet<QString> CalculationVariables(const QString& folder) {
     for (const char* key :
          {"YSST_GCHZ_HJ", "YSST_JZBF_HJ", "YSST_JDBF_HJ", "YSST_JSBF_HJ", "YSST_LSBF_HJ", "YSST_QTXM_HJ"})
         SetText(Append(*db.List(TableId::GCHZ)), "引用号", QString::fromUtf8(key));
-    CalculatorMgr().Calculate(nullptr, &db, {});
+    CalculatorMgr().Calculate(&db, {});
     QSet<QString> names;
     for (const auto& v : CalculatorMgr().Variables())
         names.insert(v->Name);

@@ -1,6 +1,6 @@
-#include "shell/gbk_codec.h"
-#include "shell/program_folder.h"
-#include "shell/settings.h"
+#include "gbk_codec.h"
+#include "program_folder.h"
+#include "settings.h"
 #include "support.h"
 
 #include <QDir>
@@ -9,8 +9,6 @@
 
 using namespace Qt::StringLiterals;
 namespace gbk = ruvo::gbk;
-
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -19,8 +19,6 @@ using namespace ruvo;
 using namespace Qt::StringLiterals;
 
 // Readable failures.
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 // A program folder of its own for every test, with the staging file and the library log in it.
@@ -74,7 +72,7 @@ protected:
 const QString kCols = u"Handle,PHandle,UID,Code,Name,Unit,Fomulas,Total,Remark"_s;
 
 QVariantList WindRow(int handle, const QVariant& unit, const QVariant& total = 1.5) {
-    return {handle, 0, QUuid::createUuid(), u"F"_s + QString::number(handle), u"风"_s, unit, u"a*b"_s, total, QString()};
+    return {handle, 0, QUuid::createUuid(), QString(u"F"_s + QString::number(handle)), u"风"_s, unit, u"a*b"_s, total, QString()};
 }
 
 } // namespace
@@ -164,7 +162,7 @@ TEST_F(StagingStore, QueriesReturnRowsInHandleOrder) {
         // Written out of Handle order, two owners interleaved.
         for (int h : {20, 18, 19, 21, 22})
             db.InsertValues(u"JZBF_DEHL"_s, cols,
-                            {h, h % 2 ? 17 : 16, QUuid::createUuid(), u"R"_s + QString::number(h), h * 0.5, u"m'"_s});
+                            {h, h % 2 ? 17 : 16, QUuid::createUuid(), QString(u"R"_s + QString::number(h)), h * 0.5, u"m'"_s});
         db.InsertValues(u"JZBF"_s, u"Handle,PHandle,UID,Name"_s, {17, 0, QUuid::createUuid(), u"清单"_s});
     }
     TDataBaseFile db(path());

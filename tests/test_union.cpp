@@ -5,7 +5,7 @@
 #include "data_base_file.h"
 #include "data_provider.h"
 #include "error.h"
-#include "exchange-lib/interfaces/import_exception.h"
+#include "interfaces/import_exception.h"
 #include "gbk_codec.h"
 #include "program_folder.h"
 #include "support.h"
@@ -19,8 +19,6 @@
 
 using namespace ruvo;
 using namespace Qt::StringLiterals;
-
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -506,7 +504,7 @@ TEST_F(UnionRun, MissingSectionsEndTheRunInTheirStep) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.section);
         QByteArray xml = kPricedFile;
-        xml.replace(QByteArray("<") + c.section + ">", "<Renamed>").replace(QByteArray("</") + c.section + ">",
+        xml.replace(QByteArray(QByteArray("<") + c.section + ">"), "<Renamed>").replace(QByteArray(QByteArray("</") + c.section + ">"),
                                                                             "</Renamed>");
         const auto error = Run(xml.constData());
         ASSERT_TRUE(error);

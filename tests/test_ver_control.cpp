@@ -2,6 +2,7 @@
 
 #include "gbk_codec.h"
 #include "tables.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 

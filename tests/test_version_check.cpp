@@ -1,5 +1,5 @@
-#include "shell/gbk_codec.h"
-#include "shell/version_check.h"
+#include "gbk_codec.h"
+#include "version_check.h"
 #include "support.h"
 
 #include <gtest/gtest.h>

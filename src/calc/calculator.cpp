@@ -11,8 +11,7 @@ bool TCalculator::Calculate() { return false; }
 void TCalculator::BeforeCalculate() {}
 void TCalculator::AfterCalculate() {}
 
-bool TCalculator::Execute(IChildD* childD, TRVDataBase* dataBase, const ProgressCallback& progress) {
-    childD_ = childD;
+bool TCalculator::Execute(TRVDataBase* dataBase, const ProgressCallback& progress) {
     dataBase_ = dataBase;
     progress_ = progress;
     BeforeCalculate();

@@ -8,7 +8,6 @@
 
 namespace ruvo {
 
-class IChildD;
 class ICalculatorManger;
 
 class TCalculator {
@@ -23,9 +22,9 @@ public:
     virtual void BeforeCalculate();
     virtual void AfterCalculate();
 
-    // Stores the three, then BeforeCalculate, Calculate and, also when Calculate raises,
+    // Stores the two, then BeforeCalculate, Calculate and, also when Calculate raises,
     // AfterCalculate. The result is Calculate's.
-    bool Execute(IChildD* childD, TRVDataBase* dataBase, const ProgressCallback& progress);
+    bool Execute(TRVDataBase* dataBase, const ProgressCallback& progress);
 
     // The manager that receives the variables; the process-wide one unless set.
     void SetManager(ICalculatorManger* manager) { manager_ = manager; }
@@ -33,13 +32,11 @@ public:
 
 protected:
     TRVDataBase* DataBase() const { return dataBase_; }
-    IChildD* ChildD() const { return childD_; }
     // Calls the progress callback when one was given.
     void Progress(int index, int count, const QString& message) const;
 
 private:
     TRVDataBase* dataBase_ = nullptr;
-    IChildD* childD_ = nullptr;
     ProgressCallback progress_;
     ICalculatorManger* manager_ = nullptr;
 };

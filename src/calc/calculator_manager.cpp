@@ -9,7 +9,7 @@ namespace ruvo {
 TCalculatorManger::TCalculatorManger() = default;
 TCalculatorManger::~TCalculatorManger() = default;
 
-bool TCalculatorManger::Calculate(IChildD* childD, TRVDataBase* dataBase, const ProgressCallback& progress) {
+bool TCalculatorManger::Calculate(TRVDataBase* dataBase, const ProgressCallback& progress) {
     progress_ = progress;
     variables_.clear();
     const auto report = [this](int index, int count, const QString& message) {
@@ -24,7 +24,7 @@ bool TCalculatorManger::Calculate(IChildD* childD, TRVDataBase* dataBase, const 
         std::unique_ptr<TCalculator> module = registrations[static_cast<std::size_t>(i)].CalculatorClass();
         if (module) {
             module->SetManager(this);
-            module->Execute(childD, dataBase, progress_);
+            module->Execute(dataBase, progress_);
         }
         report(i, last, QStringLiteral("模块计算中..."));
     }

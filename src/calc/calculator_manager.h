@@ -34,7 +34,7 @@ public:
     // with progress (i, n - 1, "计算初始化...") before and (i, n - 1, "模块计算中...") after each.
     // An exception of a module leaves Calculate after the module is freed; the variables it
     // published stay. True otherwise.
-    virtual bool Calculate(IChildD* childD, TRVDataBase* dataBase, const ProgressCallback& progress) = 0;
+    virtual bool Calculate(TRVDataBase* dataBase, const ProgressCallback& progress) = 0;
     // Callers may clear the list; found variables stay valid until then or the next Calculate.
     virtual TVariableList& Variables() = 0;
     // Appends a registration; a name registered twice runs twice.
@@ -52,7 +52,7 @@ public:
     TCalculatorManger();
     ~TCalculatorManger() override;
 
-    bool Calculate(IChildD* childD, TRVDataBase* dataBase, const ProgressCallback& progress) override;
+    bool Calculate(TRVDataBase* dataBase, const ProgressCallback& progress) override;
     TVariableList& Variables() override { return variables_; }
     void RegisterCalculator(const QString& name, TCalculatorClass calculatorClass) override;
     void AddVariable(const QString& module, const QString& name, const QString& value, TDataItem* row,

@@ -46,7 +46,7 @@ bool TFBFXCalculator::Calculate() {
     }
 
     ICalculatorManger& m = Manager();
-    const auto name = [&](const char* suffix) { return module + QLatin1String(suffix); };
+    const auto name = [&](const char* suffix) -> QString { return module + QLatin1String(suffix); };
     calc::Publish(m, module, name(".JAHJ"), amount, root);
     if (module == QLatin1String("JZBF")) {
         calc::Publish(m, module, name(".SBHJ"), plant, root);

@@ -1,6 +1,7 @@
 #include "check_manager.h"
 
 #include "calculator_manager.h"
+#include "ichildd.h"
 #include "check_catalogue.h"
 #include "log.h"
 #include "program_folder.h"
@@ -37,15 +38,6 @@ bool SameFile(const QString& a, const QString& b) {
 
 QString TCheckEnvironment::ProgramFolder() const {
     return programFolder.isEmpty() ? ruvo::ProgramFolder() : programFolder;
-}
-
-TCheckEnvironment CheckEnvironmentOf(const TSessionContext& context) {
-    TCheckEnvironment env;
-    env.programFolder = context.programFolder;
-    env.isTender = context.isTender;
-    env.needZBImportSXX = context.switches.NeedZBImportSXX;
-    env.ui = context.ui;
-    return env;
 }
 
 bool IsExpressionType(const QString& checkType) {
@@ -274,7 +266,7 @@ bool TCheckManger::Run(int kind, TRVDataBase* projectData, const ProgressCallbac
 
     RunRound(*rules, false, context);
     LetMessagesRun();
-    (calculator_ ? *calculator_ : CalculatorMgr()).Calculate(projectWindow, copy_.get(), progress_);
+    (calculator_ ? *calculator_ : CalculatorMgr()).Calculate(copy_.get(), progress_);
     RunRound(*rules, true, context);
 
     copy_->SaveAll(progress_);

@@ -7,7 +7,6 @@
 #include "check_result.h"
 #include "rule_file.h"
 
-#include "project_session.h"
 #include "rv_database.h"
 #include "sprj_data.h"
 #include "user_interaction.h"
@@ -31,9 +30,6 @@ struct TCheckEnvironment {
 
     QString ProgramFolder() const;
 };
-
-// The environment of a headless session.
-TCheckEnvironment CheckEnvironmentOf(const TSessionContext& context);
 
 class ICheckManger : public ICheckResultSink {
 public:

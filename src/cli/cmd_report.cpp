@@ -2,8 +2,6 @@
 // Both render reports, which needs a GUI application: on the offscreen platform when there is no display.
 
 #include "bid_document.h"
-#include "check_gate.h"
-#include "check_manager.h"
 #include "cli_session.h"
 #include "error.h"
 #include "report_factory.h"
@@ -37,20 +35,6 @@ int SingleProjectIndex(const Args& a, TProjectSession& session) {
     if (index < 0 || index >= int(session.SingleProjects().size()))
         throw Error(QStringLiteral("工程中没有第 %1 个单项工程").arg(index));
     return index;
-}
-
-TBidDocumentContext DocumentContext(TProjectSession& session) {
-    TBidDocumentContext c;
-    c.programFolder = session.Context().programFolder;
-    c.isTender = session.Context().isTender;
-    c.BZSM = session.Context().switches.BZSM;
-    c.TBHFL = session.Context().switches.TBHFL;
-    c.projectWindow = &session;
-    c.singleProjects = &session.SingleProjects();
-    c.project = &session.ProjectData();
-    c.projectName = session.Attributes().ProjectName;
-    c.ui = &session.UI();
-    return c;
 }
 
 QString OutputPath(const Args& a) {
@@ -98,7 +82,7 @@ int Report(const QStringList& argv) {
     const bool isTender = session->Context().isTender;
     if (!isTender && name == kOtherSpecialtyReport) {
         // Not a template: the other-specialty projects' own PDFs, merged.
-        TBidDocument document(DocumentContext(*session));
+        TBidDocument document(session->DocumentContext());
         if (!document.MergeOtherSpecialtyPdf(3))
             return Refused;
         const QString merged = document.WorkFolder() + QStringLiteral("OtherPrj.PDF");
@@ -160,15 +144,7 @@ int Generate(const QStringList& argv) {
                              : QStringLiteral("投标工具生成的是投标文件（.tbs）"));
 
     TGenerateHooks hooks;
-    hooks.checkBeforeGenerate = [&] {
-        ICheckManger& manager = CheckMgr();
-        manager.SetEnvironment(CheckEnvironmentOf(session->Context()));
-        return CheckBeforeGenerate(&session->Current().DataBase(), &session->SingleProjects(), session.get(), manager);
-    };
     hooks.chooseTarget = [&](const QString&, const QString&, const QString&) { return out; };
-    hooks.buildBidDocumentPdf = [&](const QString& packagePath) {
-        return BuildBidDocumentPdf(DocumentContext(*session), packagePath);
-    };
     if (!session->GenerateBidDocument(hooks))
         return Refused;
     Out(QStringLiteral("%1\n").arg(out));

@@ -1,6 +1,6 @@
 #include "data_provider.h"
 
-#include "exchange-lib/interfaces/column_pairs.h"
+#include "interfaces/column_pairs.h"
 
 #include <exception>
 

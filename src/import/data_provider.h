@@ -2,7 +2,7 @@
 // The program's side of the provider interfaces: the interface library reads the open single
 // project's current rows through them, one table at a time, into datasets it supplies.
 
-#include "exchange-lib/interfaces/exchange_interfaces.h"
+#include "interfaces/exchange_interfaces.h"
 #include "project_info.h"
 #include "rv_database.h"
 

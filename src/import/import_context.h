@@ -2,7 +2,7 @@
 // What every step of a table import needs besides its table: the role, the import mode, the switches
 // and the project attributes that the import writes.
 
-#include "exchange-lib/interfaces/exchange_interfaces.h"
+#include "interfaces/exchange_interfaces.h"
 #include "project_info.h"
 
 #include <QString>

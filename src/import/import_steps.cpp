@@ -1,7 +1,7 @@
 #include "import_steps.h"
 
 #include "error.h"
-#include "exchange-lib/interfaces/column_pairs.h"
+#include "interfaces/column_pairs.h"
 #include "import_match.h"
 #include "staging_row.h"
 

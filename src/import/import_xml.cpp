@@ -1,7 +1,7 @@
 #include "import_xml.h"
 
 #include "data_provider.h"
-#include "exchange-lib/interfaces/import_exception.h"
+#include "interfaces/import_exception.h"
 #include "ini_file.h"
 #include "interface_library.h"
 #include "table_import.h"

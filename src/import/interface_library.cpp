@@ -1,6 +1,6 @@
 #include "interface_library.h"
 
-#include "exchange-lib/interfaces/import_exception.h"
+#include "interfaces/import_exception.h"
 
 #include <QFileInfo>
 

@@ -2,7 +2,7 @@
 // The interface library, loaded from the program folder for one import or export and unloaded when
 // the object goes. Nothing is linked at build time: the exports are looked up by name.
 
-#include "exchange-lib/interfaces/exchange_interfaces.h"
+#include "interfaces/exchange_interfaces.h"
 
 #include <QLibrary>
 #include <QString>

@@ -2,8 +2,8 @@
 
 #include "data_item.h"
 #include "error.h"
-#include "exchange-lib/interfaces/column_pairs.h"
-#include "exchange-lib/staging_schema.h"
+#include "interfaces/column_pairs.h"
+#include "staging_schema.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // The staging rows of one import step: a dataset opened with the columns of its staging table and
 // filled through an I_Exterior getter, read row by row with checked column access.
 
-#include "exchange-lib/interfaces/exchange_interfaces.h"
+#include "interfaces/exchange_interfaces.h"
 #include "guid.h"
 
 #include <QString>

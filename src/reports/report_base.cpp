@@ -127,11 +127,4 @@ int TReportBase::ExportPdf(const QString& pdfPath) {
     return int(laid.pages.size());
 }
 
-int TReportBase::Print(QPrinter& printer) {
-    const TLaidOutReport laid =
-        Prepare(QStringLiteral("当前打印的报表模板") + templatePath_ + QStringLiteral("不存在！"));
-    PrintReport(laid, printer);
-    return int(laid.pages.size());
-}
-
 } // namespace ruvo

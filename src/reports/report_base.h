@@ -15,7 +15,6 @@
 #include <memory>
 #include <vector>
 
-class QPrinter;
 
 namespace ruvo {
 
@@ -65,8 +64,6 @@ public:
     TLaidOutReport Prepare(const QString& missingMessage = {});
     // PDF output: prepares and writes the file. Returns the number of pages.
     int ExportPdf(const QString& pdfPath);
-    // Print mode: prepares and prints on `printer`. Returns the number of pages.
-    int Print(QPrinter& printer);
 
     const TReportTemplate& Template() const { return template_; }
     // Messages of the last Prepare: skipped template objects and expression errors.

@@ -61,7 +61,7 @@ public:
         if (deviceNumber_ > 0)
             device += (device.isEmpty() ? QString() : QStringLiteral("+")) + ShortNumberText(deviceNumber_);
         ds_.SetValue(*found, ds_.FieldIndex(QStringLiteral("单价组合")),
-                     QStringLiteral("安装费：") + install + QStringLiteral("\r\n") + QStringLiteral("设备费：") + device);
+                     QString(QStringLiteral("安装费：") + install + QStringLiteral("\r\n") + QStringLiteral("设备费：") + device));
     }
 
 private:

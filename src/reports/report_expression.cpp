@@ -271,7 +271,7 @@ private:
             if (Eat(u"+")) {
                 const QVariant b = Product();
                 if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
-                    a = ValueText(a) + ValueText(b);
+                    a = QString(ValueText(a) + ValueText(b));
                 else
                     a = ToNumber(a) + ToNumber(b);
             } else if (Eat(u"-")) {

@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPrinter>
 #include <QTemporaryDir>
 
 namespace ruvo {
@@ -241,15 +240,13 @@ int PrintMode(TReportBase& report, int listIndex, const TReportRunOptions& o) {
              QStringLiteral("提示"));
         return 0;
     }
-    std::unique_ptr<QPrinter> own;
-    QPrinter* printer = o.printer;
-    if (!printer) {
-        own = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer = own.get();
-    }
-    if (listIndex <= 0 && o.windows && !o.windows->PrintDialog(*printer))
+    if (!o.windows)
         return 0;
-    return report.Print(*printer);
+    const TLaidOutReport laid =
+        report.Prepare(QStringLiteral("当前打印的报表模板") + report.TemplatePath() + QStringLiteral("不存在！"));
+    if (!o.windows->Print(laid, listIndex <= 0))
+        return 0;
+    return int(laid.pages.size());
 }
 
 // Renders to the next numbered file of the run; the file is recorded once written.

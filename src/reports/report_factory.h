@@ -16,7 +16,6 @@
 #include <optional>
 #include <vector>
 
-class QPrinter;
 class QTemporaryDir;
 
 namespace ruvo {
@@ -42,8 +41,9 @@ public:
     virtual void Design(TReportBase& report) = 0;
     // The PDF viewer, modal, in view mode.
     virtual void ShowPdf(const QString& pdfPath) = 0;
-    // The print dialog before printing; false when the user cancels.
-    virtual bool PrintDialog(QPrinter& printer) = 0;
+    // Prints the prepared pages; with `askPrinter` (the first report of a run) the print dialog comes
+    // first, later reports go to the printer chosen there. False when the user cancels.
+    virtual bool Print(const TLaidOutReport& report, bool askPrinter) = 0;
 };
 
 // The numbered PDF files of one run ("1.pdf", "2.pdf" …) in a private scratch folder removed with the
@@ -77,9 +77,8 @@ private:
 // Everything a run needs beyond the project: all optional, defaults run headless.
 struct TReportRunOptions {
     IUserInteraction* ui = nullptr;     // messages ("…报表数据集不存在！", missing templates); none: not shown
-    IReportWindows* windows = nullptr;  // preview, designer, viewer; none: those runs do nothing
+    IReportWindows* windows = nullptr;  // preview, designer, viewer, printer; none: those runs do nothing
     TPdfOutput* pdfOutput = nullptr;    // numbered files of PDF preview and PDF print; none: a private one per run
-    QPrinter* printer = nullptr;        // print mode; none: a printer on the system's default
     bool customisation = false;         // the customisation state: every run opens the designer
     bool previewAsPdf = false;          // Setting.ini [Set] BZSM: previews go through a PDF
     TReportRole role = TReportRole::Auto; // Auto: "招标报表" folder → tender, else bid

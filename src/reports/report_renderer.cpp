@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
-#include <QPrinter>
 
 #include <cmath>
 
@@ -196,19 +195,18 @@ void WriteReportPdf(const TLaidOutReport& report, const QString& path, const QSt
         throw Error(QStringLiteral("无法写入 PDF 文件 %1").arg(path));
 }
 
-void PrintReport(const TLaidOutReport& report, QPrinter& printer) {
+void PaintReport(const TLaidOutReport& report, QPagedPaintDevice& device) {
     if (report.pages.empty())
         throw Error(QStringLiteral("报表没有页面，无法打印"));
-    printer.setFullPage(true);
-    printer.setPageLayout(LayoutFor(report.pages.front()));
+    device.setPageLayout(LayoutFor(report.pages.front()));
     QPainter painter;
-    if (!painter.begin(&printer))
-        throw Error(QStringLiteral("打印机 %1 无法开始打印").arg(printer.printerName()));
-    const double scale = printer.resolution() / kReportDeviceDpi;
+    if (!painter.begin(&device))
+        throw Error(QStringLiteral("打印机无法开始打印"));
+    const double scale = device.logicalDpiX() / kReportDeviceDpi;
     for (std::size_t i = 0; i < report.pages.size(); ++i) {
         if (i > 0) {
-            printer.setPageLayout(LayoutFor(report.pages[i]));
-            printer.newPage();
+            device.setPageLayout(LayoutFor(report.pages[i]));
+            device.newPage();
         }
         painter.resetTransform();
         painter.scale(scale, scale);

@@ -10,7 +10,7 @@
 
 class QGuiApplication;
 class QPainter;
-class QPrinter;
+class QPagedPaintDevice;
 
 namespace ruvo {
 
@@ -21,9 +21,9 @@ void PaintReportPage(QPainter& painter, const TLaidOutPage& page);
 // written or the report has no pages.
 void WriteReportPdf(const TLaidOutReport& report, const QString& path, const QString& title = {});
 
-// Prints the pages on `printer` (any output format it is set to), page size taken from each page.
-// Throws Error when printing cannot start.
-void PrintReport(const TLaidOutReport& report, QPrinter& printer);
+// Paints the pages on a paged device at its own resolution, page size taken from each page: a printer
+// of the desktop program, or a PDF writer. Throws Error when painting cannot start.
+void PaintReport(const TLaidOutReport& report, QPagedPaintDevice& device);
 
 // Rendering measures fonts, which needs a QGuiApplication. Headless callers (the command-line tool,
 // tests, benchmarks) get one on the offscreen platform when none runs yet; null when one exists.

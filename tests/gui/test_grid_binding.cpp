@@ -384,7 +384,7 @@ TEST(GridBinding, BoqRowsKeepTheirSubTablesAcrossFocusChanges) {
         row->SetText(row->FieldNamed("项目名称"), QString::fromUtf8(name));
         row->SetFlagLock(15);
         TDataItem& content = *row->DEHLList().Items(row->DEHLList().Add());
-        content.SetText(content.FieldNamed("材料名称"), QString::fromUtf8(name) + QStringLiteral("用工"));
+        content.SetText(content.FieldNamed("材料名称"), QString(QString::fromUtf8(name) + QStringLiteral("用工")));
         content.SetFlagLock(15);
         TDataItem& fee = *row->DEQFList().Items(row->DEQFList().Add());
         fee.SetText(fee.FieldNamed("费用名称"), QStringLiteral("管理费"));

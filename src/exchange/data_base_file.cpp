@@ -124,8 +124,8 @@ QString StagingFilePath() { return ProgramFolder() + QStringLiteral("IOTemp.mdb"
 
 bool DeleteStagingFile(const QString& path) {
     bool ok = true;
-    for (const QString& p : {path, path + QStringLiteral("-journal"), path + QStringLiteral("-wal"),
-                             path + QStringLiteral("-shm")})
+    for (const QString& p : {path, QString(path + QStringLiteral("-journal")), QString(path + QStringLiteral("-wal")),
+                             QString(path + QStringLiteral("-shm"))})
         if (QFile::exists(p) && !QFile::remove(p))
             ok = false;
     return ok;

@@ -1,8 +1,8 @@
 #include "xml_union_data.h"
 
 #include "error.h"
-#include "exchange-lib/interfaces/column_pairs.h"
-#include "exchange-lib/interfaces/import_exception.h"
+#include "interfaces/column_pairs.h"
+#include "interfaces/import_exception.h"
 #include "guid.h"
 #include "interface_xml_reader.h"
 #include "library_settings.h"

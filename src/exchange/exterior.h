@@ -4,7 +4,7 @@
 // getters from it.
 
 #include "data_base_file.h"
-#include "exchange-lib/interfaces/exchange_interfaces.h"
+#include "interfaces/exchange_interfaces.h"
 #include "xml_union_data.h"
 
 #include <QString>

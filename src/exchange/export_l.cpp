@@ -1,7 +1,7 @@
 #include "export_l.h"
 
 #include "error.h"
-#include "exchange-lib/interfaces/column_pairs.h"
+#include "interfaces/column_pairs.h"
 #include "interface_fields.h"
 #include "interface_xml_reader.h"
 #include "interface_xml_writer.h"

@@ -2,7 +2,7 @@
 // The ExportL export: a standard interface file written from the open project's tables, which the
 // program's provider hands over one table at a time. The reverse of Exterior, without the staging file.
 
-#include "exchange-lib/interfaces/exchange_interfaces.h"
+#include "interfaces/exchange_interfaces.h"
 #include "interface_model.h"
 
 #include <QString>

@@ -2,10 +2,10 @@
 
 #include "project_session.h"
 
-#include "exchange-lib/interface_xml_reader.h"
-#include "import/import_xml.h"
-#include "import/interface_crypto.h"
-#include "import/interface_library.h"
+#include "interface_xml_reader.h"
+#include "import_xml.h"
+#include "interface_crypto.h"
+#include "interface_library.h"
 #include "log.h"
 
 #include <QFile>

@@ -3,6 +3,8 @@
 // working folder, and the life of a project from new or open to save and close. The desktop
 // program's windows and the command-line tool both work through it.
 
+#include "bid_document.h"
+#include "check_manager.h"
 #include "ichildd.h"
 #include "project_info.h"
 #include "project_rules.h"
@@ -25,17 +27,21 @@ struct TSessionContext {
     bool customisation = false; // the customisation state of the run
 };
 
-// What generating a tender or bid file needs from the layers above the session.
+// What generating a tender or bid file needs from the front end: where to write, what to show.
 struct TGenerateHooks {
-    std::function<bool()> checkBeforeGenerate; // the gate when MustFix is on; none refuses
     // The save dialog (start folder, filter, proposed name); empty when cancelled.
     std::function<QString(const QString& folder, const QString& filter, const QString& proposed)> chooseTarget;
-    std::function<bool(const QString& packagePath)> buildBidDocumentPdf; // the document PDF; none fails
     std::function<void(const QString& text)> setStatus;
+    // Progress of the document PDF's forms (step, steps, caption); `done` once they are written.
+    ProgressCallback progress;
+    std::function<void()> documentDone;
     // Packs the tender or bid file (the packing window); none packs here, without a window.
     std::function<bool(const QStringList& files, const QString& target, const QString& password, QString* error)>
         packFiles;
 };
+
+// What a check run needs of the session's program folder, role and settings.
+TCheckEnvironment CheckEnvironmentOf(const TSessionContext& context);
 
 class TProjectSession : public IChildD, public ISPrjHost {
 public:
@@ -117,11 +123,17 @@ public:
     QString FindStartupProject() const;
 
     // --- Generating the tender or bid file (project_session_generate.cpp) ------------------------
-    // "生成标书": true when the file was generated ("生成标书成功！" shown).
+    // "生成标书": the preconditions, the check gate when Setting.ini [Set] MustFix is on, the package
+    // beside the target, the document PDF and the packing; true when the file was generated
+    // ("生成标书成功！" shown).
     bool GenerateBidDocument(const TGenerateHooks& hooks);
     // Describes the file in BusConf.xml (with the published basic information) and packs package,
     // document PDF, interface XML (tendering) and BusConf.xml into `targetPath`.
     bool PackBidFile(const QString& packagePath, const QString& targetPath, const TGenerateHooks& hooks = {});
+    // The gate alone: a silent normative and (bidding) computational check; true when generation may go on.
+    bool CheckBeforeGenerate();
+    // What the document PDF and the other-specialty PDFs are built from.
+    TBidDocumentContext DocumentContext();
     // Generation runs that got past the save dialog.
     int GenerationRuns() const { return generationRuns_; }
 

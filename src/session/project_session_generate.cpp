@@ -1,6 +1,7 @@
 // Generating the tender file (".zbs") or bid file (".tbs") of the open project: preconditions, the
 // gate, the package beside the target, the document PDF, BusConf.xml and the packing.
 
+#include "check_gate.h"
 #include "error.h"
 #include "guid.h"
 #include "log.h"
@@ -59,6 +60,37 @@ QString WithSuffix(const QString& path, const QString& suffix) {
 
 } // namespace
 
+TCheckEnvironment CheckEnvironmentOf(const TSessionContext& context) {
+    TCheckEnvironment env;
+    env.programFolder = context.programFolder;
+    env.isTender = context.isTender;
+    env.needZBImportSXX = context.switches.NeedZBImportSXX;
+    env.ui = context.ui;
+    return env;
+}
+
+bool TProjectSession::CheckBeforeGenerate() {
+    if (!IsOpen())
+        return false;
+    ICheckManger& manager = CheckMgr();
+    manager.SetEnvironment(CheckEnvironmentOf(ctx_));
+    return ruvo::CheckBeforeGenerate(&Current().DataBase(), &sprjs_, this, manager);
+}
+
+TBidDocumentContext TProjectSession::DocumentContext() {
+    TBidDocumentContext c;
+    c.programFolder = ctx_.programFolder;
+    c.isTender = ctx_.isTender;
+    c.BZSM = ctx_.switches.BZSM;
+    c.TBHFL = ctx_.switches.TBHFL;
+    c.projectWindow = this;
+    c.singleProjects = &sprjs_;
+    c.project = project_.get();
+    c.projectName = attrs_.ProjectName;
+    c.ui = ctx_.ui;
+    return c;
+}
+
 bool TProjectSession::GenerateBidDocument(const TGenerateHooks& hooks) {
     if (!IsOpen() || !CheckRequired())
         return false;
@@ -82,7 +114,7 @@ bool TProjectSession::GenerateBidDocument(const TGenerateHooks& hooks) {
     if (sw.MustFix) {
         bool passed = false;
         try {
-            passed = hooks.checkBeforeGenerate && hooks.checkBeforeGenerate();
+            passed = CheckBeforeGenerate();
         } catch (const std::exception& e) {
             UI().ShowInfo(QString::fromUtf8(e.what()));
             return false;
@@ -123,8 +155,14 @@ bool TProjectSession::GenerateBidDocument(const TGenerateHooks& hooks) {
                     UI().ShowInfo(QStringLiteral("保存文件“%1”失败").arg(packagePath));
             }
             const QString targetPath = WithSuffix(packagePath, QLatin1Char('.') + extension);
-            ok = placed && hooks.buildBidDocumentPdf && hooks.buildBidDocumentPdf(packagePath) &&
-                 PackBidFile(packagePath, targetPath, hooks);
+            if (placed) {
+                TBidDocumentContext document = DocumentContext();
+                document.progress = hooks.progress;
+                const bool built = BuildBidDocumentPdf(document, packagePath);
+                if (hooks.documentDone)
+                    hooks.documentDone();
+                ok = built && PackBidFile(packagePath, targetPath, hooks);
+            }
         }
     } catch (const std::exception& e) {
         UI().ShowInfo(QString::fromUtf8(e.what()));

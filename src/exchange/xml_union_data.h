@@ -5,7 +5,7 @@
 // project (bidding role) or another region.
 
 #include "data_base_file.h"
-#include "exchange-lib/interfaces/exchange_interfaces.h"
+#include "interfaces/exchange_interfaces.h"
 #include "interface_model.h"
 
 #include <QString>

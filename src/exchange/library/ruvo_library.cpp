@@ -2,7 +2,7 @@
 // interface file into staging tables (Exterior) and writes one from its project (ExportL). Nothing
 // else is exported, and no exception leaves an export: errors go back as kind name and message.
 
-#include "exchange-lib/interfaces/import_exception.h"
+#include "interfaces/import_exception.h"
 #include "export_l.h"
 #include "exterior.h"
 #include "library_settings.h"

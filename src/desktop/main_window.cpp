@@ -558,43 +558,23 @@ void TfrmMain::ImportInterfaceData() {
 void TfrmMain::GenerateBidDocument() {
     if (busy_ || !session_->IsOpen())
         return;
-    TProjectSession& s = *session_;
     TGenerateHooks hooks;
-    hooks.checkBeforeGenerate = [&s] {
-        ICheckManger& manager = CheckMgr();
-        manager.SetEnvironment(CheckEnvironmentOf(s.Context()));
-        return CheckBeforeGenerate(&s.Current().DataBase(), &s.SingleProjects(), &s, manager);
-    };
     hooks.chooseTarget = [this](const QString& folder, const QString& filter, const QString& proposed) {
         QDir().mkpath(folder);
         return dialogs_.SaveFile(QStringLiteral("生成标书"), folder, filter, proposed);
     };
-    hooks.buildBidDocumentPdf = [&s](const QString& packagePath) {
-        TBidDocumentContext c;
-        c.programFolder = s.Context().programFolder;
-        c.isTender = s.Context().isTender;
-        c.BZSM = s.Context().switches.BZSM;
-        c.TBHFL = s.Context().switches.TBHFL;
-        c.projectWindow = &s;
-        c.singleProjects = &s.SingleProjects();
-        c.project = &s.ProjectData();
-        c.projectName = s.Attributes().ProjectName;
-        c.ui = &s.UI();
-        c.progress = [](int step, int steps, const QString& caption) {
-            if (!ProgressWindow())
-                ShowProgress(caption, steps > 0 ? steps : 100);
-            SetProgressTitle(caption);
-            Q_UNUSED(step);
-            StepProgress(1);
-        };
-        const bool ok = BuildBidDocumentPdf(c, packagePath);
-        HideProgress();
-        return ok;
+    hooks.progress = [](int step, int steps, const QString& caption) {
+        if (!ProgressWindow())
+            ShowProgress(caption, steps > 0 ? steps : 100);
+        SetProgressTitle(caption);
+        Q_UNUSED(step);
+        StepProgress(1);
     };
+    hooks.documentDone = [] { HideProgress(); };
     hooks.setStatus = [this](const QString& text) { SetStatus(text); };
     hooks.packFiles = [this](const QStringList& files, const QString& target, const QString& password,
                              QString* error) { return PackFiles(files, target, password, this, error); };
-    if (s.GenerateBidDocument(hooks))
+    if (session_->GenerateBidDocument(hooks))
         ++generated_;
 }
 
