@@ -98,10 +98,10 @@ private:
 };
 
 QString Txt(const TDataItem& r, const char* c) {
-    return r.Text(r.FieldNamed(c));
+    return r.Text(c);
 }
 double Num(const TDataItem& r, const char* c) {
-    return r.Number(r.FieldNamed(c));
+    return r.Number(c);
 }
 
 // Appends a project row with the given captions set.
