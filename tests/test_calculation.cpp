@@ -158,10 +158,10 @@ protected:
     ModuleTest() : db(dir.file(QStringLiteral("ATemp.dat"))) {}
 
     static void Set(TDataItem* row, const char* caption, const QString& text) {
-        row->SetText(row->FieldNamed(caption), text);
+        row->SetText(caption, text);
     }
     static void Set(TDataItem* row, const char* caption, double value) {
-        row->SetNumber(row->FieldNamed(caption), value);
+        row->SetNumber(caption, value);
     }
     TDataItem* NewRow(TableId id) {
         TDataList* list = db.List(id);

@@ -1,5 +1,6 @@
 // The record layouts and the row and list classes.
 
+#include "error.h"
 #include "null_number.h"
 #include "tables.h"
 #include "support.h"
@@ -234,4 +235,33 @@ TEST(Catalogue, AssignCopiesMainRecordsOnly) {
 
     TJBXXDataList jbxx;
     EXPECT_ANY_THROW(jbxx.Assign(src));
+}
+
+TEST(Catalogue, FieldsByCaption) {
+    TFBFXDataList boq;
+    TDataItem& row = *boq.Items(boq.Add());
+    row.SetText("项目名称", u"土方开挖");
+    row.SetNumber("数量", 12.5);
+    row.SetInteger("定额ID", 7);
+    row.SetFlag("主要清单", true);
+    // The same bytes as through the field.
+    EXPECT_EQ(row.Text(F(records::FBFX, "项目名称")), QStringLiteral("土方开挖"));
+    EXPECT_EQ(row.Number(F(records::FBFX, "数量")), 12.5);
+    EXPECT_EQ(row.Integer(F(records::FBFX, "定额ID")), 7);
+    EXPECT_TRUE(row.Flag(F(records::FBFX, "主要清单")));
+    EXPECT_EQ(row.Text("项目名称"), QStringLiteral("土方开挖"));
+    EXPECT_EQ(row.Number("数量"), 12.5);
+    EXPECT_EQ(row.Integer("定额ID"), 7);
+    EXPECT_TRUE(row.Flag("主要清单"));
+
+    // A caption of another table is an error, never a silent read or write elsewhere.
+    EXPECT_THROW(row.Text("内容"), Error);
+    EXPECT_THROW(row.SetText("内容", u"x"), Error);
+    EXPECT_THROW(row.Number("合计"), Error);
+    EXPECT_THROW(row.SetNumber("合计", 1), Error);
+    EXPECT_THROW(row.Integer("费率ID"), Error);
+    EXPECT_THROW(row.SetInteger("费率ID", 1), Error);
+    EXPECT_THROW(row.Flag("ResourceMark"), Error);
+    EXPECT_THROW(row.SetFlag("ResourceMark", true), Error);
+    EXPECT_EQ(row.Text("项目名称"), QStringLiteral("土方开挖"));
 }

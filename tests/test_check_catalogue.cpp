@@ -34,10 +34,10 @@ struct Sink : ICheckResultSink {
 };
 
 void SetText(TDataItem& row, const char* caption, const QString& text) {
-    row.SetText(row.FieldNamed(caption), text);
+    row.SetText(caption, text);
 }
 void SetNumber(TDataItem& row, const char* caption, double v) {
-    row.SetNumber(row.FieldNamed(caption), v);
+    row.SetNumber(caption, v);
 }
 
 // Row kinds as stored in 类别.
@@ -581,7 +581,7 @@ void ExpectFindings(const TCheckResultList& found, const std::vector<Found>& exp
     }
 }
 double NumberOf(const TDataItem& row, const char* caption) {
-    return row.Number(row.FieldNamed(caption));
+    return row.Number(caption);
 }
 } // namespace
 

@@ -46,13 +46,13 @@ public:
 };
 
 void SetText(TDataItem& row, const char* caption, const QString& text) {
-    row.SetText(row.FieldNamed(caption), text);
+    row.SetText(caption, text);
 }
 double NumberOf(const TDataItem& row, const char* caption) {
-    return row.Number(row.FieldNamed(caption));
+    return row.Number(caption);
 }
 void SetNumber(TDataItem& row, const char* caption, double v) {
-    row.SetNumber(row.FieldNamed(caption), v);
+    row.SetNumber(caption, v);
 }
 
 } // namespace

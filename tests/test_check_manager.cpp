@@ -32,16 +32,16 @@ const TPrjAttrInput kAttrs{QStringLiteral("青山水库"), QStringLiteral("青�
 QStringList gLog;
 
 double NumberOf(const TDataItem& row, const char* caption) {
-    return row.Number(row.FieldNamed(caption));
+    return row.Number(caption);
 }
 void SetNumber(TDataItem& row, const char* caption, double v) {
-    row.SetNumber(row.FieldNamed(caption), v);
+    row.SetNumber(caption, v);
 }
 QString TextOf(const TDataItem& row, const char* caption) {
-    return row.Text(row.FieldNamed(caption));
+    return row.Text(caption);
 }
 void SetText(TDataItem& row, const char* caption, const QString& v) {
-    row.SetText(row.FieldNamed(caption), v);
+    row.SetText(caption, v);
 }
 
 // "FIND": the rule's Expression (a count, 1 when empty) findings on the first JZGC row, Value = Description.

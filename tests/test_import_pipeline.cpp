@@ -98,10 +98,10 @@ private:
 };
 
 QString Txt(const TDataItem& r, const char* c) {
-    return r.Text(r.FieldNamed(c));
+    return r.Text(c);
 }
 double Num(const TDataItem& r, const char* c) {
-    return r.Number(r.FieldNamed(c));
+    return r.Number(c);
 }
 
 // Appends a project row with the given captions set.
@@ -665,5 +665,119 @@ TEST_F(Pipeline, TableTheLibraryCannotHandOverStopsTheRun) {
         ASSERT_EQ(boq.Count(), 1);
         EXPECT_EQ(Txt(*boq.Items(0), "项目名称"), QStringLiteral("kept"));
         EXPECT_EQ(Num(*boq.Items(0), "建安单价"), 5);
+    }
+}
+
+// Every field a BOQ row takes from its staging row, on each path: a tender row, a bid row the file
+// prices and a row the bidder added.
+TEST_F(Pipeline, BoqRowsTakeEveryFieldOfTheirPath) {
+    const QVariantMap full{{"OrdCode", "1.1"},      {"Code", "500101001001"},
+                           {"Attr", "土类Ⅲ"},      {"Unit", "m3"},
+                           {"Ratio", 1.1},          {"Fomulas", "2*3"},
+                           {"Quantity", 6},         {"Rate", 11},
+                           {"ArchitecturePriceUpper", 12}, {"ArchitecturePriceLower", 13},
+                           {"Total", 14},           {"EquipmentRate", 15},
+                           {"EquipmentPriceUpper", 16}, {"EquipmentPriceLower", 17},
+                           {"EquipmentTotal", 18},  {"RateClass", 3},
+                           {"Labor", 21},           {"Machine", 22},
+                           {"Material", 23},        {"Other", 24},
+                           {"Measures", 25},        {"Overhead", 26},
+                           {"Fees", 27},            {"Profit", 28},
+                           {"LaborReserve", 29},    {"Materialreserve", 30},
+                           {"Taxes", 31},           {"RatePrivilege", 32},
+                           {"Remark", "说明"},       {"Variable", "Q1"},
+                           {"Mainflag", true},      {"RateGroup", "组合A"},
+                           {"DEID", 7},             {"TechnicalTerm", "T-1"},
+                           {"BRate", 41},           {"BEquipmentRate", 42}};
+    using Fields = std::vector<std::pair<const char*, QVariant>>;
+    const auto expectFields = [](const TDataItem& row, const Fields& fields) {
+        for (const auto& [caption, v] : fields) {
+            const FieldDef& f = row.FieldNamed(caption);
+            switch (f.kind) {
+            case FieldKind::Number:
+                EXPECT_EQ(row.Number(f), v.toDouble()) << caption;
+                break;
+            case FieldKind::Integer:
+                EXPECT_EQ(row.Integer(f), v.toInt()) << caption;
+                break;
+            case FieldKind::Flag:
+                EXPECT_EQ(row.Flag(f), v.toBool()) << caption;
+                break;
+            default:
+                EXPECT_EQ(row.Text(f), v.toString()) << caption;
+            }
+        }
+    };
+    const Fields listing{{"序号", "1.1"},      {"项目编码", "500101001001"}, {"项目特征", "土类Ⅲ"},
+                         {"单位", "m3"},       {"备注", "说明"},             {"变量", "Q1"},
+                         {"主要技术条款编码", "T-1"}, {"计算公式", "2*3"},      {"数量", 6.0}};
+    const Fields prices{{"建安单价", 11.0},     {"建安单价上限", 12.0}, {"建安单价下限", 13.0},
+                        {"建安合价", 14.0},     {"设备费单价", 15.0},   {"设备费单价上限", 16.0},
+                        {"设备费单价下限", 17.0}, {"设备费合价", 18.0}};
+    const Fields costs{{"系数", 1.1},     {"人工费", 21.0},   {"材料费", 22.0}, {"机械费", 23.0}, {"其他费", 24.0},
+                       {"措施费", 25.0},  {"管理费", 26.0},   {"规费", 27.0},   {"利润", 28.0},   {"人工补差", 29.0},
+                       {"材料补差", 30.0}, {"税金", 31.0},    {"单价优惠", 32.0}};
+
+    {
+        SCOPED_TRACE("tender");
+        QVariantMap s = full;
+        s["Type"] = "8";
+        s["Name"] = "item";
+        ext->Add("JZBF", s);
+        ctx.IsImportQDUnitPrice = true;
+        Run(true, QStringLiteral("1"));
+        ASSERT_EQ(L(TableId::JZGC).Count(), 1);
+        const TDataItem& row = *L(TableId::JZGC).Items(0);
+        expectFields(row, listing);
+        expectFields(row, prices);
+        // Of the build-up only labour and the Machine column; the bidder prices the rest.
+        expectFields(row, {{"系数", 0.0},   {"人工费", 21.0}, {"材料费", 22.0}, {"机械费", 0.0},  {"其他费", 0.0},
+                           {"措施费", 0.0}, {"管理费", 0.0},  {"规费", 0.0},    {"利润", 0.0},    {"人工补差", 0.0},
+                           {"材料补差", 0.0}, {"税金", 0.0},  {"单价优惠", 0.0}, {"类别", "8"},   {"项目名称", "item"},
+                           {"主要清单", true}, {"单价组合", ""}, {"定额ID", 0},   {"取费类别", 0}});
+        EXPECT_EQ(row.FlagLock(), 9);
+        ext->tables.clear();
+        ctx.IsImportQDUnitPrice = false;
+    }
+    {
+        SCOPED_TRACE("bid");
+        TDataList& boq = L(TableId::JZGC);
+        boq.Clear();
+        const TGuid priced = NewGuid();
+        AddRow(boq,
+               {{"序号", "old"}, {"项目编码", "old"}, {"类别", "9"}, {"项目名称", "old"}, {"项目特征", "old"},
+                {"单位", "old"}, {"备注", "old"}, {"主要技术条款编码", "old"}, {"数量", 100}, {"计算公式", "old"},
+                {"单价组合", "old"}, {"取费类别", 5}, {"主要清单", false}},
+               9, priced);
+        QVariantMap s = full;
+        s["Type"] = "9";
+        s["Name"] = "new name";
+        s["UID"] = GuidToString(priced);
+        ext->Add("JZBF", s);
+        s = full;
+        s["Type"] = "10";
+        s["Name"] = "norm";
+        ext->Add("JZBF", s);
+        Run(false, QStringLiteral("0"));
+        ASSERT_EQ(boq.Count(), 2);
+
+        // The priced row keeps the tender's listing; a type-9 row takes quantity and formula.
+        const TDataItem& row = *boq.Items(0);
+        expectFields(row, prices);
+        expectFields(row, costs);
+        expectFields(row, {{"序号", "old"},     {"项目编码", "old"}, {"类别", "9"},       {"项目名称", "old"},
+                           {"项目特征", "old"}, {"单位", "old"},     {"备注", "old"},     {"主要技术条款编码", "old"},
+                           {"变量", "Q1"},      {"计算公式", "2*3"}, {"数量", 6.0},       {"单价组合", "组合A"},
+                           {"定额ID", 7},       {"取费类别", 0},     {"主要清单", false}});
+        EXPECT_EQ(row.FlagLock(), 9);
+
+        // The bidder's row takes everything.
+        const TDataItem& added = *boq.Items(1);
+        expectFields(added, listing);
+        expectFields(added, prices);
+        expectFields(added, costs);
+        expectFields(added, {{"类别", "10"}, {"项目名称", "norm"}, {"主要清单", true}, {"单价组合", "组合A"},
+                             {"定额ID", 7}, {"取费类别", 3}});
+        EXPECT_EQ(added.FlagLock(), 13);
     }
 }

@@ -84,3 +84,48 @@ TEST(ProjectRules, SingleProjectName) {
     EXPECT_EQ(ValidateSinglePrjName(QString()), QStringLiteral("单项工程名称不能为空！"));
     EXPECT_FALSE(ValidateSinglePrjName(QStringLiteral(" 泵站 ")));
 }
+
+TEST(ProjectRules, BasicInformationContent) {
+    const QString dropped; // the cell is emptied
+    const QString tooLong = QStringLiteral("该行最多输入255个字符！");
+    // The 内容 field takes 254 bytes of GBK: a Chinese character counts 2.
+    const QString han127(127, QChar(0x6C34)); // 水 × 127: 254 bytes
+    struct Case {
+        const char* what;
+        const char* reference;
+        QString text;
+        bool taken;
+        QString message; // when not taken
+    };
+    const Case cases[] = {
+        {"bond: whole number", "JBXX_TB_TBBZJ", QStringLiteral("80000"), true, {}},
+        {"bond: decimal with blanks", "JBXX_TB_TBBZJ", QStringLiteral(" 12.5 "), true, {}},
+        {"bond: exponent", "JBXX_TB_TBBZJ", QStringLiteral("1e4"), true, {}},
+        {"bond: negative", "JBXX_TB_TBBZJ", QStringLiteral("-3"), true, {}},
+        {"bond: empty", "JBXX_TB_TBBZJ", QString(), true, {}},
+        {"bond: blank", "JBXX_TB_TBBZJ", QStringLiteral("   "), true, {}},
+        {"bond: reference in other case, padded", " jbxx_tb_tbbzj ", QStringLiteral("5"), true, {}},
+        {"bond: text", "JBXX_TB_TBBZJ", QStringLiteral("八万元"), false, dropped},
+        {"bond: number with unit", "JBXX_TB_TBBZJ", QStringLiteral("80000元"), false, dropped},
+        {"bond: thousands separator", "JBXX_TB_TBBZJ", QStringLiteral("80,000"), false, dropped},
+        {"bond: reference in other case", "jbxx_tb_tbbzj", QStringLiteral("abc"), false, dropped},
+        {"period: 254 ASCII bytes", "JBXX_TB_TBGQ", QString(254, QLatin1Char('a')), true, {}},
+        {"period: 255 ASCII bytes", "JBXX_TB_TBGQ", QString(255, QLatin1Char('a')), false, tooLong},
+        {"period: 127 Chinese = 254 bytes", "JBXX_TB_TBGQ", han127, true, {}},
+        {"period: 127 Chinese + 1 = 255 bytes", "JBXX_TB_TBGQ", han127 + QLatin1Char('a'), false, tooLong},
+        {"period: 128 Chinese = 256 bytes, 128 characters", "JBXX_TB_TBGQ", han127 + QChar(0x6C34), false, tooLong},
+        {"quality: 255 bytes", "jbxx_tb_zlmb", han127 + QLatin1Char('a'), false, tooLong},
+        {"quality: 254 bytes", "JBXX_TB_ZLMB", han127, true, {}},
+        {"other row: long text", "JBXX_TB_TBR", han127 + han127, true, {}},
+        {"other row: any text", "JBXX_GCSX_HTBH", QStringLiteral("八万元"), true, {}},
+        {"a period is no number", "JBXX_TB_TBGQ", QStringLiteral("九十日历天"), true, {}},
+    };
+    for (const Case& c : cases) {
+        const auto verdict = CheckBasicInfoContent(QString::fromLatin1(c.reference), c.text);
+        ASSERT_EQ(!verdict, c.taken) << c.what;
+        if (verdict) {
+            EXPECT_EQ(verdict->replacement, QString()) << c.what;
+            EXPECT_EQ(verdict->message, c.message) << c.what;
+        }
+    }
+}

@@ -79,10 +79,10 @@ bool HasChinese(const QString& s) {
 }
 
 void SetText(TDataItem& row, const char* caption, const QString& text) {
-    row.SetText(row.FieldNamed(caption), text);
+    row.SetText(caption, text);
 }
 void SetNumber(TDataItem& row, const char* caption, double v) {
-    row.SetNumber(row.FieldNamed(caption), v);
+    row.SetNumber(caption, v);
 }
 TDataItem& Append(TDataList& list) {
     return *list.Items(list.Add());

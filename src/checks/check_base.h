@@ -75,6 +75,10 @@ private:
 // type and caption address: the checks look the same few fields up for every row of a run. `caption`
 // must be a string literal (its address identifies it).
 const FieldDef& CheckField(const TDataItem& row, const char* caption);
+// A field's value through that lookup: one accessor per field kind for every check.
+inline QString CheckText(const TDataItem& row, const char* caption) { return row.Text(CheckField(row, caption)); }
+inline double CheckNumber(const TDataItem& row, const char* caption) { return row.Number(CheckField(row, caption)); }
+inline void SetCheckNumber(TDataItem& row, const char* caption, double v) { row.SetNumber(CheckField(row, caption), v); }
 
 // Asks the processor for the memory line at `p`, which a walk will read soon; never faults.
 void FetchMemory(const void* p);

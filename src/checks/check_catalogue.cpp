@@ -16,21 +16,13 @@ namespace ruvo {
 
 namespace {
 
-QString TextOf(const TDataItem& row, const char* caption) {
-    return row.Text(CheckField(row, caption));
-}
-
-double NumberOf(const TDataItem& row, const char* caption) {
-    return row.Number(CheckField(row, caption));
-}
-
 bool IsEmptyText(const TDataItem& row, const char* caption) {
-    return TrimBlanks(TextOf(row, caption)).isEmpty();
+    return TrimBlanks(CheckText(row, caption)).isEmpty();
 }
 
 // A finding with the number as Value when `test` holds for it.
 template <typename Test> bool NumberFinding(const TDataItem& row, const char* caption, QString& value, Test test) {
-    const double v = NumberOf(row, caption);
+    const double v = CheckNumber(row, caption);
     if (!test(v))
         return false;
     value = FloatText(v);
@@ -255,7 +247,7 @@ bool TFBFXQDBMCD::Takes(const QString& kind) const {
     return IsItem(kind);
 }
 bool TFBFXQDBMCD::Finds(const TDataItem& row, QString& value) const {
-    const QString code = TextOf(row, "项目编码");
+    const QString code = CheckText(row, "项目编码");
     if (code.size() == 12 && DecimalNumber(code))
         return false;
     value = code;
@@ -280,9 +272,9 @@ bool TFBFXQDGCLISNULL::Takes(const QString& kind) const {
     return IsItem(kind);
 }
 bool TFBFXQDGCLISNULL::Finds(const TDataItem& row, QString&) const {
-    if (NumberOf(row, "数量") == 0)
+    if (CheckNumber(row, "数量") == 0)
         return true;
-    const auto formula = DecimalNumber(TextOf(row, "计算公式"));
+    const auto formula = DecimalNumber(CheckText(row, "计算公式"));
     return !formula || *formula == 0;
 }
 
@@ -367,8 +359,8 @@ bool TFBFXDEGCLFZ::Finds(const TDataItem& row, QString& value) const {
 namespace {
 // Neither unit price is positive; Value is the construction unit price.
 bool NoPositivePrice(const TDataItem& row, QString& value) {
-    const double construction = NumberOf(row, "建安单价");
-    if (!(construction <= 0 && NumberOf(row, "设备费单价") <= 0))
+    const double construction = CheckNumber(row, "建安单价");
+    if (!(construction <= 0 && CheckNumber(row, "设备费单价") <= 0))
         return false;
     value = FloatText(construction);
     return true;
@@ -393,7 +385,7 @@ bool TFBFXLXKZ::Takes(const QString& kind) const {
     return kind.isEmpty();
 }
 bool TFBFXLXKZ::Finds(const TDataItem& row, QString& value) const {
-    value = TextOf(row, "类别");
+    value = CheckText(row, "类别");
     return true;
 }
 
@@ -468,8 +460,8 @@ bool TRCJZYCLDJFZ::Finds(const TDataItem& row, QString& value) const {
     return NumberFinding(row, "单价", value, Negative);
 }
 bool TRCJZYCLCLDJXYXJ::Finds(const TDataItem& row, QString& value) const {
-    const double price = NumberOf(row, "单价");
-    const double limit = NumberOf(row, "限价");
+    const double price = CheckNumber(row, "单价");
+    const double limit = CheckNumber(row, "限价");
     if (!(price < limit))
         return false;
     value = FloatText(price) + QStringLiteral(" < ") + FloatText(limit);
@@ -496,7 +488,7 @@ bool TBoqRepeatCheck::Seen(const QString& searched, const QString& stored, TData
 void TFBFXFBMCCF::Visit(const QString& module, TDataItem& row, const QString& kind) {
     if (!KindIs(kind, u"部"))
         return;
-    const QString name = TextOf(row, "项目名称");
+    const QString name = CheckText(row, "项目名称");
     const QString key = TrimBlanks(name).toString();
     TDataItem* first = nullptr;
     if (!Seen(key, key, row, first))
@@ -508,7 +500,7 @@ void TFBFXFBMCCF::Visit(const QString& module, TDataItem& row, const QString& ki
 void TFBFXQDBMCF::Visit(const QString& module, TDataItem& row, const QString& kind) {
     if (!KindIs(kind, u"清"))
         return;
-    const QString code = TextOf(row, "项目编码");
+    const QString code = CheckText(row, "项目编码");
     TDataItem* first = nullptr;
     if (!Seen(code, TrimBlanks(code).toString(), row, first) || TrimBlanks(code).isEmpty())
         return;

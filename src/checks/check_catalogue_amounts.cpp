@@ -13,14 +13,6 @@ namespace ruvo {
 
 namespace {
 
-double NumberOf(const TDataItem& row, const char* caption) {
-    return row.Number(CheckField(row, caption));
-}
-
-void SetNumberOf(TDataItem& row, const char* caption, double v) {
-    row.SetNumber(CheckField(row, caption), v);
-}
-
 bool IsNormKind(const QString& kind) {
     return KindIs(kind, u"定") || KindIs(kind, u"定费");
 }
@@ -43,7 +35,7 @@ int LeadingNumber(const QString& unit) {
 TFeeLine FeeLineOf(const TDataItem* line) {
     if (!line)
         return {};
-    return {TrimmedBytes(*line, CheckField(*line, "计算公式")), NumberOf(*line, "费率") / 100};
+    return {TrimmedBytes(*line, CheckField(*line, "计算公式")), CheckNumber(*line, "费率") / 100};
 }
 
 bool TRowAmountCheck::Reads(const QString& kind) const {
@@ -53,13 +45,13 @@ bool TRowAmountCheck::Reads(const QString& kind) const {
 void TRowAmountCheck::Visit(const QString& module, TDataItem& row, const QString& kind) {
     if (norms_ ? !IsNormKind(kind) : !IsPricedItemKind(kind))
         return;
-    const long double e = static_cast<long double>(NumberOf(row, "数量")) * NumberOf(row, price_);
-    const double amount = NumberOf(row, amount_);
+    const long double e = static_cast<long double>(CheckNumber(row, "数量")) * CheckNumber(row, price_);
+    const double amount = CheckNumber(row, amount_);
     if (!(std::fabs(e - amount) > AmountTolerance))
         return;
     const double computed = static_cast<double>(e);
     AddResult(module, &row, FloatText(amount), FloatText(computed));
-    SetNumberOf(row, amount_, computed);
+    SetCheckNumber(row, amount_, computed);
 }
 
 void TLowestSectionCheck::Visit(const QString& module, TDataItem& row, const QString& kind) {
@@ -72,7 +64,7 @@ void TLowestSectionCheck::Visit(const QString& module, TDataItem& row, const QSt
     if (!section_)
         return;
     if (IsPricedItemKind(kind))
-        sum_ += NumberOf(row, amount_);
+        sum_ += CheckNumber(row, amount_);
     if (nextIsSection)
         Close(module);
 }
@@ -85,18 +77,18 @@ void TSectionSumCheck::TableDone(const QString& module) {
 void TSectionSumCheck::Close(const QString& module) {
     TDataItem* section = section_;
     section_ = nullptr;
-    const double amount = NumberOf(*section, amount_);
+    const double amount = CheckNumber(*section, amount_);
     if (!(std::fabs(amount - sum_) > AmountTolerance))
         return;
     AddResult(module, section, FloatText(amount), FloatText(sum_));
-    SetNumberOf(*section, amount_, sum_);
+    SetCheckNumber(*section, amount_, sum_);
 }
 
 namespace {
 // The 类别 code of a row as a whole number; raises when it is none.
 int KindCode(const TDataItem& row) {
     bool ok = false;
-    const QString text = row.Text(CheckField(row, "类别"));
+    const QString text = CheckText(row, "类别");
     const int code = text.toInt(&ok);
     if (!ok)
         throw Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
@@ -116,32 +108,32 @@ void TUpperSectionCheck::Visit(const QString& module, TDataItem& row, const QStr
     if (!section_)
         return;
     if (KindIs(kind, u"部") || KindCode(row) == level_ + 1)
-        sum_ += NumberOf(row, amount_);
+        sum_ += CheckNumber(row, amount_);
 }
 
 void TItemBuildUpCheck::Visit(const QString& module, TDataItem& row, const QString& kind) {
     if (KindIs(kind, u"清")) {
         item_ = &row;
-        itemUnits_ = LeadingNumber(row.Text(CheckField(row, "单位")));
+        itemUnits_ = LeadingNumber(CheckText(row, "单位"));
         sum_ = 0;
         return;
     }
     if (!item_)
         return;
     if (IsNormKind(kind)) {
-        const long double term = static_cast<long double>(NumberOf(row, amount_)) * NumberOf(row, "系数") /
-                                 LeadingNumber(row.Text(CheckField(row, "单位"))) * itemUnits_;
+        const long double term = static_cast<long double>(CheckNumber(row, amount_)) * CheckNumber(row, "系数") /
+                                 LeadingNumber(CheckText(row, "单位")) * itemUnits_;
         sum_ = static_cast<double>(sum_ + term);
     }
     if (IsNormKind(NextKind()))
         return;
     TDataItem* item = item_;
     item_ = nullptr;
-    const double price = NumberOf(*item, price_);
+    const double price = CheckNumber(*item, price_);
     if (!(std::fabs(price - sum_) > AmountTolerance))
         return;
     AddResult(module, item, FloatText(price), FloatText(sum_));
-    SetNumberOf(*item, price_, sum_);
+    SetCheckNumber(*item, price_, sum_);
 }
 
 void TItemBuildUpCheck::TableDone(const QString&) {
@@ -151,18 +143,18 @@ void TItemBuildUpCheck::TableDone(const QString&) {
 void TNormCostCheck::Visit(const QString& module, TDataItem& row, const QString& kind) {
     if (!KindIs(kind, u"定"))
         return;
-    const double price = NumberOf(row, price_);
+    const double price = CheckNumber(row, price_);
     if (!(price > 0))
         return;
     double cost = 0;
     for (const char* part :
          {"人工费", "材料费", "机械费", "其他费", "措施费", "规费", "管理费", "利润", "人工补差", "材料补差", "税金"})
-        cost += NumberOf(row, part);
-    cost -= NumberOf(row, "单价优惠");
+        cost += CheckNumber(row, part);
+    cost -= CheckNumber(row, "单价优惠");
     if (!(std::fabs(price - cost) > AmountTolerance))
         return;
     AddResult(module, &row, FloatText(price), FloatText(cost));
-    SetNumberOf(row, price_, cost);
+    SetCheckNumber(row, price_, cost);
 }
 
 bool TNormFeeCheck::Reads(const QString& kind) const {
@@ -197,11 +189,11 @@ void TNormFeeCheck::Visit(const QString& module, TDataItem& row, const QString& 
     // The first line named so, as the row lists its lines; a row that is no BOQ row has none.
     const TFeeLine line = FeeLineOf(Round().FeeLines(WalkedList()).Find(RowIndex(), feeGbk_, feeHash_));
     const double expected = DecimalNumber(line.base).value_or(0) * line.rate;
-    const double field = NumberOf(row, field_);
+    const double field = CheckNumber(row, field_);
     if (!(std::fabs(field - expected) > AmountTolerance))
         return;
     AddResult(module, &row, FloatText(field), FloatText(expected));
-    SetNumberOf(row, field_, expected);
+    SetCheckNumber(row, field_, expected);
 }
 
 } // namespace ruvo

@@ -8,24 +8,12 @@
 
 namespace ruvo {
 
-namespace {
-
-double NumberOf(const TDataItem& row, const char* caption) {
-    return row.Number(CheckField(row, caption));
-}
-
-QString TextOf(const TDataItem& row, const char* caption) {
-    return row.Text(CheckField(row, caption));
-}
-
-} // namespace
-
 void TPriceLimitCheck::Visit(const QString& module, TDataItem& row, const QString& kind) {
     if (!KindIs(kind, u"清") && !KindIs(kind, u"清费"))
         return;
-    const double price = NumberOf(row, price_);
-    const double upper = NumberOf(row, upper_);
-    const double lower = NumberOf(row, lower_);
+    const double price = CheckNumber(row, price_);
+    const double upper = CheckNumber(row, upper_);
+    const double lower = CheckNumber(row, lower_);
     if (upper != 0 && price - upper > LimitTolerance)
         AddResult(module, &row, FloatText(price), FloatText(upper));
     // A price at its lower limit, or less than a cent above it, is reported too.
@@ -41,14 +29,14 @@ void TFBFXQDSXX::Visit(const QString& module, TDataItem& row, const QString& kin
     if (!KindIs(kind, u"清"))
         return;
     const auto outside = [&row](const char* price, const char* upper, const char* lower) {
-        const double p = NumberOf(row, price);
-        const double u = NumberOf(row, upper);
-        const double l = NumberOf(row, lower);
+        const double p = CheckNumber(row, price);
+        const double u = CheckNumber(row, upper);
+        const double l = CheckNumber(row, lower);
         return (l != 0 && l > p) || (u != 0 && u < p);
     };
     if (outside("建安单价", "建安单价上限", "建安单价下限") ||
         outside("设备费单价", "设备费单价上限", "设备费单价下限"))
-        AddResult(module, &row, FloatText(NumberOf(row, "建安单价")), QString());
+        AddResult(module, &row, FloatText(CheckNumber(row, "建安单价")), QString());
 }
 
 void TFBFXQDSXX2::Check(TRVDataBase* database, const ProgressCallback& progress) {
@@ -58,8 +46,8 @@ void TFBFXQDSXX2::Check(TRVDataBase* database, const ProgressCallback& progress)
         if (const TDataList* basic = database->GetBasicInfo()) {
             for (int i = 0; i < basic->Count(); ++i) {
                 const TDataItem& row = *basic->Items(i);
-                const QString key = TextOf(row, "引用号");
-                const double value = DecimalNumber(TextOf(row, "内容")).value_or(0);
+                const QString key = CheckText(row, "引用号");
+                const double value = DecimalNumber(CheckText(row, "内容")).value_or(0);
                 if (key.compare(u"JBXX_ZB_SF", Qt::CaseInsensitive) == 0)
                     up_ = value;
                 else if (key.compare(u"JBXX_ZB_XF", Qt::CaseInsensitive) == 0)
@@ -82,10 +70,10 @@ void TFBFXQDSXX2::Visit(const QString& module, TDataItem& row, const QString& ki
 }
 
 void TFBFXQDSXX2::Test(const QString& module, TDataItem& row, const char* price, const char* upper) {
-    const double limit = NumberOf(row, upper);
+    const double limit = CheckNumber(row, upper);
     if (limit == 0)
         return;
-    const double p = NumberOf(row, price);
+    const double p = CheckNumber(row, price);
     const double d = (p - limit) / limit;
     if (up_ != 0 && d - up_ > FloatTolerance)
         AddResult(module, &row, FloatText(p), QString());
@@ -102,14 +90,14 @@ void TPartTotalCheck::Check(TRVDataBase* database, const ProgressCallback& progr
     double sum = 0;
     for (int i = 0; i < list->Count(); ++i) {
         TDataItem& row = *list->Items(i);
-        if (TextOf(row, "引用号") == QStringView(totalKey_))
+        if (CheckText(row, "引用号") == QStringView(totalKey_))
             total = &row;
         else if (row.Integer(CheckField(row, "Level")) == 1)
-            sum += NumberOf(row, "合计");
+            sum += CheckNumber(row, "合计");
     }
     if (!total)
         return;
-    const double t = NumberOf(*total, "合计");
+    const double t = CheckNumber(*total, "合计");
     if (std::fabs(t - sum) > TotalTolerance)
         AddResult(QString::fromUtf16(module_), total, FloatText(t), FloatText(sum));
 }
@@ -123,19 +111,19 @@ void TJBXXTBZZJ::Check(TRVDataBase* database, const ProgressCallback& progress) 
     const QString key = QStringLiteral("YSST_GCHZ_HJ");
     TDataItem* stated = nullptr;
     for (int i = 0; i < basic->Count() && !stated; ++i)
-        if (TextOf(*basic->Items(i), "引用号") == key)
+        if (CheckText(*basic->Items(i), "引用号") == key)
             stated = basic->Items(i);
     if (!stated)
         return;
-    const double t = DecimalNumber(TextOf(*stated, "内容")).value_or(0);
+    const double t = DecimalNumber(CheckText(*stated, "内容")).value_or(0);
     double sum = 0;
     for (const auto& project : *projects) {
         if (!project)
             continue;
         const TDataList* gchz = project->DataBase().List(TableId::GCHZ);
         for (int i = 0; gchz && i < gchz->Count(); ++i) {
-            if (TextOf(*gchz->Items(i), "引用号") == key) {
-                sum += NumberOf(*gchz->Items(i), "合计");
+            if (CheckText(*gchz->Items(i), "引用号") == key) {
+                sum += CheckNumber(*gchz->Items(i), "合计");
                 break;
             }
         }

@@ -10,10 +10,6 @@ namespace ruvo {
 
 namespace {
 
-double NumberOf(const TDataItem& row, const char* caption) {
-    return row.Number(CheckField(row, caption));
-}
-
 // −1 in a setting means "not compared".
 bool Compared(double setting) {
     return setting != -1;
@@ -64,12 +60,12 @@ void TDEQFXYFJC::Visit(const QString& module, TDataItem& row, const QString& kin
         return;
     // The lookup is the same for every line of the row; a miss keeps the settings of the last row found.
     if (const TDataItem* rates = RateRow(row.Integer(CheckField(row, "取费类别")))) {
-        settings_.tax = NumberOf(*rates, "税金");
-        settings_.profit = NumberOf(*rates, "利润");
-        settings_.overhead = NumberOf(*rates, "管理费");
-        settings_.statutory = NumberOf(*rates, "规费");
-        settings_.measureUpper = NumberOf(*rates, "措施费上限");
-        settings_.measureLower = NumberOf(*rates, "措施费下限");
+        settings_.tax = CheckNumber(*rates, "税金");
+        settings_.profit = CheckNumber(*rates, "利润");
+        settings_.overhead = CheckNumber(*rates, "管理费");
+        settings_.statutory = CheckNumber(*rates, "规费");
+        settings_.measureUpper = CheckNumber(*rates, "措施费上限");
+        settings_.measureLower = CheckNumber(*rates, "措施费下限");
     }
     for (int i = 0; i < lines.Count(); ++i)
         TestLine(module, row, *lines.Items(i));
@@ -94,7 +90,7 @@ void TDEQFXYFJC::TestLine(const QString& module, TDataItem& row, const TDataItem
     static const QByteArray tax = gbk::Encode(u"税金"), profit = gbk::Encode(u"利润"),
                             overhead = gbk::Encode(u"管理费"), statutory = gbk::Encode(u"规费"),
                             measures = gbk::Encode(u"措施费");
-    const double m = NumberOf(line, "费率");
+    const double m = CheckNumber(line, "费率");
     // The fee name as stored: a name with a blank around it is not the fee. Names are compared in
     // their stored bytes, which match exactly when their texts do.
     const FieldDef& nameField = CheckField(line, "费用名称");

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 namespace ruvo {
 
@@ -61,6 +62,17 @@ public:
     QVariant Value(const FieldDef& f) const;
     // By caption; an unknown caption throws.
     const FieldDef& FieldNamed(std::string_view caption) const;
+
+    // The same accessors by caption, for code that touches a field once; an unknown caption throws.
+    // Loops over many rows look the field up once and use the FieldDef forms.
+    QString Text(std::string_view caption) const { return Text(FieldNamed(caption)); }
+    void SetText(std::string_view caption, QStringView text) { SetText(FieldNamed(caption), text); }
+    double Number(std::string_view caption) const { return Number(FieldNamed(caption)); }
+    void SetNumber(std::string_view caption, double v) { SetNumber(FieldNamed(caption), v); }
+    std::int32_t Integer(std::string_view caption) const { return Integer(FieldNamed(caption)); }
+    void SetInteger(std::string_view caption, std::int32_t v) { SetInteger(FieldNamed(caption), v); }
+    bool Flag(std::string_view caption) const { return Flag(FieldNamed(caption)); }
+    void SetFlag(std::string_view caption, bool v) { SetFlag(FieldNamed(caption), v); }
 
 private:
     template <typename T> T ReadValue(int offset) const {

@@ -8,22 +8,6 @@
 namespace ruvo {
 namespace {
 
-const FieldDef& F(const TDataItem& row, const char* caption) {
-    return row.FieldNamed(caption);
-}
-void SetText(TDataItem& row, const char* caption, const QString& v) {
-    row.SetText(F(row, caption), v);
-}
-void SetNumber(TDataItem& row, const char* caption, double v) {
-    row.SetNumber(F(row, caption), v);
-}
-void SetInteger(TDataItem& row, const char* caption, int v) {
-    row.SetInteger(F(row, caption), v);
-}
-QString Text(const TDataItem& row, const char* caption) {
-    return row.Text(F(row, caption));
-}
-
 bool SameVariable(const QString& a, const char* b) {
     return a.trimmed().compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
@@ -59,60 +43,29 @@ int TypeOf(const QString& text) {
     return ok ? t : -1;
 }
 
-// The texts a BOQ row takes from staging in both roles when it is created.
-void CopyBoqTexts(TDataItem& row, const TStagingRow& s) {
-    SetText(row, "序号", s.Text("OrdCode"));
-    SetText(row, "项目编码", s.Text("Code"));
-    SetText(row, "类别", s.Text("Type"));
-    SetText(row, "项目名称", s.Text("Name"));
-    SetText(row, "项目特征", s.Text("Attr"));
-    SetText(row, "单位", s.Text("Unit"));
-    SetText(row, "变量", s.Text("Variable"));
-    SetText(row, "主要技术条款编码", s.Text("TechnicalTerm"));
-    SetText(row, "备注", s.Text("Remark"));
-    SetText(row, "计算公式", s.Text("Fomulas"));
-    SetNumber(row, "数量", s.Number("Quantity"));
+// A BOQ row takes its fields from staging by the pairs the export writes them with, a group at a
+// time: which groups a row takes depends on the role and the import options.
+void CopyBoq(TDataItem& row, const TStagingRow& s, unsigned groups) {
+    for (const TColumnPair& p : column_pairs::BOQ)
+        if (p.groups & groups)
+            CopyPairedColumns(row, s, {&p, 1});
 }
 
-void SetPrices(TDataItem& row, const TStagingRow& s) {
-    SetNumber(row, "建安单价", s.Number("Rate"));
-    SetNumber(row, "建安合价", s.Number("Total"));
-    SetNumber(row, "设备费单价", s.Number("EquipmentRate"));
-    SetNumber(row, "设备费合价", s.Number("EquipmentTotal"));
+// The one BOQ pair of a staging column.
+void CopyBoqColumn(TDataItem& row, const TStagingRow& s, std::string_view column) {
+    for (const TColumnPair& p : column_pairs::BOQ)
+        if (column == p.column) {
+            CopyPairedColumns(row, s, {&p, 1});
+            return;
+        }
+    throw Error(QStringLiteral("清单接口中没有列 %1").arg(QString::fromUtf8(column.data(), column.size())));
 }
 
-void ZeroPrices(TDataItem& row) {
-    for (const char* c : {"建安单价", "建安合价", "设备费单价", "设备费合价"})
-        SetNumber(row, c, 0);
-}
-
-void SetLimits(TDataItem& row, const TStagingRow& s) {
-    SetNumber(row, "建安单价上限", s.Number("ArchitecturePriceUpper"));
-    SetNumber(row, "建安单价下限", s.Number("ArchitecturePriceLower"));
-    SetNumber(row, "设备费单价上限", s.Number("EquipmentPriceUpper"));
-    SetNumber(row, "设备费单价下限", s.Number("EquipmentPriceLower"));
-}
-
-void ZeroLimits(TDataItem& row) {
-    for (const char* c : {"建安单价上限", "建安单价下限", "设备费单价上限", "设备费单价下限"})
-        SetNumber(row, c, 0);
-}
-
-// 系数 and the cost build-up of a priced row; Machine goes into 材料费 and Material into 机械费.
-void SetCosts(TDataItem& row, const TStagingRow& s) {
-    SetNumber(row, "系数", s.Number("Ratio"));
-    SetNumber(row, "人工费", s.Number("Labor"));
-    SetNumber(row, "材料费", s.Number("Machine"));
-    SetNumber(row, "机械费", s.Number("Material"));
-    SetNumber(row, "其他费", s.Number("Other"));
-    SetNumber(row, "措施费", s.Number("Measures"));
-    SetNumber(row, "管理费", s.Number("Overhead"));
-    SetNumber(row, "规费", s.Number("Fees"));
-    SetNumber(row, "利润", s.Number("Profit"));
-    SetNumber(row, "材料补差", s.Number("Materialreserve"));
-    SetNumber(row, "税金", s.Number("Taxes"));
-    SetNumber(row, "单价优惠", s.Number("RatePrivilege"));
-    SetNumber(row, "人工补差", s.Number("LaborReserve"));
+// Zero in the number fields of the groups.
+void ZeroBoq(TDataItem& row, unsigned groups) {
+    for (const TColumnPair& p : column_pairs::BOQ)
+        if (p.groups & groups)
+            row.SetNumber(p.field, 0);
 }
 
 // Replaces the row's resource content and fee build-up with the compositions of its staging row.
@@ -123,16 +76,16 @@ void ReplaceCompositions(TFBFXDataItem& row, const TStagingRow& s, I_Exterior& e
     dehl.Clear();
     for (const TStagingRow& r : RowsByHandle(resources)) {
         TDataItem& item = *dehl.Items(dehl.Add());
-        SetText(item, "序号", r.Text("OrdCode"));
-        SetText(item, "编码", r.Text("Code"));
-        SetText(item, "材料名称", r.Text("Name"));
-        SetText(item, "型号规格", r.Text("Spe"));
-        SetText(item, "计量单位", r.Text("Unit"));
-        SetNumber(item, "数量", r.Number("Quantity"));
-        SetNumber(item, "单价", r.Number("Price"));
-        SetNumber(item, "限价", r.Number("LimitedPrice"));
-        SetText(item, "备注", r.Text("Remark"));
-        SetText(item, "人材机类别", r.Text("ResourceType"));
+        item.SetText("序号", r.Text("OrdCode"));
+        item.SetText("编码", r.Text("Code"));
+        item.SetText("材料名称", r.Text("Name"));
+        item.SetText("型号规格", r.Text("Spe"));
+        item.SetText("计量单位", r.Text("Unit"));
+        item.SetNumber("数量", r.Number("Quantity"));
+        item.SetNumber("单价", r.Number("Price"));
+        item.SetNumber("限价", r.Number("LimitedPrice"));
+        item.SetText("备注", r.Text("Remark"));
+        item.SetText("人材机类别", r.Text("ResourceType"));
         item.SetGuid(r.Uid());
         item.SetFlagLock(13);
     }
@@ -141,14 +94,14 @@ void ReplaceCompositions(TFBFXDataItem& row, const TStagingRow& s, I_Exterior& e
     deqf.Clear();
     for (const TStagingRow& r : RowsByHandle(fees)) {
         TDataItem& item = *deqf.Items(deqf.Add());
-        SetText(item, "序号", r.Text("OrdCode"));
-        SetText(item, "费用名称", r.Text("Name"));
-        SetText(item, "单位", r.Text("Unit"));
-        SetNumber(item, "费率", r.Number("Rate"));
-        SetNumber(item, "金额", r.Number("Total"));
-        SetText(item, "备注", r.Text("Remark"));
-        SetText(item, "计算公式", r.Text("Formula"));
-        SetInteger(item, "费ID", r.Integer("FeeID"));
+        item.SetText("序号", r.Text("OrdCode"));
+        item.SetText("费用名称", r.Text("Name"));
+        item.SetText("单位", r.Text("Unit"));
+        item.SetNumber("费率", r.Number("Rate"));
+        item.SetNumber("金额", r.Number("Total"));
+        item.SetText("备注", r.Text("Remark"));
+        item.SetText("计算公式", r.Text("Formula"));
+        item.SetInteger("费ID", r.Integer("FeeID"));
         item.SetGuid(r.Uid());
         item.SetFlagLock(13);
     }
@@ -184,9 +137,9 @@ void TJBXXPerpare::Prepare(TDataList& table, bool isTender) {
         return;
     for (int i = 0; i < table.Count(); ++i) {
         TDataItem& row = *table.Items(i);
-        if (ctx_.LockHang && SameVariable(Text(row, "引用号"), "JBXX_TB_ZLMB"))
+        if (ctx_.LockHang && SameVariable(row.Text("引用号"), "JBXX_TB_ZLMB"))
             continue;
-        SetText(row, "内容", QString());
+        row.SetText("内容", QString());
     }
 }
 
@@ -199,7 +152,7 @@ void TFBFXPerpare::Prepare(TDataList& table, bool isTender) {
         return;
     // The bidder's norm lines and their fee lines come again with the file.
     for (int i = table.Count() - 1; i >= 0; --i) {
-        const QString kind = Text(*table.Items(i), "类别").trimmed();
+        const QString kind = table.Items(i)->Text("类别").trimmed();
         if (kind == u"10" || kind == u"11")
             table.Delete(i);
     }
@@ -210,32 +163,32 @@ void TQTXMPerpare::Reset(TDataList& table) {
         TDataItem& row = *table.Items(i);
         if (!ImportWritable(row.FlagLock(), false))
             continue;
-        SetNumber(row, "单价", 0);
-        SetNumber(row, "合计", 0);
-        SetText(row, "数量", QString());
+        row.SetNumber("单价", 0);
+        row.SetNumber("合计", 0);
+        row.SetText("数量", QString());
     }
 }
 
 void TGCHZPerpare::Reset(TDataList& table) {
     for (int i = 0; i < table.Count(); ++i)
-        SetNumber(*table.Items(i), "合计", 0);
+        table.Items(i)->SetNumber("合计", 0);
 }
 
 void TZYCLPerpare::Reset(TDataList& table) {
     for (int i = 0; i < table.Count(); ++i)
         for (const char* c : {"数量", "单价", "限价"})
-            SetNumber(*table.Items(i), c, 0);
+            table.Items(i)->SetNumber(c, 0);
 }
 
 void TJGCLPerpare::Reset(TDataList& table) {
     for (int i = 0; i < table.Count(); ++i)
         for (const char* c : {"数量", "预算价"})
-            SetNumber(*table.Items(i), c, 0);
+            table.Items(i)->SetNumber(c, 0);
 }
 
 void TRGYSPerpare::Reset(TDataList& table) {
     for (int i = 0; i < table.Count(); ++i)
-        SetNumber(*table.Items(i), "合价", 0);
+        table.Items(i)->SetNumber("合价", 0);
 }
 
 // --- Basic information -------------------------------------------------------------------------------
@@ -250,11 +203,11 @@ void TJBXXAssgin::AssignRows(TDataList& table, I_Exterior& ext) {
         const int at = TJBXXMatch::Find(table, s.Uid());
         if (at >= 0) {
             TDataItem& row = *table.Items(at);
-            const QString variable = Text(row, "引用号");
+            const QString variable = row.Text("引用号");
             const bool forced =
                 !ctx_.isTender && (SameVariable(variable, "YSST_GCHZ_HJ") || SameVariable(variable, "JBXX_TB_TBR"));
             if (forced || ImportWritable(row.FlagLock(), ctx_.isTender))
-                SetText(row, "内容", s.Text("Content").left(250));
+                row.SetText("内容", s.Text("Content").left(250));
             continue;
         }
         const QString variable = s.Text("Variable");
@@ -287,34 +240,27 @@ void TFBFXAssgin::AssignRows(TDataList& table, I_Exterior& ext) {
             if (!taken)
                 continue;
             TDataItem& row = *boq.Items(boq.Add());
-            CopyBoqTexts(row, s);
+            CopyBoq(row, s, BoqListing | BoqAmount);
             if (type == 7 || (ctx_.IsImportQDUnitPrice && (type == 8 || type == 9))) {
-                SetPrices(row, s);
-                SetLimits(row, s);
+                CopyBoq(row, s, BoqPrice | BoqLimit);
             } else if (ctx_.NeedZBImportSXX) {
-                ZeroPrices(row);
-                SetLimits(row, s);
+                ZeroBoq(row, BoqPrice);
+                CopyBoq(row, s, BoqLimit);
             } else if (ctx_.NeedZBImportBDJ) {
-                ZeroPrices(row);
-                SetNumber(row, "建安单价上限", s.Number("BRate"));
-                SetNumber(row, "设备费单价上限", s.Number("BEquipmentRate"));
-                SetNumber(row, "建安单价下限", 0);
-                SetNumber(row, "设备费单价下限", 0);
+                ZeroBoq(row, BoqPrice | BoqLimit);
+                CopyBoq(row, s, BoqBareLimit);
             } else {
-                ZeroPrices(row);
-                ZeroLimits(row);
+                ZeroBoq(row, BoqPrice | BoqLimit);
             }
             row.SetGuid(s.Uid());
             row.SetFlagLock(9);
-            row.SetFlag(F(row, "主要清单"), (type == 8 || type == 9) && s.Truth("Mainflag"));
-            SetNumber(row, "系数", 0);
-            SetNumber(row, "人工费", s.Number("Labor"));
-            SetNumber(row, "材料费", s.Number("Machine"));
-            for (const char* c :
-                 {"机械费", "其他费", "措施费", "管理费", "规费", "利润", "材料补差", "税金", "单价优惠", "人工补差"})
-                SetNumber(row, c, 0);
-            SetInteger(row, "定额ID", 0);
-            SetInteger(row, "取费类别", 0);
+            row.SetFlag("主要清单", (type == 8 || type == 9) && s.Truth("Mainflag"));
+            // Of the build-up the tender carries only labour and the column named Machine.
+            ZeroBoq(row, BoqCost);
+            CopyBoqColumn(row, s, "Labor");
+            CopyBoqColumn(row, s, "Machine");
+            row.SetInteger("定额ID", 0);
+            row.SetInteger("取费类别", 0);
             continue;
         }
 
@@ -322,36 +268,30 @@ void TFBFXAssgin::AssignRows(TDataList& table, I_Exterior& ext) {
         TFBFXDataItem* row = nullptr;
         if (found >= 0) {
             row = boq.Row(found);
-            SetCosts(*row, s);
-            SetText(*row, "变量", s.Text("Variable"));
-            SetText(*row, "单价组合", s.Text("RateGroup"));
+            CopyBoq(*row, s, BoqCost);
+            CopyBoqColumn(*row, s, "Variable");
+            CopyBoqColumn(*row, s, "RateGroup");
             if (type != 7) {
-                SetPrices(*row, s);
+                CopyBoq(*row, s, BoqPrice);
                 if (!ctx_.NeedZBImportSXX && !ctx_.NeedZBImportBDJ)
-                    SetLimits(*row, s);
+                    CopyBoq(*row, s, BoqLimit);
             }
-            if (type != 7 && type != 8) {
-                SetText(*row, "计算公式", s.Text("Fomulas"));
-                SetNumber(*row, "数量", s.Number("Quantity"));
-            }
-            SetInteger(*row, "定额ID", s.Integer("DEID"));
-            SetInteger(*row, "取费类别", 0);
+            if (type != 7 && type != 8)
+                CopyBoq(*row, s, BoqAmount);
+            CopyBoqColumn(*row, s, "DEID");
+            row->SetInteger("取费类别", 0);
             insertAfter = found;
         } else {
             // A row the bidder added goes right after the last row placed, never over one.
             const int at = boq.Insert(insertAfter + 1);
             row = boq.Row(at);
-            CopyBoqTexts(*row, s);
-            SetPrices(*row, s);
+            CopyBoq(*row, s, BoqListing | BoqAmount | BoqPrice | BoqCost);
             if (ctx_.NeedZBImportBDJ)
-                ZeroLimits(*row);
+                ZeroBoq(*row, BoqLimit);
             else if (!ctx_.NeedZBImportSXX)
-                SetLimits(*row, s);
-            SetCosts(*row, s);
-            row->SetFlag(F(*row, "主要清单"), s.Truth("Mainflag"));
-            SetText(*row, "单价组合", s.Text("RateGroup"));
-            SetInteger(*row, "定额ID", s.Integer("DEID"));
-            SetInteger(*row, "取费类别", s.Integer("RateClass"));
+                CopyBoq(*row, s, BoqLimit);
+            for (const char* column : {"Mainflag", "RateGroup", "DEID", "RateClass"})
+                CopyBoqColumn(*row, s, column);
             row->SetGuid(s.Uid());
             row->SetFlagLock(13);
             insertAfter = at;
@@ -384,33 +324,33 @@ void TLevelAssgin::AssignRows(TDataList& table, I_Exterior& ext) {
             switch (kind) {
             case Kind::QTXM:
                 if (tender) {
-                    SetText(row, "单位", s.Text("Unit"));
-                    SetText(row, "备注", s.Text("Remark"));
-                    SetInteger(row, "Level", s.Integer("iLevel"));
+                    row.SetText("单位", s.Text("Unit"));
+                    row.SetText("备注", s.Text("Remark"));
+                    row.SetInteger("Level", s.Integer("iLevel"));
                     if (!reserve)
                         break;
                 }
-                SetText(row, "数量", s.Text("Quantity"));
-                SetNumber(row, "单价", s.Number("Price"));
-                SetNumber(row, "合计", s.Number("Total"));
+                row.SetText("数量", s.Text("Quantity"));
+                row.SetNumber("单价", s.Number("Price"));
+                row.SetNumber("合计", s.Number("Total"));
                 break;
             case Kind::LXXM:
-                SetText(row, "型号规格", s.Text("Spe"));
-                SetText(row, "单位", s.Text("Unit"));
-                SetText(row, "数量", s.Text("Quantity"));
-                SetNumber(row, "单价", s.Number("Price"));
-                SetNumber(row, "合计", s.Number("Total"));
-                SetText(row, "备注", s.Text("Remark"));
+                row.SetText("型号规格", s.Text("Spe"));
+                row.SetText("单位", s.Text("Unit"));
+                row.SetText("数量", s.Text("Quantity"));
+                row.SetNumber("单价", s.Number("Price"));
+                row.SetNumber("合计", s.Number("Total"));
+                row.SetText("备注", s.Text("Remark"));
                 if (tender)
-                    SetInteger(row, "Level", s.Integer("iLevel"));
+                    row.SetInteger("Level", s.Integer("iLevel"));
                 break;
             case Kind::GCHZ:
                 if (tender) {
-                    SetText(row, "备注", s.Text("Remark"));
-                    SetText(row, "单位", s.Text("Unit"));
-                    SetInteger(row, "Level", s.Integer("iLevel"));
+                    row.SetText("备注", s.Text("Remark"));
+                    row.SetText("单位", s.Text("Unit"));
+                    row.SetInteger("Level", s.Integer("iLevel"));
                 } else {
-                    SetNumber(row, "合计", s.Number("Total"));
+                    row.SetNumber("合计", s.Number("Total"));
                 }
                 break;
             }
@@ -418,28 +358,28 @@ void TLevelAssgin::AssignRows(TDataList& table, I_Exterior& ext) {
         }
         const int at = table.Insert(insertAfter + 1);
         TDataItem& row = *table.Items(at);
-        SetText(row, "序号", s.Text("OrdCode"));
-        SetText(row, "项目名称", s.Text("Name"));
-        SetText(row, "单位", s.Text("Unit"));
-        SetText(row, "备注", s.Text("Remark"));
-        SetText(row, "引用号", s.Text("Variable"));
-        SetInteger(row, "Level", s.Integer("iLevel"));
+        row.SetText("序号", s.Text("OrdCode"));
+        row.SetText("项目名称", s.Text("Name"));
+        row.SetText("单位", s.Text("Unit"));
+        row.SetText("备注", s.Text("Remark"));
+        row.SetText("引用号", s.Text("Variable"));
+        row.SetInteger("Level", s.Integer("iLevel"));
         row.SetGuid(s.Uid());
         if (kind == Kind::LXXM)
-            SetText(row, "型号规格", s.Text("Spe"));
+            row.SetText("型号规格", s.Text("Spe"));
         const bool priced = kind != Kind::QTXM || (tender ? reserve : !reserve);
         if (priced && kind != Kind::GCHZ) {
-            SetText(row, "数量", s.Text("Quantity"));
-            SetNumber(row, "单价", s.Number("Price"));
-            SetNumber(row, "合计", s.Number("Total"));
+            row.SetText("数量", s.Text("Quantity"));
+            row.SetNumber("单价", s.Number("Price"));
+            row.SetNumber("合计", s.Number("Total"));
         } else if (kind == Kind::GCHZ) {
-            SetText(row, "数量", QString());
-            SetNumber(row, "单价", 0);
-            SetNumber(row, "合计", s.Number("Total"));
+            row.SetText("数量", QString());
+            row.SetNumber("单价", 0);
+            row.SetNumber("合计", s.Number("Total"));
         } else {
-            SetText(row, "数量", QString());
-            SetNumber(row, "单价", 0);
-            SetNumber(row, "合计", 0);
+            row.SetText("数量", QString());
+            row.SetNumber("单价", 0);
+            row.SetNumber("合计", 0);
         }
         row.SetFlagLock(tender ? 9 : 13);
         insertAfter = at;
@@ -460,26 +400,26 @@ void TMaterialAssgin::AssignRows(TDataList& table, I_Exterior& ext) {
         const TStagingRow s(ds, i);
         if (ctx_.isTender) {
             TDataItem& row = *table.Items(table.Add());
-            SetText(row, "序号", s.Text("OrdCode"));
-            SetText(row, "编码", s.Text("Code"));
-            SetText(row, "材料名称", s.Text("Name"));
-            SetText(row, "型号规格", s.Text("Spe"));
-            SetText(row, "计量单位", s.Text("Unit"));
+            row.SetText("序号", s.Text("OrdCode"));
+            row.SetText("编码", s.Text("Code"));
+            row.SetText("材料名称", s.Text("Name"));
+            row.SetText("型号规格", s.Text("Spe"));
+            row.SetText("计量单位", s.Text("Unit"));
             if (kind != Kind::JGJX)
-                SetText(row, "特材", s.Text("TC"));
-            SetText(row, "备注", s.Text("Remark"));
+                row.SetText("特材", s.Text("TC"));
+            row.SetText("备注", s.Text("Remark"));
             if (kind == Kind::JGCL) {
-                SetNumber(row, "供应单价", s.Number("SupplyPrice"));
-                SetText(row, "供应条件", s.Text("SupplyCondition"));
+                row.SetNumber("供应单价", s.Number("SupplyPrice"));
+                row.SetText("供应条件", s.Text("SupplyCondition"));
             } else {
-                SetNumber(row, "供应单价", 0);
+                row.SetNumber("供应单价", 0);
             }
             row.SetGuid(s.Uid());
             row.SetFlagLock(9);
             for (const char* c : {"数量", "单价", "限价", "材料补差", "预算价"})
-                SetNumber(row, c, 0);
+                row.SetNumber(c, 0);
             if (kind == Kind::ZYCL)
-                row.SetFlag(F(row, "参与评审的材料或设备"), true);
+                row.SetFlag("参与评审的材料或设备", true);
             continue;
         }
         const int found = kind == Kind::ZYCL   ? TZYCLMatch::Find(table, s.Uid())
@@ -498,24 +438,24 @@ void TMaterialAssgin::AssignRows(TDataList& table, I_Exterior& ext) {
         TDataItem& row = *table.Items(found);
         switch (kind) {
         case Kind::ZYCL:
-            SetNumber(row, "数量", s.Number("Quantity"));
-            SetNumber(row, "单价", s.Number("Price"));
-            SetNumber(row, "限价", s.Number("LimitedPrice"));
-            SetNumber(row, "材料补差", s.Number("MaterialsBC"));
-            SetNumber(row, "供应单价", 0);
-            SetNumber(row, "预算价", 0);
+            row.SetNumber("数量", s.Number("Quantity"));
+            row.SetNumber("单价", s.Number("Price"));
+            row.SetNumber("限价", s.Number("LimitedPrice"));
+            row.SetNumber("材料补差", s.Number("MaterialsBC"));
+            row.SetNumber("供应单价", 0);
+            row.SetNumber("预算价", 0);
             break;
         case Kind::JGCL:
-            SetNumber(row, "数量", s.Number("Quantity"));
-            SetNumber(row, "预算价", s.Number("YSPrice"));
+            row.SetNumber("数量", s.Number("Quantity"));
+            row.SetNumber("预算价", s.Number("YSPrice"));
             for (const char* c : {"单价", "限价", "材料补差"})
-                SetNumber(row, c, 0);
+                row.SetNumber(c, 0);
             row.SetFlagLock(13);
             break;
         case Kind::JGJX:
-            SetNumber(row, "数量", s.Number("Quantity"));
-            SetNumber(row, "单价", s.Number("Price"));
-            SetNumber(row, "限价", s.Number("LimitedPrice"));
+            row.SetNumber("数量", s.Number("Quantity"));
+            row.SetNumber("单价", s.Number("Price"));
+            row.SetNumber("限价", s.Number("LimitedPrice"));
             break;
         }
     }

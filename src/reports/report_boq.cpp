@@ -97,7 +97,7 @@ void TBoqModuleReport::BuildDataSet() {
     }
     for (int i = 0; i < list->Count(); ++i) {
         const TFBFXDataItem& row = *list->Row(i);
-        const QString kind = RowText(row, "类别");
+        const QString kind = row.Text("类别");
         const std::optional<int> code = KindCode(kind);
         if (code) {
             if (*code < 1 || *code > maxCode_)
@@ -136,7 +136,7 @@ void TJOINPSQDItemsReport::BuildDataSet() {
         const TFBFXDataList* list = Module(g.module);
         for (int i = 0; i < RowCount(list); ++i) {
             const TFBFXDataItem& row = *list->Row(i);
-            const QString kind = RowText(row, "类别");
+            const QString kind = row.Text("类别");
             const QString trimmed = kind.trimmed();
             const std::optional<int> code = KindCode(kind);
             const bool item = code ? (*code == 8 || *code == 9)
@@ -159,9 +159,9 @@ void TGCHZ_SpecialAllReport::BuildDataSet() {
         anyRows = anyRows || RowCount(list) > 0;
         for (int i = 0; i < RowCount(list); ++i) {
             const TFBFXDataItem& row = *list->Row(i);
-            if (RowText(row, "类别") != QLatin1String("2"))
+            if (row.Text("类别") != QLatin1String("2"))
                 continue;
-            const QString name = RowText(row, "项目名称");
+            const QString name = row.Text("项目名称");
             const double total = RowNumber(row, "建安合价") + RowNumber(row, "设备费合价");
             const auto found = byName.constFind(name);
             if (found != byName.constEnd()) {
@@ -169,7 +169,7 @@ void TGCHZ_SpecialAllReport::BuildDataSet() {
                 continue;
             }
             byName.insert(name, items.size());
-            items.push_back({RowText(row, "项目编码"), name, RowText(row, "类别"), total});
+            items.push_back({row.Text("项目编码"), name, row.Text("类别"), total});
         }
     }
     TReportDataSet& ds = DataSet();

@@ -24,7 +24,7 @@ public:
 
     // Before a row is added: finish or start an item, or take a quota row's term.
     void Before(const TFBFXDataItem& row, int id) {
-        const QString kind = RowText(row, "类别").trimmed();
+        const QString kind = row.Text("类别").trimmed();
         const bool quota = kind == QLatin1String("10") || kind == QLatin1String("11");
         if (!quota && pending_)
             Finish();
@@ -117,7 +117,7 @@ void TGCLQDReport::BuildDataSet() {
             const TFBFXDataItem& row = *list->Row(i);
             const int id = base + i;
             composition.Before(row, id);
-            const QString kind = RowText(row, "类别");
+            const QString kind = row.Text("类别");
             AppendBoqRow(row, KindName(kind, {8, 9, 10}), id, KindCode(kind) ? QVariant(*KindCode(kind)) : QVariant());
             composition.Added(id);
             AppendDetails(row, id);
@@ -137,7 +137,7 @@ void TGCLQDEXReport::BuildDataSet() {
         const TFBFXDataList* list = Module(module);
         for (int i = 0; i < RowCount(list); ++i) {
             const TFBFXDataItem& row = *list->Row(i);
-            const QString kind = RowText(row, "类别");
+            const QString kind = row.Text("类别");
             if (kind.trimmed() != QLatin1String("10"))
                 continue;
             const int quotaId = RowInteger(row, "定额ID");
@@ -176,13 +176,13 @@ void TQDDEReport::BuildDataSet() {
             const TDEQFDataList& fees = row.DEQFList();
             if (contents.Count() == 0 || fees.Count() == 0)
                 continue;
-            const QString kind = RowText(row, "类别");
+            const QString kind = row.Text("类别");
             AppendBoqRow(row, KindName(kind, {8, 9, 10}), id, KindCode(kind) ? QVariant(*KindCode(kind)) : QVariant());
             composition.Added(id);
 
             double direct = 0;
             for (int f = 0; f < fees.Count(); ++f) {
-                const QString name = RowText(*fees.Items(f), "费用名称");
+                const QString name = fees.Items(f)->Text("费用名称");
                 if (contains(name, "人工费") || contains(name, "材料费") || contains(name, "机械费"))
                     direct += RowNumber(*fees.Items(f), "金额");
             }
@@ -198,14 +198,14 @@ void TQDDEReport::BuildDataSet() {
 
             for (int f = 0; f < fees.Count(); ++f) {
                 const TDataItem& fee = *fees.Items(f);
-                const QString feeName = RowText(fee, "费用名称");
+                const QString feeName = fee.Text("费用名称");
                 dehl.Append();
-                dehl.SetValue(QStringLiteral("序号"), RowText(fee, "序号"));
+                dehl.SetValue(QStringLiteral("序号"), fee.Text("序号"));
                 dehl.SetValue(QStringLiteral("材料名称"),
                               QString(feeName).remove(u'[').remove(u']'));
-                dehl.SetValue(QStringLiteral("计量单位"), RowText(fee, "单位"));
+                dehl.SetValue(QStringLiteral("计量单位"), fee.Text("单位"));
                 dehl.SetValue(QStringLiteral("限价"), fee.Value(fee.FieldNamed("金额")));
-                dehl.SetValue(QStringLiteral("备注"), RowText(fee, "备注"));
+                dehl.SetValue(QStringLiteral("备注"), fee.Text("备注"));
                 dehl.SetValue(QStringLiteral("PID"), id);
 
                 const bool labour = contains(feeName, "人工费");
@@ -213,8 +213,8 @@ void TQDDEReport::BuildDataSet() {
                 const bool material = contains(feeName, "材料费");
                 for (int c = 0; c < contents.Count(); ++c) {
                     const TDataItem& content = *contents.Items(c);
-                    const QString category = RowText(content, "人材机类别").trimmed();
-                    const QString contentName = RowText(content, "材料名称");
+                    const QString category = content.Text("人材机类别").trimmed();
+                    const QString contentName = content.Text("材料名称");
                     static const QSet<QString> labourKinds{QStringLiteral("1"), QStringLiteral("13")};
                     static const QSet<QString> machineKinds{QStringLiteral("4"), QStringLiteral("8"),
                                                             QStringLiteral("15")};
@@ -233,7 +233,7 @@ void TQDDEReport::BuildDataSet() {
                     const double quantity = RowNumber(content, "数量");
                     const double price = RowNumber(content, "单价");
                     const double limit = RowNumber(content, "限价");
-                    QString unit = RowText(content, "计量单位");
+                    QString unit = content.Text("计量单位");
                     double shownPrice = 0;
                     double amount = 0;
                     if (!unit.contains(u'%')) {
@@ -254,16 +254,16 @@ void TQDDEReport::BuildDataSet() {
                         unit = QStringLiteral("%");
                     }
                     dehl.Append();
-                    dehl.SetValue(QStringLiteral("序号"), RowText(content, "序号"));
-                    dehl.SetValue(QStringLiteral("编码"), RowText(content, "编码"));
+                    dehl.SetValue(QStringLiteral("序号"), content.Text("序号"));
+                    dehl.SetValue(QStringLiteral("编码"), content.Text("编码"));
                     dehl.SetValue(QStringLiteral("材料名称"), contentName);
-                    dehl.SetValue(QStringLiteral("型号规格"), RowText(content, "型号规格"));
+                    dehl.SetValue(QStringLiteral("型号规格"), content.Text("型号规格"));
                     dehl.SetValue(QStringLiteral("计量单位"), unit);
                     dehl.SetValue(QStringLiteral("数量"), RoundQuota(quantity, 6));
                     dehl.SetValue(QStringLiteral("单价"), shownPrice);
                     dehl.SetValue(QStringLiteral("限价"), amount);
-                    dehl.SetValue(QStringLiteral("备注"), RowText(content, "备注"));
-                    dehl.SetValue(QStringLiteral("人材机类别"), RowText(content, "人材机类别"));
+                    dehl.SetValue(QStringLiteral("备注"), content.Text("备注"));
+                    dehl.SetValue(QStringLiteral("人材机类别"), content.Text("人材机类别"));
                     dehl.SetValue(QStringLiteral("PID"), id);
                 }
             }

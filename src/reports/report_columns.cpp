@@ -146,15 +146,13 @@ void AppendBlankRows(TReportDataSet& ds, int count, const QString& field, const 
     }
 }
 
-QString RowText(const TDataItem& row, const char* caption) { return row.Text(row.FieldNamed(caption)); }
-
 double RowNumber(const TDataItem& row, const char* caption) {
-    const double v = row.Number(row.FieldNamed(caption));
+    const double v = row.Number(caption);
     return IsNull(v) || !std::isfinite(v) ? 0.0 : v;
 }
 
 int RowInteger(const TDataItem& row, const char* caption) {
-    const std::int32_t v = row.Integer(row.FieldNamed(caption));
+    const std::int32_t v = row.Integer(caption);
     return IsNull(v) ? 0 : v;
 }
 

@@ -67,9 +67,7 @@ private:
 // Appends `count` empty rows; `field`, when given, gets `value` in each.
 void AppendBlankRows(TReportDataSet& ds, int count, const QString& field = {}, const QVariant& value = {});
 
-// Field access by caption for the computed columns.
-QString RowText(const TDataItem& row, const char* caption);
-// NullNumber reads as 0.
+// Numbers by caption for the computed columns, where an empty number (NullNumber) reads as 0.
 double RowNumber(const TDataItem& row, const char* caption);
 int RowInteger(const TDataItem& row, const char* caption);
 

@@ -57,7 +57,7 @@ void TConstructReport::BuildDataSet() {
         for (int i = 0; i < shifts->Count(); ++i) {
             const TDataItem& row = *shifts->Items(i);
             map.Append(ds, row);
-            const QString name = RowText(row, "机械名称");
+            const QString name = row.Text("机械名称");
             ds.SetValue(QStringLiteral("机械名称"), name.left(name.indexOf(u'#') < 0 ? name.size() : name.indexOf(u'#')));
         }
     }
@@ -80,7 +80,7 @@ void TPHBReport::BuildDataSet() {
     QHash<QString, QString> names;
     const TDataList* summary = ListOf(*this, TableId::CJHZ);
     for (int i = RowCount(summary) - 1; i >= 0; --i)
-        names.insert(RowText(*summary->Items(i), "编码"), RowText(*summary->Items(i), "材料名称"));
+        names.insert(summary->Items(i)->Text("编码"), summary->Items(i)->Text("材料名称"));
     const TDataList* materials = ListOf(*this, TableId::PHBCL);
     if (RowCount(materials) == 0)
         return;
@@ -90,7 +90,7 @@ void TPHBReport::BuildDataSet() {
     for (int i = 0; i < materials->Count(); ++i) {
         const TDataItem& row = *materials->Items(i);
         map.Append(price, row);
-        price.SetValue(QStringLiteral("名称"), names.value(RowText(row, "编码")));
+        price.SetValue(QStringLiteral("名称"), names.value(row.Text("编码")));
     }
 }
 

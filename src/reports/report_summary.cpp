@@ -15,12 +15,12 @@ void AppendDivision(TReportDataSet& ds, const TDataItem& row, const QVariant& nu
                     const QString& ref, int level) {
     ds.Append();
     ds.SetValue(QStringLiteral("序号"), number);
-    ds.SetValue(QStringLiteral("项目名称"), RowText(row, "项目名称"));
-    ds.SetValue(QStringLiteral("单位"), RowText(row, "单位"));
-    ds.SetValue(QStringLiteral("备注"), RowText(row, "备注"));
+    ds.SetValue(QStringLiteral("项目名称"), row.Text("项目名称"));
+    ds.SetValue(QStringLiteral("单位"), row.Text("单位"));
+    ds.SetValue(QStringLiteral("备注"), row.Text("备注"));
     ds.SetValue(QStringLiteral("合计"), total);
     ds.SetValue(QStringLiteral("引用号"), ref);
-    ds.SetValue(QStringLiteral("型号规格"), RowText(row, "项目特征"));
+    ds.SetValue(QStringLiteral("型号规格"), row.Text("项目特征"));
     ds.SetValue(QStringLiteral("Level"), level);
 }
 
@@ -45,16 +45,16 @@ void TGCHZReport::BuildDataSet() {
     for (int i = 0; i < list->Count(); ++i) {
         const TDataItem& row = *list->Items(i);
         map.Append(ds, row);
-        if (RowText(row, "引用号") != QLatin1String("YSST_JZBF_HJ"))
+        if (row.Text("引用号") != QLatin1String("YSST_JZBF_HJ"))
             continue;
         int number = 0;
         for (int j = 0; j < RowCount(civil); ++j) {
             const TDataItem& division = *civil->Items(j);
-            if (RowText(division, "类别") != QLatin1String("2"))
+            if (division.Text("类别") != QLatin1String("2"))
                 continue;
             AppendDivision(ds, division, QString::number(++number),
                            RowNumber(division, "建安合价") + RowNumber(division, "设备费合价"),
-                           RowText(division, "变量"), 2);
+                           division.Text("变量"), 2);
         }
     }
 }
@@ -82,7 +82,7 @@ void TLXXMReport::BuildDataSet() {
         plan.push_back(list->Items(i));
     auto find = [&plan](const QString& name) -> int {
         for (std::size_t i = 0; i < plan.size(); ++i)
-            if (plan[i] && RowText(*plan[i], "项目名称") == name)
+            if (plan[i] && plan[i]->Text("项目名称") == name)
                 return int(i);
         return -1;
     };
@@ -90,7 +90,7 @@ void TLXXMReport::BuildDataSet() {
         const int at = find(heading);
         if (at < 0 || at + 1 >= int(plan.size()) || !plan[std::size_t(at) + 1])
             return;
-        if (RowText(*plan[std::size_t(at) + 1], "引用号") == nextRef)
+        if (plan[std::size_t(at) + 1]->Text("引用号") == nextRef)
             plan.insert(plan.begin() + at + 1, 2, nullptr);
     };
     emptySection(QStringLiteral("人工"), QStringLiteral("YSST_LXGZ_CL"));
@@ -129,15 +129,15 @@ void TGCZJFBReport::BuildDataSet() {
     for (int i = 0; i < list->Count(); ++i) {
         const TDataItem& row = *list->Items(i);
         map.Append(ds, row);
-        const QString ref = RowText(row, "引用号");
+        const QString ref = row.Text("引用号");
         for (const Section& s : sections) {
             if (ref != QLatin1String(s.ref))
                 continue;
             const TDataList* module = ListOf(*this, s.module);
             for (int j = 0; j < RowCount(module); ++j) {
                 const TDataItem& division = *module->Items(j);
-                if (AboveItems(RowText(division, "类别")))
-                    AppendDivision(ds, division, RowText(division, "序号"),
+                if (AboveItems(division.Text("类别")))
+                    AppendDivision(ds, division, division.Text("序号"),
                                    division.Value(division.FieldNamed("建安合价")), QString::fromLatin1(s.mark), 9);
             }
         }
@@ -159,7 +159,7 @@ void TRRGYSReport::BuildDataSet() {
     int group = 0;
     for (int i = 0; i < list->Count(); ++i) {
         const TDataItem& row = *list->Items(i);
-        if (!RowText(row, "地区").trimmed().isEmpty() || !RowText(row, "等级").trimmed().isEmpty())
+        if (!row.Text("地区").trimmed().isEmpty() || !row.Text("等级").trimmed().isEmpty())
             ++group;
         map.Append(ds, row);
         ds.SetValue(QStringLiteral("分组字段"), group);

@@ -1,5 +1,7 @@
 #include "project_rules.h"
 
+#include "gbk_codec.h"
+
 namespace ruvo {
 namespace {
 
@@ -50,6 +52,23 @@ TPrjAttrInput AttributesForEditing(const TPrjAttri& attrs) {
 std::optional<QString> ValidateSinglePrjName(const QString& name) {
     if (name.trimmed().isEmpty())
         return QStringLiteral("单项工程名称不能为空！");
+    return std::nullopt;
+}
+
+std::optional<TBasicInfoVerdict> CheckBasicInfoContent(QStringView reference, QStringView text) {
+    // The 内容 field holds 255 bytes with its terminating zero.
+    constexpr qsizetype kContentBytes = 254;
+    const QStringView ref = reference.trimmed();
+    auto is = [ref](const char* r) { return ref.compare(QLatin1String(r), Qt::CaseInsensitive) == 0; };
+    if (is("JBXX_TB_TBBZJ")) {
+        bool ok = false;
+        (void)text.trimmed().toDouble(&ok);
+        if (ok || text.trimmed().isEmpty())
+            return std::nullopt;
+        return TBasicInfoVerdict{};
+    }
+    if ((is("JBXX_TB_TBGQ") || is("JBXX_TB_ZLMB")) && gbk::Encode(text).size() > kContentBytes)
+        return TBasicInfoVerdict{QString(), QStringLiteral("该行最多输入255个字符！")};
     return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The rules of the project attributes dialog and of the single-project name dialog, without windows.
+// The rules of the project attributes dialog, of the single-project name dialog and of the
+// basic-information grid's input, without windows.
 
 #include "project_info.h"
 
@@ -34,5 +35,15 @@ TPrjAttrInput AttributesForEditing(const TPrjAttri& attrs);
 
 // The message for a single-project name that cannot be taken, or nothing.
 std::optional<QString> ValidateSinglePrjName(const QString& name);
+
+// What the grid does with an edit of a basic-information row's 内容 that it may not take as it is.
+struct TBasicInfoVerdict {
+    QString replacement; // what the cell takes instead of the edit
+    QString message;     // said to the user; empty when the edit is dropped without a word
+};
+// The edit `text` of the 内容 of the row with the 引用号 `reference`, judged whole before the cell
+// cuts it to the field: the bid bond must be a number (or nothing), and the construction period and
+// quality target must fit the field in the stored (GBK) encoding. Nothing when the edit may be taken.
+std::optional<TBasicInfoVerdict> CheckBasicInfoContent(QStringView reference, QStringView text);
 
 } // namespace ruvo

@@ -13,14 +13,12 @@ namespace {
 
 const char* const kExplanationPdfs[] = {"招标说明.pdf", "投标说明.pdf", "投标函附录.pdf"};
 
-QString JbxxText(const TDataItem& row, const char* caption) { return row.Text(row.FieldNamed(caption)); }
-
 // The 内容 of the last basic-information row whose name holds `key`.
 QString LastContentNamed(const TDataList& jbxx, const QString& key) {
     QString value;
     for (int i = 0; i < jbxx.Count(); ++i)
-        if (JbxxText(*jbxx.Items(i), "项目名称").contains(key))
-            value = JbxxText(*jbxx.Items(i), "内容");
+        if (jbxx.Items(i)->Text("项目名称").contains(key))
+            value = jbxx.Items(i)->Text("内容");
     return value;
 }
 
@@ -67,8 +65,8 @@ bool TProjectSession::OpenProjectWindow(const QString& baseName) {
         if (ctx_.isTender) {
             TDataList& jbxx = project_->JBXX();
             for (int i = 0; i < jbxx.Count(); ++i)
-                if (JbxxText(*jbxx.Items(i), "项目名称").contains(QStringLiteral("工程名称")))
-                    jbxx.Items(i)->SetText(jbxx.Items(i)->FieldNamed("内容"), attrs_.ProjectName);
+                if (jbxx.Items(i)->Text("项目名称").contains(QStringLiteral("工程名称")))
+                    jbxx.Items(i)->SetText("内容", attrs_.ProjectName);
         }
         CommitEdits(false);
         currentFile_ = attrs_.ProjectName;
@@ -213,8 +211,8 @@ bool TProjectSession::CheckRequired() {
     const TDataList& jbxx = project_->JBXX();
     for (int i = 0; i < jbxx.Count(); ++i) {
         const TDataItem& row = *jbxx.Items(i);
-        if (JbxxText(row, "必填项") == role && JbxxText(row, "内容").trimmed().isEmpty()) {
-            UI().ShowInfo(QStringLiteral("必须填写[%1]！").arg(JbxxText(row, "项目名称")));
+        if (row.Text("必填项") == role && row.Text("内容").trimmed().isEmpty()) {
+            UI().ShowInfo(QStringLiteral("必须填写[%1]！").arg(row.Text("项目名称")));
             return false;
         }
     }

@@ -17,8 +17,6 @@
 namespace ruvo {
 namespace {
 
-QString FieldText(const TDataItem& row, const char* caption) { return row.Text(row.FieldNamed(caption)); }
-
 // "PrjInfoConf.xml": which basic-information rows (by 引用号) are published under which token.
 struct TPublishedInfo {
     QHash<QString, QString> zbinfo;
@@ -238,7 +236,7 @@ bool TProjectSession::PackBidFile(const QString& packagePath, const QString& tar
         const TDataList& jbxx = project_->JBXX();
         for (int i = 0; i < jbxx.Count(); ++i) {
             const TDataItem& row = *jbxx.Items(i);
-            const QString key = FieldText(row, "引用号");
+            const QString key = row.Text("引用号");
             if (key.isEmpty())
                 continue;
             const std::int32_t lock = row.FlagLock();
@@ -247,7 +245,7 @@ bool TProjectSession::PackBidFile(const QString& packagePath, const QString& tar
                 continue;
             pugi::xml_node node = list.append_child("node");
             node.append_attribute("token") = tokens.value(key).toUtf8().constData();
-            node.append_attribute("value") = FieldText(row, "内容").toUtf8().constData();
+            node.append_attribute("value") = row.Text("内容").toUtf8().constData();
         }
         SaveXmlDocument(doc, busConf);
     } catch (const std::exception& e) {

@@ -148,7 +148,7 @@ protected:
             out << box->itemText(i);
         return out;
     }
-    static QString Text(const TDataItem& row, const char* field) { return row.Text(row.FieldNamed(field)); }
+    static QString Text(const TDataItem& row, const char* field) { return row.Text(field); }
 
     ScratchDir dir;
     QString home;

@@ -4,10 +4,10 @@
 #include "explanation_pages.h"
 #include "fbfx_data_control.h"
 #include "fee_settings.h"
-#include "gbk_codec.h"
 #include "grid_templates.h"
 #include "ini_file.h"
 #include "other_specialty_page.h"
+#include "project_rules.h"
 #include "shell_dialogs.h"
 
 #include <QAction>
@@ -123,6 +123,33 @@ private:
     Rule rule_;
 };
 
+// A sheet of a tab widget, named for the settings and the tests.
+QWidget* AddSheet(QTabWidget* pc, const char* name, const char* caption) {
+    auto* w = new QWidget(pc);
+    w->setObjectName(QString::fromLatin1(name));
+    pc->addTab(w, QString::fromUtf8(caption));
+    return w;
+}
+
+// The tab widget of the sub-sheets of a sheet, tabs below.
+QTabWidget* AddSubControl(QWidget* sheet, const char* name) {
+    auto* l = new QVBoxLayout(sheet);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* pc = new QTabWidget(sheet);
+    pc->setObjectName(QString::fromLatin1(name));
+    pc->setTabPosition(QTabWidget::South);
+    l->addWidget(pc);
+    return pc;
+}
+
+QWidget* AddButtonPanel(QWidget* parentWidget) {
+    auto* p = new QWidget(parentWidget);
+    auto* l = new QHBoxLayout(p);
+    l->setContentsMargins(4, 2, 4, 2);
+    p->setProperty("buttonPanel", true);
+    return p;
+}
+
 QTabWidget* SheetControlOf(QWidget* sheet) {
     // The tab widget a sheet is a page of: page -> stacked widget -> tab widget.
     QWidget* p = sheet ? sheet->parentWidget() : nullptr;
@@ -130,6 +157,24 @@ QTabWidget* SheetControlOf(QWidget* sheet) {
 }
 
 } // namespace
+
+// A button above a grid: its caption and the tag Config.ini and the role states know it by.
+struct TProjectWindow::ButtonDef {
+    const char* text;
+    int tag;
+};
+
+std::vector<TProjectWindow::ButtonDef> TProjectWindow::RowButtons() {
+    return {{"增加", 101}, {"插入", 102}, {"删除", 103}, {"删除全部", 104}};
+}
+
+std::vector<TProjectWindow::ButtonDef> TProjectWindow::WithTemplateButtons(const char* exportText,
+                                                                           const char* importText) {
+    std::vector<ButtonDef> defs = RowButtons();
+    defs.push_back({exportText, 301});
+    defs.push_back({importText, 302});
+    return defs;
+}
 
 struct TProjectWindow::Impl {
     TGridEnvironment env;
@@ -180,14 +225,48 @@ TProjectWindow::TProjectWindow(TProjectSession& session, IUserInteraction& ui, b
     setObjectName(QStringLiteral("frmChild"));
     d->env.isTender = session.Context().isTender;
     d->env.ui = &ui;
-    const bool tender = d->env.isTender;
 
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* split = new QSplitter(Qt::Horizontal, this);
     outer->addWidget(split);
+    BuildNavigation(split);
 
-    // Navigation panel with a close button that hides it.
+    // 招标说明 / 投标说明: the explanation editors (built by the explanation pages).
+    AddSheet(d->pages, "CxTSzbsm", "招标说明");
+    AddSheet(d->pages, "CxTStbsm", "投标说明");
+    BuildBasicInformation();
+    BuildFeeSettings();
+    BuildBoqSheets();
+    BuildTableSheets();
+    BuildOtherSpecialty();
+    d->explanations = new TExplanationPages(*this, session, ui);
+    d->explanations->SetDialogs([this]() -> IShellDialogs& { return Dialogs(); });
+    d->explanations->Install();
+    session.SetPendingEdits([this, alive = d->alive] {
+        if (*alive)
+            TakeEdits();
+    });
+    ConnectTreeAndMenus();
+
+    setWindowTitle(session.Attributes().ProjectName);
+    ApplyViewSettings();
+    ApplyReadOnlyState();
+    SwitchSingleProject(0);
+    RefreshGrids();
+    // Announced once the main window had the chance to connect.
+    QTimer::singleShot(0, this, [this] { Q_EMIT createdMessage(1); });
+
+    if (newProject)
+        StartNewProject();
+    else if (!session.Context().switches.FLSZ_ZY)
+        LoadFeeSettings(session.Context().programFolder + QStringLiteral("费率设置.ini"), true);
+}
+
+// --- Building the window -----------------------------------------------------------------------------
+
+// The navigation panel (tree with a close button that hides the panel) and the sheets beside it.
+void TProjectWindow::BuildNavigation(QSplitter* split) {
     d->navPanel = new QWidget(split);
     d->navPanel->setObjectName(QStringLiteral("pnlNavigation"));
     auto* navLayout = new QVBoxLayout(d->navPanel);
@@ -219,403 +298,363 @@ TProjectWindow::TProjectWindow(TProjectSession& session, IUserInteraction& ui, b
     split->addWidget(d->pages);
     split->setStretchFactor(1, 1);
     split->setSizes({220, 1000});
+}
 
-    // --- Sheets ----------------------------------------------------------------------------------
-    auto sheet = [](QTabWidget* pc, const char* name, const char* caption) {
-        auto* w = new QWidget(pc);
-        w->setObjectName(QString::fromLatin1(name));
-        pc->addTab(w, QString::fromUtf8(caption));
-        return w;
-    };
-    auto subControl = [](QWidget* sheetWidget, const char* name) {
-        auto* l = new QVBoxLayout(sheetWidget);
-        l->setContentsMargins(0, 0, 0, 0);
-        auto* pc = new QTabWidget(sheetWidget);
-        pc->setObjectName(QString::fromLatin1(name));
-        pc->setTabPosition(QTabWidget::South);
-        l->addWidget(pc);
-        return pc;
-    };
-    struct ButtonDef {
-        const char* text;
-        int tag;
-    };
-    const std::vector<ButtonDef> rowButtons{{"增加", 101}, {"插入", 102}, {"删除", 103}, {"删除全部", 104}};
-    auto addButtons = [this](QWidget* panel, const QString& gridName, const std::vector<ButtonDef>& defs,
-                             bool governed) {
-        auto* l = qobject_cast<QHBoxLayout*>(panel->layout());
-        for (const ButtonDef& b : defs) {
-            auto* btn = new QPushButton(QString::fromUtf8(b.text), panel);
-            btn->setObjectName(gridName + QStringLiteral("_btn") + QString::number(l->count()));
-            btn->setProperty("tag", b.tag);
-            btn->setProperty("governed", governed);
-            l->addWidget(btn);
-            d->buttons.push_back(btn);
-            const QString text = QString::fromUtf8(b.text);
-            connect(btn, &QPushButton::clicked, this, [this, gridName, text] {
-                TDataControl* binding = Binding(gridName);
-                if (!binding)
-                    return;
-                if (text == QStringLiteral("增加"))
-                    binding->AddRow();
-                else if (text == QStringLiteral("插入"))
-                    binding->InsertRow();
-                else if (text == QStringLiteral("删除"))
-                    binding->DeleteSelected();
-                else if (text == QStringLiteral("删除全部"))
-                    binding->DeleteAll();
-                else
-                    TemplateButton(gridName, text);
-            });
-        }
-    };
-    auto buttonPanel = [](QWidget* parentWidget) {
-        auto* p = new QWidget(parentWidget);
-        auto* l = new QHBoxLayout(p);
-        l->setContentsMargins(4, 2, 4, 2);
-        p->setProperty("buttonPanel", true);
-        return p;
-    };
-    auto makeGrid = [this](QWidget* parentWidget, const QString& name, TBindingKind kind,
-                           std::optional<TableId> table, TDataControl* binding = nullptr) {
-        auto* view = new QTableView(parentWidget);
-        if (!binding)
-            binding = new TDataControl(kind, name, &d->env, this);
-        binding->Attach(view);
-        d->grids[name] = GridEntry{view, binding, table};
-        return view;
-    };
-    // A sheet holding one grid with its buttons above it.
-    auto gridSheet = [&](QWidget* s, const char* gridName, TBindingKind kind, std::optional<TableId> table,
-                         std::vector<ButtonDef> defs) {
-        auto* l = new QVBoxLayout(s);
-        l->setContentsMargins(2, 2, 2, 2);
-        const QString name = QString::fromLatin1(gridName);
-        if (!defs.empty()) {
-            auto* panel = buttonPanel(s);
-            addButtons(panel, name, defs, true);
-            qobject_cast<QHBoxLayout*>(panel->layout())->addStretch();
-            l->addWidget(panel);
-        }
-        l->addWidget(makeGrid(s, name, kind, table));
-    };
-    auto withTemplates = [&](const char* exportText, const char* importText) {
-        auto defs = rowButtons;
-        defs.push_back({exportText, 301});
-        defs.push_back({importText, 302});
-        return defs;
-    };
-
-    // 招标说明 / 投标说明: the explanation editors (built by the explanation pages).
-    sheet(d->pages, "CxTSzbsm", "招标说明");
-    sheet(d->pages, "CxTStbsm", "投标说明");
-
-    // 基本信息
-    {
-        QTabWidget* pc = subControl(sheet(d->pages, "CxTSjbxx", "基本信息"), "cxPCJBXX");
-        QWidget* info = sheet(pc, "CxTSPrjInfo", "基本信息");
-        auto* l = new QVBoxLayout(info);
-        l->setContentsMargins(2, 2, 2, 2);
-        auto* panel = buttonPanel(info);
-        auto defs = rowButtons;
-        defs.push_back({"导出取费表", 301});
-        defs.push_back({"导入取费表", 302});
-        addButtons(panel, QStringLiteral("DataViewjbxx"), defs, true);
-        qobject_cast<QHBoxLayout*>(panel->layout())->addStretch();
-        l->addWidget(panel);
-        auto* panel2 = buttonPanel(info);
-        panel2->setObjectName(QStringLiteral("Panel2"));
-        addButtons(panel2, QStringLiteral("Panel2"), {{"获取项目经理", 999}, {"获取企业资质", 999}}, true);
-        // The platform's project managers and qualifications come with the online services.
-        for (QPushButton* b : panel2->findChildren<QPushButton*>())
-            connect(b, &QPushButton::clicked, this,
-                    [this] { ui_.ShowInfo(QStringLiteral("本程序中尚未提供此功能。"), QStringLiteral("提示")); });
-        qobject_cast<QHBoxLayout*>(panel2->layout())->addStretch();
-        l->addWidget(panel2);
-        d->jbxx = new TDataControl(TBindingKind::JBXX, QStringLiteral("DataViewjbxx"), &d->env, this);
-        l->addWidget(makeGrid(info, QStringLiteral("DataViewjbxx"), TBindingKind::JBXX, std::nullopt, d->jbxx));
-        d->jbxx->SetList(&session.ProjectData().JBXX());
-        Grid(QStringLiteral("DataViewjbxx"))
-            ->setItemDelegate(new TBasicInfoDelegate(
-                [this](int row, int column, const QString& text) -> std::optional<QString> {
-                    const TDataItem* rec = d->jbxx->Record(row);
-                    if (!rec || column != d->jbxx->Slot(rec->FieldNamed("内容")))
-                        return std::nullopt;
-                    const QString ref = rec->Text(rec->FieldNamed("引用号")).trimmed();
-                    auto is = [&ref](const char* r) { return ref.compare(QLatin1String(r), Qt::CaseInsensitive) == 0; };
-                    if (is("JBXX_TB_TBBZJ")) {
-                        bool ok = false;
-                        text.trimmed().toDouble(&ok);
-                        return ok || text.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(QString());
-                    }
-                    if ((is("JBXX_TB_TBGQ") || is("JBXX_TB_ZLMB")) && gbk::Encode(text).size() > 254) {
-                        ui_.ShowInfo(QStringLiteral("该行最多输入255个字符！"), QStringLiteral("提示"));
-                        return QString();
-                    }
-                    return std::nullopt;
-                },
-                this));
-        connect(d->jbxx, &QAbstractItemModel::dataChanged, this, [this] { FollowProjectName(); });
-        connect(d->jbxx, &TDataControl::gridEdited, this, [this] { FollowProjectName(); });
-        for (auto [name, caption] : {std::pair{"CxTSZBDirections", "招标说明"}, std::pair{"CxTSTBStatment", "投标说明"},
-                                     std::pair{"CXTSTBHFL", "投标函附录"}}) {
-            QWidget* s = sheet(pc, name, caption);
-            auto* sl = new QVBoxLayout(s);
-            auto* bp = buttonPanel(s);
-            addButtons(bp, QString::fromLatin1(name), {{"导入", 999}, {"清除", 999}}, true);
-            qobject_cast<QHBoxLayout*>(bp->layout())->addStretch();
-            sl->addWidget(bp);
-            auto* viewerPanel = new QWidget(s);
-            viewerPanel->setObjectName(QString::fromLatin1(name) + QStringLiteral("PdfPanel"));
-            sl->addWidget(viewerPanel, 1);
-        }
-    }
-    // 费率设置
-    {
-        QWidget* s = sheet(d->pages, "CxTSflsz", "费率设置");
-        auto defs = std::vector<ButtonDef>{{"删除全部", 104}, {"删除", 103}, {"插入", 102}, {"增加", 101},
-                                           {"导出费率", 301}, {"导入费率", 302}};
-        gridSheet(s, "DataViewflsz", TBindingKind::FLSZ, TableId::FLSZ, defs);
-        d->feePanel = new QWidget(s);
-        d->feePanel->setObjectName(QStringLiteral("pnlflszt"));
-        auto* fl = new QHBoxLayout(d->feePanel);
-        for (auto [label, name, box] : {std::tuple{"工程性质：", "cbbgcxz", &d->nature},
-                                        std::tuple{"工程类别：", "cbbgclb", &d->category},
-                                        std::tuple{"计税施工地区：", "cbbgcdq", &d->region}}) {
-            fl->addWidget(new QLabel(QString::fromUtf8(label), d->feePanel));
-            *box = new QComboBox(d->feePanel);
-            (*box)->setObjectName(QString::fromLatin1(name));
-            (*box)->setMinimumWidth(140);
-            fl->addWidget(*box);
-        }
-        fl->addStretch();
-        qobject_cast<QVBoxLayout*>(s->layout())->insertWidget(0, d->feePanel);
-        for (auto [box, value] : {std::pair{d->nature, session.projectNature}, std::pair{d->category, session.projectCategory},
-                                  std::pair{d->region, session.taxRegion}})
-            if (!value.isEmpty())
-                box->addItem(value);
-        d->fees = new TFeeSettings(d->nature, d->category, d->region, Binding(QStringLiteral("DataViewflsz")), session,
-                                   session.Context().programFolder + QStringLiteral("费率设置.ini"), this);
-    }
-    // The BOQ sheets: grid above, resource content and fee build-up of the focused row below.
-    auto boqSheet = [&](QWidget* s, const char* gridName, const char* prefix, TableId table) {
-        auto* l = new QVBoxLayout(s);
-        l->setContentsMargins(2, 2, 2, 2);
-        const QString name = QString::fromLatin1(gridName);
-        auto* panel = buttonPanel(s);
-        auto defs = rowButtons;
-        defs.push_back({"导出EXCEL", 201});
-        defs.push_back({"导入EXCEL", 202});
-        addButtons(panel, name, defs, true);
-        qobject_cast<QHBoxLayout*>(panel->layout())->addStretch();
-        l->addWidget(panel);
-        auto* vsplit = new QSplitter(Qt::Vertical, s);
-        l->addWidget(vsplit, 1);
-        const QString dehlName = QStringLiteral("DataView%1_DEHL").arg(QString::fromLatin1(prefix));
-        const QString deqfName = QStringLiteral("DataView%1_DEQF").arg(QString::fromLatin1(prefix));
-        auto* dehl = new TDataControl(TBindingKind::DEHL, dehlName, &d->env, this);
-        auto* deqf = new TDataControl(TBindingKind::DEQF, deqfName, &d->env, this);
-        auto* boq = new TFBFXDataControl(name, &d->env, dehl, deqf, this);
-        vsplit->addWidget(makeGrid(vsplit, name, TBindingKind::BOQ, table, boq));
-        auto* detail = new QTabWidget(vsplit);
-        detail->setObjectName(QString::fromLatin1(s->objectName().toLatin1()) + QStringLiteral("Detail"));
-        detail->setTabPosition(QTabWidget::South);
-        for (auto [subName, caption, binding] :
-             {std::tuple{dehlName, "定额含量", dehl}, std::tuple{deqfName, "定额取费", deqf}}) {
-            auto* page = new QWidget(detail);
-            auto* pl = new QVBoxLayout(page);
-            pl->setContentsMargins(0, 0, 0, 0);
-            auto* bp = buttonPanel(page);
-            addButtons(bp, subName, rowButtons, false);
-            qobject_cast<QHBoxLayout*>(bp->layout())->addStretch();
-            d->subButtonPanels.push_back(bp);
-            pl->addWidget(bp);
-            pl->addWidget(makeGrid(page, subName, binding->Kind(), std::nullopt, binding));
-            detail->addTab(page, QString::fromUtf8(caption));
-        }
-        vsplit->addWidget(detail);
-        vsplit->setSizes({400, 200});
-        d->detailPanels.push_back(detail);
-    };
-    {
-        QTabWidget* pc = subControl(sheet(d->pages, "CxTSfbfx", "分类分项"), "CxPCfbfx");
-        boqSheet(sheet(pc, "CxTSfbfxjzgc", "建筑工程"), "DataViewJZGC", "JZ", TableId::JZGC);
-        boqSheet(sheet(pc, "CxTSfbfxjdgc", "机电设备及安装工程"), "DataViewJDGC", "JD", TableId::JDGC);
-        boqSheet(sheet(pc, "CxTSfbfxjsgc", "金属结构及安装工程"), "DataViewJSGC", "JS", TableId::JSGC);
-    }
-    boqSheet(sheet(d->pages, "CxTCSXM", "措施项目"), "DataViewCSXM", "CS", TableId::CSXM);
-    gridSheet(sheet(d->pages, "CxTSqtxm", "其他项目"), "DataViewqtxm", TBindingKind::QTXM, TableId::QTXM,
-              withTemplates("导出其他", "导入其他"));
-    gridSheet(sheet(d->pages, "CxTSlxxm", "零星工作"), "DataViewlxxm", TBindingKind::LXXM, TableId::LXXM,
-              withTemplates("导出零星", "导入零星"));
-    gridSheet(sheet(d->pages, "CxTSgchz", "工程汇总"), "DataViewgchz", TBindingKind::GCHZ, TableId::GCHZ,
-              withTemplates("导出汇总", "导入汇总"));
-    {
-        QTabWidget* pc = subControl(sheet(d->pages, "CxTSrcj", "工料分析"), "CxPCrcj");
-        gridSheet(sheet(pc, "CxTSrcjzycl", "主要材料"), "DataViewRcjzycl", TBindingKind::ZYCL, TableId::ZYCL, rowButtons);
-        gridSheet(sheet(pc, "CxTSrcjcjhz", "人材机汇总"), "DataViewRcjhz", TBindingKind::CJHZ, TableId::CJHZ, rowButtons);
-        gridSheet(sheet(pc, "CxTSrcjjgcl", "甲供材料"), "DataViewRcjjgcl", TBindingKind::JGCL, TableId::JGCL, rowButtons);
-        gridSheet(sheet(pc, "CxTSrcjjgjx", "甲供机械"), "DataViewRcjjgjx", TBindingKind::JGJX, TableId::JGJX, rowButtons);
-        gridSheet(sheet(pc, "CxTSrcjphb", "混凝土砂浆配合比"), "DataViewRcjphb", TBindingKind::PHB, TableId::PHB,
-                  rowButtons);
-        gridSheet(sheet(pc, "CxTSrcjjxtb", "施工机械台班"), "DataViewRcjjxtb", TBindingKind::JXTB, TableId::JXTB,
-                  rowButtons);
-        gridSheet(sheet(pc, "CxTSrgys", "人工预算"), "DataViewRgys", TBindingKind::RGYS, TableId::RGYS, {});
-    }
-    {
-        QTabWidget* pc = subControl(sheet(d->pages, "CxTSFB", "风水电"), "CxPCXZ");
-        // The buttons of 风单价 carry no tag.
-        gridSheet(sheet(pc, "CxTFDJ", "风单价"), "DataViewFDJ", TBindingKind::FSD, TableId::FDJ,
-                  {{"增加", 0}, {"插入", 0}, {"删除", 0}, {"删除全部", 0}, {"导出模板", 0}, {"导入模板", 0}});
-        gridSheet(sheet(pc, "CxTSDJ", "水单价"), "DataViewSDJ", TBindingKind::FSD, TableId::SDJ, {});
-        gridSheet(sheet(pc, "CxTDDJ", "电单价"), "DataViewDDJ", TBindingKind::FSD, TableId::DDJ, {});
-        gridSheet(sheet(pc, "CxTSSL", "砂石料"), "DataViewSSL", TBindingKind::SSL, TableId::SSL, {});
-        gridSheet(sheet(pc, "CxSSLGX", "砂石料工序"), "DataViewSSLGX", TBindingKind::SSLGX, TableId::SSLGX, {});
-    }
-    {
-        QWidget* s = sheet(d->pages, "CxTSqtzyxm", "其他专业项目");
-        auto* l = new QVBoxLayout(s);
-        l->setContentsMargins(2, 2, 2, 2);
-        d->qtzyxm = new TDataControl(TBindingKind::QTZYXM, QStringLiteral("DataViewqtzyxm"), &d->env, this);
-        l->addWidget(makeGrid(s, QStringLiteral("DataViewqtzyxm"), TBindingKind::QTZYXM, std::nullopt, d->qtzyxm));
-        d->qtzyxm->SetList(&session.ProjectData().QTZYXM());
-        d->otherSpecialty = new TOtherSpecialtyPage(
-            *d->qtzyxm, session, ui, [this]() -> IShellDialogs& { return Dialogs(); }, this);
-        QTableView* view = Grid(QStringLiteral("DataViewqtzyxm"));
-        view->setItemDelegate(new TOtherSpecialtyDelegate(*d->otherSpecialty, view));
-        // The main window's other-specialty import is offered while this page is shown (bidding role).
-        connect(d->pages, &QTabWidget::currentChanged, this, [this, s](int) {
-            const bool offer = !d->env.isTender && d->pages->currentWidget() == s;
-            if (offer != d->offeringOtherImport) {
-                d->offeringOtherImport = offer;
-                Q_EMIT importButtonsMessage(offer ? 1 : 0);
-            }
+void TProjectWindow::AddButtons(QWidget* panel, const QString& gridName, const std::vector<ButtonDef>& defs,
+                                bool governed) {
+    auto* l = qobject_cast<QHBoxLayout*>(panel->layout());
+    for (const ButtonDef& b : defs) {
+        auto* btn = new QPushButton(QString::fromUtf8(b.text), panel);
+        btn->setObjectName(gridName + QStringLiteral("_btn") + QString::number(l->count()));
+        btn->setProperty("tag", b.tag);
+        btn->setProperty("governed", governed);
+        l->addWidget(btn);
+        d->buttons.push_back(btn);
+        const QString text = QString::fromUtf8(b.text);
+        connect(btn, &QPushButton::clicked, this, [this, gridName, text] {
+            TDataControl* binding = Binding(gridName);
+            if (!binding)
+                return;
+            if (text == QStringLiteral("增加"))
+                binding->AddRow();
+            else if (text == QStringLiteral("插入"))
+                binding->InsertRow();
+            else if (text == QStringLiteral("删除"))
+                binding->DeleteSelected();
+            else if (text == QStringLiteral("删除全部"))
+                binding->DeleteAll();
+            else
+                TemplateButton(gridName, text);
         });
     }
-    d->explanations = new TExplanationPages(*this, session, ui);
-    d->explanations->SetDialogs([this]() -> IShellDialogs& { return Dialogs(); });
-    d->explanations->Install();
-    session.SetPendingEdits([this, alive = d->alive] {
-        if (*alive)
-            TakeEdits();
-    });
+}
 
-    // --- Tree, hot key, menus --------------------------------------------------------------------
-    connect(d->tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* cur, QTreeWidgetItem* prev) {
-        if (d->inTreeChange)
-            return;
-        d->inTreeChange = true;
-        const auto type = [](QTreeWidgetItem* i) { return i ? i->data(0, TypeRole).toInt() : NodeOther; };
-        const int oldType = type(prev);
-        if (oldType == NodeSPrj || oldType == NodeSheet || oldType == NodeBasic)
-            CommitEdits(false);
-        const int newType = type(cur);
-        if (newType == NodeSPrj || newType == NodeSheet) {
-            QTreeWidgetItem* sprj = newType == NodeSPrj ? cur : cur->parent();
-            SwitchSingleProject(sprj->parent()->indexOfChild(sprj));
+QTableView* TProjectWindow::AddGrid(QWidget* parentWidget, const QString& name, TBindingKind kind,
+                                    std::optional<TableId> table, TDataControl* binding) {
+    auto* view = new QTableView(parentWidget);
+    if (!binding)
+        binding = new TDataControl(kind, name, &d->env, this);
+    binding->Attach(view);
+    d->grids[name] = GridEntry{view, binding, table};
+    return view;
+}
+
+// A sheet holding one grid with its buttons above it.
+void TProjectWindow::BuildGridSheet(QWidget* sheet, const char* gridName, TBindingKind kind, std::optional<TableId> table,
+                                    const std::vector<ButtonDef>& defs) {
+    auto* l = new QVBoxLayout(sheet);
+    l->setContentsMargins(2, 2, 2, 2);
+    const QString name = QString::fromLatin1(gridName);
+    if (!defs.empty()) {
+        auto* panel = AddButtonPanel(sheet);
+        AddButtons(panel, name, defs, true);
+        qobject_cast<QHBoxLayout*>(panel->layout())->addStretch();
+        l->addWidget(panel);
+    }
+    l->addWidget(AddGrid(sheet, name, kind, table));
+}
+
+// 基本信息: the basic-information grid with its input rule, and the explanation PDFs of the project.
+void TProjectWindow::BuildBasicInformation() {
+    QTabWidget* pc = AddSubControl(AddSheet(d->pages, "CxTSjbxx", "基本信息"), "cxPCJBXX");
+    QWidget* info = AddSheet(pc, "CxTSPrjInfo", "基本信息");
+    auto* l = new QVBoxLayout(info);
+    l->setContentsMargins(2, 2, 2, 2);
+    auto* panel = AddButtonPanel(info);
+    AddButtons(panel, QStringLiteral("DataViewjbxx"), WithTemplateButtons("导出取费表", "导入取费表"), true);
+    qobject_cast<QHBoxLayout*>(panel->layout())->addStretch();
+    l->addWidget(panel);
+    auto* panel2 = AddButtonPanel(info);
+    panel2->setObjectName(QStringLiteral("Panel2"));
+    AddButtons(panel2, QStringLiteral("Panel2"), {{"获取项目经理", 999}, {"获取企业资质", 999}}, true);
+    // The platform's project managers and qualifications come with the online services.
+    for (QPushButton* b : panel2->findChildren<QPushButton*>())
+        connect(b, &QPushButton::clicked, this,
+                [this] { ui_.ShowInfo(QStringLiteral("本程序中尚未提供此功能。"), QStringLiteral("提示")); });
+    qobject_cast<QHBoxLayout*>(panel2->layout())->addStretch();
+    l->addWidget(panel2);
+    d->jbxx = new TDataControl(TBindingKind::JBXX, QStringLiteral("DataViewjbxx"), &d->env, this);
+    l->addWidget(AddGrid(info, QStringLiteral("DataViewjbxx"), TBindingKind::JBXX, std::nullopt, d->jbxx));
+    d->jbxx->SetList(&session_.ProjectData().JBXX());
+    Grid(QStringLiteral("DataViewjbxx"))
+        ->setItemDelegate(new TBasicInfoDelegate(
+            [this](int row, int column, const QString& text) -> std::optional<QString> {
+                const TDataItem* rec = d->jbxx->Record(row);
+                if (!rec || column != d->jbxx->Slot(rec->FieldNamed("内容")))
+                    return std::nullopt;
+                const std::optional<TBasicInfoVerdict> verdict = CheckBasicInfoContent(rec->Text("引用号"), text);
+                if (!verdict)
+                    return std::nullopt;
+                if (!verdict->message.isEmpty())
+                    ui_.ShowInfo(verdict->message, QStringLiteral("提示"));
+                return verdict->replacement;
+            },
+            this));
+    connect(d->jbxx, &QAbstractItemModel::dataChanged, this, [this] { FollowProjectName(); });
+    connect(d->jbxx, &TDataControl::gridEdited, this, [this] { FollowProjectName(); });
+    for (auto [name, caption] : {std::pair{"CxTSZBDirections", "招标说明"}, std::pair{"CxTSTBStatment", "投标说明"},
+                                 std::pair{"CXTSTBHFL", "投标函附录"}}) {
+        QWidget* s = AddSheet(pc, name, caption);
+        auto* sl = new QVBoxLayout(s);
+        auto* bp = AddButtonPanel(s);
+        AddButtons(bp, QString::fromLatin1(name), {{"导入", 999}, {"清除", 999}}, true);
+        qobject_cast<QHBoxLayout*>(bp->layout())->addStretch();
+        sl->addWidget(bp);
+        auto* viewerPanel = new QWidget(s);
+        viewerPanel->setObjectName(QString::fromLatin1(name) + QStringLiteral("PdfPanel"));
+        sl->addWidget(viewerPanel, 1);
+    }
+}
+
+// 费率设置: the fee-rate grid under the three selectors of the fee settings.
+void TProjectWindow::BuildFeeSettings() {
+    QWidget* s = AddSheet(d->pages, "CxTSflsz", "费率设置");
+    BuildGridSheet(s, "DataViewflsz", TBindingKind::FLSZ, TableId::FLSZ,
+                   {{"删除全部", 104}, {"删除", 103}, {"插入", 102}, {"增加", 101}, {"导出费率", 301}, {"导入费率", 302}});
+    d->feePanel = new QWidget(s);
+    d->feePanel->setObjectName(QStringLiteral("pnlflszt"));
+    auto* fl = new QHBoxLayout(d->feePanel);
+    for (auto [label, name, box] : {std::tuple{"工程性质：", "cbbgcxz", &d->nature},
+                                    std::tuple{"工程类别：", "cbbgclb", &d->category},
+                                    std::tuple{"计税施工地区：", "cbbgcdq", &d->region}}) {
+        fl->addWidget(new QLabel(QString::fromUtf8(label), d->feePanel));
+        *box = new QComboBox(d->feePanel);
+        (*box)->setObjectName(QString::fromLatin1(name));
+        (*box)->setMinimumWidth(140);
+        fl->addWidget(*box);
+    }
+    fl->addStretch();
+    qobject_cast<QVBoxLayout*>(s->layout())->insertWidget(0, d->feePanel);
+    for (auto [box, value] : {std::pair{d->nature, session_.projectNature}, std::pair{d->category, session_.projectCategory},
+                              std::pair{d->region, session_.taxRegion}})
+        if (!value.isEmpty())
+            box->addItem(value);
+    d->fees = new TFeeSettings(d->nature, d->category, d->region, Binding(QStringLiteral("DataViewflsz")), session_,
+                               session_.Context().programFolder + QStringLiteral("费率设置.ini"), this);
+}
+
+// A BOQ sheet: grid above, resource content and fee build-up of the focused row below.
+void TProjectWindow::BuildBoqSheet(QWidget* sheet, const char* gridName, const char* prefix, TableId table) {
+    auto* l = new QVBoxLayout(sheet);
+    l->setContentsMargins(2, 2, 2, 2);
+    const QString name = QString::fromLatin1(gridName);
+    auto* panel = AddButtonPanel(sheet);
+    std::vector<ButtonDef> defs = RowButtons();
+    defs.push_back({"导出EXCEL", 201});
+    defs.push_back({"导入EXCEL", 202});
+    AddButtons(panel, name, defs, true);
+    qobject_cast<QHBoxLayout*>(panel->layout())->addStretch();
+    l->addWidget(panel);
+    auto* vsplit = new QSplitter(Qt::Vertical, sheet);
+    l->addWidget(vsplit, 1);
+    const QString dehlName = QStringLiteral("DataView%1_DEHL").arg(QString::fromLatin1(prefix));
+    const QString deqfName = QStringLiteral("DataView%1_DEQF").arg(QString::fromLatin1(prefix));
+    auto* dehl = new TDataControl(TBindingKind::DEHL, dehlName, &d->env, this);
+    auto* deqf = new TDataControl(TBindingKind::DEQF, deqfName, &d->env, this);
+    auto* boq = new TFBFXDataControl(name, &d->env, dehl, deqf, this);
+    vsplit->addWidget(AddGrid(vsplit, name, TBindingKind::BOQ, table, boq));
+    auto* detail = new QTabWidget(vsplit);
+    detail->setObjectName(QString::fromLatin1(sheet->objectName().toLatin1()) + QStringLiteral("Detail"));
+    detail->setTabPosition(QTabWidget::South);
+    for (auto [subName, caption, binding] :
+         {std::tuple{dehlName, "定额含量", dehl}, std::tuple{deqfName, "定额取费", deqf}}) {
+        auto* page = new QWidget(detail);
+        auto* pl = new QVBoxLayout(page);
+        pl->setContentsMargins(0, 0, 0, 0);
+        auto* bp = AddButtonPanel(page);
+        AddButtons(bp, subName, RowButtons(), false);
+        qobject_cast<QHBoxLayout*>(bp->layout())->addStretch();
+        d->subButtonPanels.push_back(bp);
+        pl->addWidget(bp);
+        pl->addWidget(AddGrid(page, subName, binding->Kind(), std::nullopt, binding));
+        detail->addTab(page, QString::fromUtf8(caption));
+    }
+    vsplit->addWidget(detail);
+    vsplit->setSizes({400, 200});
+    d->detailPanels.push_back(detail);
+}
+
+// 分类分项 with its three BOQ tables, and 措施项目.
+void TProjectWindow::BuildBoqSheets() {
+    QTabWidget* pc = AddSubControl(AddSheet(d->pages, "CxTSfbfx", "分类分项"), "CxPCfbfx");
+    BuildBoqSheet(AddSheet(pc, "CxTSfbfxjzgc", "建筑工程"), "DataViewJZGC", "JZ", TableId::JZGC);
+    BuildBoqSheet(AddSheet(pc, "CxTSfbfxjdgc", "机电设备及安装工程"), "DataViewJDGC", "JD", TableId::JDGC);
+    BuildBoqSheet(AddSheet(pc, "CxTSfbfxjsgc", "金属结构及安装工程"), "DataViewJSGC", "JS", TableId::JSGC);
+    BuildBoqSheet(AddSheet(d->pages, "CxTCSXM", "措施项目"), "DataViewCSXM", "CS", TableId::CSXM);
+}
+
+// The sheets of one grid each: other items, day work, summary, resource analysis, base unit prices.
+void TProjectWindow::BuildTableSheets() {
+    BuildGridSheet(AddSheet(d->pages, "CxTSqtxm", "其他项目"), "DataViewqtxm", TBindingKind::QTXM, TableId::QTXM,
+                   WithTemplateButtons("导出其他", "导入其他"));
+    BuildGridSheet(AddSheet(d->pages, "CxTSlxxm", "零星工作"), "DataViewlxxm", TBindingKind::LXXM, TableId::LXXM,
+                   WithTemplateButtons("导出零星", "导入零星"));
+    BuildGridSheet(AddSheet(d->pages, "CxTSgchz", "工程汇总"), "DataViewgchz", TBindingKind::GCHZ, TableId::GCHZ,
+                   WithTemplateButtons("导出汇总", "导入汇总"));
+    {
+        QTabWidget* pc = AddSubControl(AddSheet(d->pages, "CxTSrcj", "工料分析"), "CxPCrcj");
+        BuildGridSheet(AddSheet(pc, "CxTSrcjzycl", "主要材料"), "DataViewRcjzycl", TBindingKind::ZYCL, TableId::ZYCL,
+                       RowButtons());
+        BuildGridSheet(AddSheet(pc, "CxTSrcjcjhz", "人材机汇总"), "DataViewRcjhz", TBindingKind::CJHZ, TableId::CJHZ,
+                       RowButtons());
+        BuildGridSheet(AddSheet(pc, "CxTSrcjjgcl", "甲供材料"), "DataViewRcjjgcl", TBindingKind::JGCL, TableId::JGCL,
+                       RowButtons());
+        BuildGridSheet(AddSheet(pc, "CxTSrcjjgjx", "甲供机械"), "DataViewRcjjgjx", TBindingKind::JGJX, TableId::JGJX,
+                       RowButtons());
+        BuildGridSheet(AddSheet(pc, "CxTSrcjphb", "混凝土砂浆配合比"), "DataViewRcjphb", TBindingKind::PHB, TableId::PHB,
+                       RowButtons());
+        BuildGridSheet(AddSheet(pc, "CxTSrcjjxtb", "施工机械台班"), "DataViewRcjjxtb", TBindingKind::JXTB, TableId::JXTB,
+                       RowButtons());
+        BuildGridSheet(AddSheet(pc, "CxTSrgys", "人工预算"), "DataViewRgys", TBindingKind::RGYS, TableId::RGYS, {});
+    }
+    {
+        QTabWidget* pc = AddSubControl(AddSheet(d->pages, "CxTSFB", "风水电"), "CxPCXZ");
+        // The buttons of 风单价 carry no tag.
+        BuildGridSheet(AddSheet(pc, "CxTFDJ", "风单价"), "DataViewFDJ", TBindingKind::FSD, TableId::FDJ,
+                       {{"增加", 0}, {"插入", 0}, {"删除", 0}, {"删除全部", 0}, {"导出模板", 0}, {"导入模板", 0}});
+        BuildGridSheet(AddSheet(pc, "CxTSDJ", "水单价"), "DataViewSDJ", TBindingKind::FSD, TableId::SDJ, {});
+        BuildGridSheet(AddSheet(pc, "CxTDDJ", "电单价"), "DataViewDDJ", TBindingKind::FSD, TableId::DDJ, {});
+        BuildGridSheet(AddSheet(pc, "CxTSSL", "砂石料"), "DataViewSSL", TBindingKind::SSL, TableId::SSL, {});
+        BuildGridSheet(AddSheet(pc, "CxSSLGX", "砂石料工序"), "DataViewSSLGX", TBindingKind::SSLGX, TableId::SSLGX, {});
+    }
+}
+
+// 其他专业项目: the project's other-specialty items with their PDFs.
+void TProjectWindow::BuildOtherSpecialty() {
+    QWidget* s = AddSheet(d->pages, "CxTSqtzyxm", "其他专业项目");
+    auto* l = new QVBoxLayout(s);
+    l->setContentsMargins(2, 2, 2, 2);
+    d->qtzyxm = new TDataControl(TBindingKind::QTZYXM, QStringLiteral("DataViewqtzyxm"), &d->env, this);
+    l->addWidget(AddGrid(s, QStringLiteral("DataViewqtzyxm"), TBindingKind::QTZYXM, std::nullopt, d->qtzyxm));
+    d->qtzyxm->SetList(&session_.ProjectData().QTZYXM());
+    d->otherSpecialty = new TOtherSpecialtyPage(
+        *d->qtzyxm, session_, ui_, [this]() -> IShellDialogs& { return Dialogs(); }, this);
+    QTableView* view = Grid(QStringLiteral("DataViewqtzyxm"));
+    view->setItemDelegate(new TOtherSpecialtyDelegate(*d->otherSpecialty, view));
+    // The main window's other-specialty import is offered while this page is shown (bidding role).
+    connect(d->pages, &QTabWidget::currentChanged, this, [this, s](int) {
+        const bool offer = !d->env.isTender && d->pages->currentWidget() == s;
+        if (offer != d->offeringOtherImport) {
+            d->offeringOtherImport = offer;
+            Q_EMIT importButtonsMessage(offer ? 1 : 0);
         }
-        PaintNodes();
-        if (cur) {
-            for (int i = 0; i < d->pages->count(); ++i)
-                if (d->pages->isTabVisible(i) && d->pages->tabText(i) == cur->text(0))
-                    d->pages->setCurrentIndex(i);
-            Q_EMIT importButtonsMessage(newType == NodeSPrj ? 2 : 0);
-        }
-        d->inTreeChange = false;
     });
-    connect(d->tree, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        QTreeWidgetItem* item = d->tree->itemAt(pos);
-        if (item)
-            d->tree->setCurrentItem(item);
-        const int type = item ? item->data(0, TypeRole).toInt() : NodeOther;
-        const bool tenderRole = d->env.isTender;
-        QMenu menu(this);
-        QAction* aNew = menu.addAction(QStringLiteral("新建单项工程"));
-        QAction* aDelete = menu.addAction(QStringLiteral("删除单项工程"));
-        QAction* aRename = menu.addAction(QStringLiteral("重命名"));
-        QAction* aImport = menu.addAction(QStringLiteral("导入标准接口数据"));
-        QAction* aExport = menu.addAction(QStringLiteral("导出标准接口数据"));
-        QAction* aAttr = menu.addAction(QStringLiteral("项目属性"));
-        aNew->setVisible(tenderRole);
-        aDelete->setVisible(tenderRole);
-        aRename->setVisible(tenderRole);
-        aAttr->setVisible(tenderRole);
-        aNew->setEnabled(type == NodeProject);
-        aDelete->setEnabled(type == NodeSPrj);
-        aRename->setEnabled(type == NodeSPrj);
-        aImport->setEnabled(type == NodeSPrj);
-        aAttr->setEnabled(item && d->tree->indexOfTopLevelItem(item) == 0);
-        QAction* chosen = menu.exec(d->tree->viewport()->mapToGlobal(pos));
-        const int index = type == NodeSPrj ? item->parent()->indexOfChild(item) : -1;
-        if (chosen == aNew) {
-            bool ok = false;
-            const QString name = QInputDialog::getText(this, QStringLiteral("单项工程名称"), QStringLiteral("名称："),
-                                                       QLineEdit::Normal, session_.Attributes().ProjectName, &ok);
-            if (ok)
-                NewSingleProject(name);
-        } else if (chosen == aDelete) {
-            DeleteSingleProject(index);
-        } else if (chosen == aRename) {
-            bool ok = false;
-            const QString name =
-                QInputDialog::getText(this, QStringLiteral("单项工程名称"), QStringLiteral("名称："), QLineEdit::Normal,
-                                      session_.SingleProjects().at(static_cast<std::size_t>(index))->Name(), &ok);
-            if (ok)
-                RenameSingleProject(index, name);
-        } else if (chosen == aImport) {
-            const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), session_.ImportFileFilter());
-            if (!file.isEmpty()) {
-                CommitEdits(true);
-                session_.ImportInterfaceFile(file);
-                RefreshGrids();
-            }
-        } else if (chosen == aExport) {
-            if (d->env.isTender) {
-                ui_.ShowInfo(QStringLiteral("导出标准接口数据只能在投标工具中使用！"));
-            } else {
-                const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("请选择要导出的目录"));
-                if (!dir.isEmpty())
-                    session_.ExportInterfaceData(dir);
-            }
-        } else if (chosen == aAttr) {
-            Q_EMIT attributesRequested();
-        }
-    });
+}
+
+// The tree's focus changes and pop-up menu, and the hot key of the customisation state.
+void TProjectWindow::ConnectTreeAndMenus() {
+    connect(d->tree, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* cur, QTreeWidgetItem* prev) { TreeFocusChanged(cur, prev); });
+    connect(d->tree, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& pos) { TreeMenu(pos); });
     auto* hotKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Up), this);
     hotKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(hotKey, &QShortcut::activated, this, [this] { AskToggleCustomisation(); });
+}
 
-    setWindowTitle(session.Attributes().ProjectName);
-    ApplyViewSettings();
-    ApplyReadOnlyState();
-    SwitchSingleProject(0);
-    RefreshGrids();
-    // Announced once the main window had the chance to connect.
-    QTimer::singleShot(0, this, [this] { Q_EMIT createdMessage(1); });
-
-    if (newProject) {
-        ApplyTemplates(true);
-        d->jbxx->GridToList();
-        // The project name goes into every basic-information row that asks for it.
-        if (tender) {
-            TDataList& jbxx = session.ProjectData().JBXX();
-            const FieldDef& name = *jbxx.Type().Field(std::string_view("项目名称"));
-            const FieldDef& content = *jbxx.Type().Field(std::string_view("内容"));
-            for (int i = 0; i < jbxx.Count(); ++i)
-                if (jbxx.Items(i)->Text(name).contains(QStringLiteral("工程名称")))
-                    jbxx.Items(i)->SetText(content, session.Attributes().ProjectName);
-            d->jbxx->ListToGrid();
-        }
+void TProjectWindow::TreeFocusChanged(QTreeWidgetItem* cur, QTreeWidgetItem* prev) {
+    if (d->inTreeChange)
+        return;
+    d->inTreeChange = true;
+    const auto type = [](QTreeWidgetItem* i) { return i ? i->data(0, TypeRole).toInt() : NodeOther; };
+    const int oldType = type(prev);
+    if (oldType == NodeSPrj || oldType == NodeSheet || oldType == NodeBasic)
         CommitEdits(false);
-        for (int i = 0; i < d->tree->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* item = d->tree->topLevelItem(i);
-            if (item->data(0, TypeRole).toInt() == NodeProject)
-                item->setExpanded(true);
-            if (item->data(0, TypeRole).toInt() == NodeBasic)
-                d->tree->setCurrentItem(item);
+    const int newType = type(cur);
+    if (newType == NodeSPrj || newType == NodeSheet) {
+        QTreeWidgetItem* sprj = newType == NodeSPrj ? cur : cur->parent();
+        SwitchSingleProject(sprj->parent()->indexOfChild(sprj));
+    }
+    PaintNodes();
+    if (cur) {
+        for (int i = 0; i < d->pages->count(); ++i)
+            if (d->pages->isTabVisible(i) && d->pages->tabText(i) == cur->text(0))
+                d->pages->setCurrentIndex(i);
+        Q_EMIT importButtonsMessage(newType == NodeSPrj ? 2 : 0);
+    }
+    d->inTreeChange = false;
+}
+
+void TProjectWindow::TreeMenu(const QPoint& pos) {
+    QTreeWidgetItem* item = d->tree->itemAt(pos);
+    if (item)
+        d->tree->setCurrentItem(item);
+    const int type = item ? item->data(0, TypeRole).toInt() : NodeOther;
+    const bool tenderRole = d->env.isTender;
+    QMenu menu(this);
+    QAction* aNew = menu.addAction(QStringLiteral("新建单项工程"));
+    QAction* aDelete = menu.addAction(QStringLiteral("删除单项工程"));
+    QAction* aRename = menu.addAction(QStringLiteral("重命名"));
+    QAction* aImport = menu.addAction(QStringLiteral("导入标准接口数据"));
+    QAction* aExport = menu.addAction(QStringLiteral("导出标准接口数据"));
+    QAction* aAttr = menu.addAction(QStringLiteral("项目属性"));
+    aNew->setVisible(tenderRole);
+    aDelete->setVisible(tenderRole);
+    aRename->setVisible(tenderRole);
+    aAttr->setVisible(tenderRole);
+    aNew->setEnabled(type == NodeProject);
+    aDelete->setEnabled(type == NodeSPrj);
+    aRename->setEnabled(type == NodeSPrj);
+    aImport->setEnabled(type == NodeSPrj);
+    aAttr->setEnabled(item && d->tree->indexOfTopLevelItem(item) == 0);
+    QAction* chosen = menu.exec(d->tree->viewport()->mapToGlobal(pos));
+    const int index = type == NodeSPrj ? item->parent()->indexOfChild(item) : -1;
+    if (chosen == aNew) {
+        bool ok = false;
+        const QString name = QInputDialog::getText(this, QStringLiteral("单项工程名称"), QStringLiteral("名称："),
+                                                   QLineEdit::Normal, session_.Attributes().ProjectName, &ok);
+        if (ok)
+            NewSingleProject(name);
+    } else if (chosen == aDelete) {
+        DeleteSingleProject(index);
+    } else if (chosen == aRename) {
+        bool ok = false;
+        const QString name =
+            QInputDialog::getText(this, QStringLiteral("单项工程名称"), QStringLiteral("名称："), QLineEdit::Normal,
+                                  session_.SingleProjects().at(static_cast<std::size_t>(index))->Name(), &ok);
+        if (ok)
+            RenameSingleProject(index, name);
+    } else if (chosen == aImport) {
+        const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), session_.ImportFileFilter());
+        if (!file.isEmpty()) {
+            CommitEdits(true);
+            session_.ImportInterfaceFile(file);
+            RefreshGrids();
         }
-    } else if (!session.Context().switches.FLSZ_ZY) {
-        LoadFeeSettings(session.Context().programFolder + QStringLiteral("费率设置.ini"), true);
+    } else if (chosen == aExport) {
+        if (d->env.isTender) {
+            ui_.ShowInfo(QStringLiteral("导出标准接口数据只能在投标工具中使用！"));
+        } else {
+            const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("请选择要导出的目录"));
+            if (!dir.isEmpty())
+                session_.ExportInterfaceData(dir);
+        }
+    } else if (chosen == aAttr) {
+        Q_EMIT attributesRequested();
+    }
+}
+
+// The start of a new project: its templates, the project name into the basic information, focus on
+// 基本信息.
+void TProjectWindow::StartNewProject() {
+    ApplyTemplates(true);
+    d->jbxx->GridToList();
+    // The project name goes into every basic-information row that asks for it.
+    if (d->env.isTender) {
+        TDataList& jbxx = session_.ProjectData().JBXX();
+        const FieldDef& name = *jbxx.Type().Field(std::string_view("项目名称"));
+        const FieldDef& content = *jbxx.Type().Field(std::string_view("内容"));
+        for (int i = 0; i < jbxx.Count(); ++i)
+            if (jbxx.Items(i)->Text(name).contains(QStringLiteral("工程名称")))
+                jbxx.Items(i)->SetText(content, session_.Attributes().ProjectName);
+        d->jbxx->ListToGrid();
+    }
+    CommitEdits(false);
+    for (int i = 0; i < d->tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = d->tree->topLevelItem(i);
+        if (item->data(0, TypeRole).toInt() == NodeProject)
+            item->setExpanded(true);
+        if (item->data(0, TypeRole).toInt() == NodeBasic)
+            d->tree->setCurrentItem(item);
     }
 }
 
@@ -1131,8 +1170,8 @@ void TProjectWindow::FollowProjectName() {
     QString name;
     for (int r = 0; r < d->jbxx->rowCount(); ++r)
         if (const TDataItem* rec = d->jbxx->Record(r))
-            if (rec->Text(rec->FieldNamed("项目名称")).contains(QStringLiteral("工程名称")))
-                name = rec->Text(rec->FieldNamed("内容"));
+            if (rec->Text("项目名称").contains(QStringLiteral("工程名称")))
+                name = rec->Text("内容");
     if (name.trimmed().isEmpty() || name == session_.Attributes().ProjectName)
         return;
     session_.Attributes().ProjectName = name;

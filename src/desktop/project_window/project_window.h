@@ -9,7 +9,11 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <optional>
+#include <vector>
 
+class QPoint;
+class QSplitter;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QTabWidget;
@@ -20,6 +24,8 @@ namespace ruvo {
 
 class IShellDialogs;
 class TDataControl;
+enum class TBindingKind;
+enum class TableId : int;
 
 class TProjectWindow : public QWidget, public IChildD {
     Q_OBJECT
@@ -116,6 +122,30 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    struct ButtonDef;
+    // The row commands of a grid, and with them the export and import of the grid's template.
+    static std::vector<ButtonDef> RowButtons();
+    static std::vector<ButtonDef> WithTemplateButtons(const char* exportText, const char* importText);
+
+    // Building the window, part by part.
+    void BuildNavigation(QSplitter* split);
+    void BuildBasicInformation();
+    void BuildFeeSettings();
+    void BuildBoqSheets();
+    void BuildBoqSheet(QWidget* sheet, const char* gridName, const char* prefix, TableId table);
+    void BuildTableSheets();
+    void BuildOtherSpecialty();
+    void BuildGridSheet(QWidget* sheet, const char* gridName, TBindingKind kind, std::optional<TableId> table,
+                        const std::vector<ButtonDef>& defs);
+    void AddButtons(QWidget* panel, const QString& gridName, const std::vector<ButtonDef>& defs, bool governed);
+    // A grid over its binding (a plain one of `kind` when none is given), registered under `name`.
+    QTableView* AddGrid(QWidget* parentWidget, const QString& name, TBindingKind kind, std::optional<TableId> table,
+                        TDataControl* binding = nullptr);
+    void ConnectTreeAndMenus();
+    void TreeFocusChanged(QTreeWidgetItem* cur, QTreeWidgetItem* prev);
+    void TreeMenu(const QPoint& pos);
+    void StartNewProject();
+
     // Moves the edits of the grids, the explanation editors and the fee selectors into the session.
     void TakeEdits();
     void BuildTree();

@@ -10,8 +10,20 @@
 namespace ruvo {
 
 struct TColumnPair {
-    const char* column; // staging column name
-    const char* field;  // field caption of the project record
+    const char* column;  // staging column name
+    const char* field;   // field caption of the project record
+    unsigned groups = 0; // the table's own grouping of its pairs (BoqGroup for the BOQ tables)
+};
+
+// The groups of the BOQ pairs: the import copies, zeroes or keeps each group as a whole, depending
+// on the role and the import options. A pair outside every group is copied on its own.
+enum BoqGroup : unsigned {
+    BoqListing = 1,   // the item as the tender lists it
+    BoqAmount = 2,    // quantity and its formula
+    BoqPrice = 4,     // unit prices and totals
+    BoqLimit = 8,     // the unit price limits
+    BoqCost = 16,     // the build-up of the unit price
+    BoqBareLimit = 32, // the upper limits of a bare-price tender
 };
 
 namespace column_pairs {
@@ -23,44 +35,44 @@ inline constexpr TColumnPair JBXX[] = {
 // The four BOQ tables. Machine carries 材料费 and Material 机械费; BRate and BEquipmentRate repeat
 // the two upper limits. Both directions keep these pairings.
 inline constexpr TColumnPair BOQ[] = {
-    {"OrdCode", "序号"},
-    {"Code", "项目编码"},
-    {"Type", "类别"},
-    {"Name", "项目名称"},
-    {"Attr", "项目特征"},
-    {"Unit", "单位"},
-    {"Ratio", "系数"},
-    {"Fomulas", "计算公式"},
-    {"Quantity", "数量"},
-    {"Rate", "建安单价"},
-    {"ArchitecturePriceUpper", "建安单价上限"},
-    {"ArchitecturePriceLower", "建安单价下限"},
-    {"Total", "建安合价"},
-    {"EquipmentRate", "设备费单价"},
-    {"EquipmentPriceUpper", "设备费单价上限"},
-    {"EquipmentPriceLower", "设备费单价下限"},
-    {"EquipmentTotal", "设备费合价"},
+    {"OrdCode", "序号", BoqListing},
+    {"Code", "项目编码", BoqListing},
+    {"Type", "类别", BoqListing},
+    {"Name", "项目名称", BoqListing},
+    {"Attr", "项目特征", BoqListing},
+    {"Unit", "单位", BoqListing},
+    {"Ratio", "系数", BoqCost},
+    {"Fomulas", "计算公式", BoqAmount},
+    {"Quantity", "数量", BoqAmount},
+    {"Rate", "建安单价", BoqPrice},
+    {"ArchitecturePriceUpper", "建安单价上限", BoqLimit},
+    {"ArchitecturePriceLower", "建安单价下限", BoqLimit},
+    {"Total", "建安合价", BoqPrice},
+    {"EquipmentRate", "设备费单价", BoqPrice},
+    {"EquipmentPriceUpper", "设备费单价上限", BoqLimit},
+    {"EquipmentPriceLower", "设备费单价下限", BoqLimit},
+    {"EquipmentTotal", "设备费合价", BoqPrice},
     {"RateClass", "取费类别"},
-    {"Labor", "人工费"},
-    {"Machine", "材料费"},
-    {"Material", "机械费"},
-    {"Other", "其他费"},
-    {"Measures", "措施费"},
-    {"Overhead", "管理费"},
-    {"Fees", "规费"},
-    {"Profit", "利润"},
-    {"LaborReserve", "人工补差"},
-    {"Materialreserve", "材料补差"},
-    {"Taxes", "税金"},
-    {"RatePrivilege", "单价优惠"},
-    {"Remark", "备注"},
-    {"Variable", "变量"},
+    {"Labor", "人工费", BoqCost},
+    {"Machine", "材料费", BoqCost},
+    {"Material", "机械费", BoqCost},
+    {"Other", "其他费", BoqCost},
+    {"Measures", "措施费", BoqCost},
+    {"Overhead", "管理费", BoqCost},
+    {"Fees", "规费", BoqCost},
+    {"Profit", "利润", BoqCost},
+    {"LaborReserve", "人工补差", BoqCost},
+    {"Materialreserve", "材料补差", BoqCost},
+    {"Taxes", "税金", BoqCost},
+    {"RatePrivilege", "单价优惠", BoqCost},
+    {"Remark", "备注", BoqListing},
+    {"Variable", "变量", BoqListing},
     {"Mainflag", "主要清单"},
     {"RateGroup", "单价组合"},
     {"DEID", "定额ID"},
-    {"TechnicalTerm", "主要技术条款编码"},
-    {"BRate", "建安单价上限"},
-    {"BEquipmentRate", "设备费单价上限"},
+    {"TechnicalTerm", "主要技术条款编码", BoqListing},
+    {"BRate", "建安单价上限", BoqBareLimit},
+    {"BEquipmentRate", "设备费单价上限", BoqBareLimit},
 };
 
 inline constexpr TColumnPair QTXM[] = {
