@@ -6,6 +6,7 @@
 
 #include "error.h"
 #include "gbk_codec.h"
+#include "null_number.h"
 
 #include <cmath>
 
@@ -13,8 +14,11 @@ namespace ruvo {
 
 namespace {
 
+// An empty number counts as 0 in every amount here: it must never become a figure of a sum or an
+// expected value.
 double NumberOf(const TDataItem& row, const char* caption) {
-    return row.Number(CheckField(row, caption));
+    const double v = row.Number(CheckField(row, caption));
+    return IsNull(v) ? 0.0 : v;
 }
 
 void SetNumberOf(TDataItem& row, const char* caption, double v) {

@@ -1,0 +1,58 @@
+#include "bid_total.h"
+
+#include "data_list.h"
+#include "money.h"
+#include "null_number.h"
+#include "rv_database.h"
+
+namespace ruvo {
+
+namespace {
+
+const QString kBidTotalKey = QStringLiteral("YSST_GCHZ_HJ");
+
+QString TextOf(const TDataItem& row, const char* caption) { return row.Text(row.FieldNamed(caption)); }
+
+} // namespace
+
+double BidTotal(const TSPrjList& projects) {
+    double sum = 0;
+    for (const auto& project : projects) {
+        if (!project)
+            continue;
+        const TDataList* summary = project->DataBase().List(TableId::GCHZ);
+        for (int i = 0; summary && i < summary->Count(); ++i) {
+            const TDataItem& row = *summary->Items(i);
+            if (TextOf(row, "引用号").trimmed() != kBidTotalKey)
+                continue;
+            const double total = row.Number(row.FieldNamed("合计"));
+            if (!IsNull(total))
+                sum += total;
+            break; // the first total row of a summary, as the bid-total check takes it
+        }
+    }
+    return sum;
+}
+
+int ApplyBidTotal(TDataList& basicInfo, double total) {
+    int at = -1;
+    for (int i = 0; i < basicInfo.Count() && at < 0; ++i)
+        if (TextOf(*basicInfo.Items(i), "引用号").trimmed() == kBidTotalKey)
+            at = i;
+    if (at < 0) {
+        // Projects made before the row was part of the basic information, and tenders that never
+        // had it, get it on the bidder's side.
+        at = basicInfo.Add();
+        TDataItem& row = *basicInfo.Items(at);
+        row.SetText(row.FieldNamed("项目名称"), QStringLiteral("投标总价"));
+        row.SetText(row.FieldNamed("单位"), QStringLiteral("元"));
+        row.SetText(row.FieldNamed("引用号"), kBidTotalKey);
+        row.SetText(row.FieldNamed("序号"), QString::number(at + 1));
+        row.SetFlagLock(2);
+    }
+    TDataItem& row = *basicInfo.Items(at);
+    row.SetText(row.FieldNamed("内容"), FormatAmount(-2, total));
+    return at;
+}
+
+} // namespace ruvo
