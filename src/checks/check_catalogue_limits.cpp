@@ -3,6 +3,7 @@
 #include "calculator_manager.h"
 #include "check_text.h"
 #include "float_text.h"
+#include "null_number.h"
 
 #include <cmath>
 
@@ -12,6 +13,12 @@ namespace {
 
 double NumberOf(const TDataItem& row, const char* caption) {
     return row.Number(CheckField(row, caption));
+}
+
+// A total as the sums take it: an empty number is no amount.
+double AmountOf(const TDataItem& row, const char* caption) {
+    const double v = NumberOf(row, caption);
+    return IsNull(v) ? 0.0 : v;
 }
 
 QString TextOf(const TDataItem& row, const char* caption) {
@@ -105,11 +112,11 @@ void TPartTotalCheck::Check(TRVDataBase* database, const ProgressCallback& progr
         if (TextOf(row, "引用号") == QStringView(totalKey_))
             total = &row;
         else if (row.Integer(CheckField(row, "Level")) == 1)
-            sum += NumberOf(row, "合计");
+            sum += AmountOf(row, "合计");
     }
     if (!total)
         return;
-    const double t = NumberOf(*total, "合计");
+    const double t = AmountOf(*total, "合计");
     if (std::fabs(t - sum) > TotalTolerance)
         AddResult(QString::fromUtf16(module_), total, FloatText(t), FloatText(sum));
 }
@@ -135,7 +142,7 @@ void TJBXXTBZZJ::Check(TRVDataBase* database, const ProgressCallback& progress) 
         const TDataList* gchz = project->DataBase().List(TableId::GCHZ);
         for (int i = 0; gchz && i < gchz->Count(); ++i) {
             if (TextOf(*gchz->Items(i), "引用号") == key) {
-                sum += NumberOf(*gchz->Items(i), "合计");
+                sum += AmountOf(*gchz->Items(i), "合计");
                 break;
             }
         }
