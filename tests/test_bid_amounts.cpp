@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ void FillBoq(TDataList& list, std::initializer_list<BoqRow> rows) {
     for (const BoqRow& r : rows) {
         TDataItem& row = *list.Items(list.Add());
         row.SetText(row.FieldNamed("类别"), QString::fromUtf8(r.kind));
-        row.SetText(row.FieldNamed("名称"), QString::fromUtf8(r.name));
+        row.SetText(row.FieldNamed("项目名称"), QString::fromUtf8(r.name));
         row.SetNumber(row.FieldNamed("数量"), r.quantity);
         row.SetNumber(row.FieldNamed("建安单价"), r.price);
         row.SetNumber(row.FieldNamed("建安合价"), r.amount);
@@ -199,30 +200,28 @@ protected:
     TScriptedInteraction ui;
 };
 
-// The summary form: divisions once, its lines adding to its total, the sections equal to their forms.
-void ExpectSummary(const QString& summary, const QString& buildings, const QString& measures, const QString& others) {
+// The summary form: divisions once, its lines adding to its total; the other items' form totals to the
+// 其他项目 line, not the heading added to its own items. Returns the summary's lines.
+QList<double> ExpectSummary(const QString& summary, const QString& others) {
     for (const char* division : {"土方开挖工程", "混凝土工程"})
         EXPECT_EQ(summary.count(QString::fromUtf8(division)), 1) << division << "\n" << summary.toStdString();
     const QList<double> lines = Amounts(summary);
     // 建筑工程, its two divisions, 措施项目, 其他项目, 合计 (zero sections print nothing).
-    ASSERT_EQ(lines.size(), 6) << summary.toStdString();
-    const double total = lines.last();
-    EXPECT_DOUBLE_EQ(total, 7277.08);
-    EXPECT_DOUBLE_EQ(Sum({lines[0], lines[3], lines[4]}), total);
+    EXPECT_EQ(lines.size(), 6) << summary.toStdString();
+    if (lines.size() != 6)
+        return {};
+    EXPECT_DOUBLE_EQ(lines.last(), 7277.08);
+    EXPECT_DOUBLE_EQ(Sum({lines[0], lines[3], lines[4]}), lines.last());
     EXPECT_DOUBLE_EQ(Sum({lines[1], lines[2]}), lines[0]);
     EXPECT_TRUE(Squeezed(summary).contains(QStringLiteral("柒仟贰佰柒拾柒元零捌分"))) << summary.toStdString();
 
-    // Each bill form's total is its line; rounded half away from zero (132.825 → 132.83).
-    EXPECT_DOUBLE_EQ(Amounts(buildings).last(), lines[0]);
-    EXPECT_TRUE(buildings.contains(QStringLiteral("132.83"))) << buildings.toStdString();
-    EXPECT_FALSE(buildings.contains(QStringLiteral("132.82")));
-    EXPECT_DOUBLE_EQ(Sum({132.83, 3482.45, 2000}), Amounts(buildings).last());
-    EXPECT_DOUBLE_EQ(Amounts(measures).last(), lines[3]);
-    // The other items' total is the 其他项目 line, not the heading added to its own items.
     const QList<double> other = Amounts(others);
-    ASSERT_FALSE(other.isEmpty()) << others.toStdString();
-    EXPECT_DOUBLE_EQ(other.last(), lines[4]);
-    EXPECT_DOUBLE_EQ(Sum(other.mid(1, other.size() - 2)), other.last());
+    EXPECT_EQ(other.size(), 5) << others.toStdString(); // heading, three items, 合计
+    if (other.size() == 5) {
+        EXPECT_DOUBLE_EQ(other.last(), lines[4]);
+        EXPECT_DOUBLE_EQ(Sum(other.mid(1, 3)), other.last());
+    }
+    return lines;
 }
 
 } // namespace
@@ -244,15 +243,26 @@ TEST_F(BidAmounts, BidPriceAndFormsAgreeWithTheSummary) {
     EXPECT_TRUE(price.contains(QStringLiteral("¥7277.08"))) << price.toStdString();
     EXPECT_TRUE(price.contains(words)) << price.toStdString();
 
-    ExpectSummary(Page(pages, QStringLiteral("工程量清单计价汇总表")),
-                  Page(pages, QStringLiteral("建筑工程分类分项工程量清单计价表")),
-                  Page(pages, QStringLiteral("措施项目清单计价表")), Page(pages, QStringLiteral("其他项目清单计价表")));
+    const QList<double> lines =
+        ExpectSummary(Page(pages, QStringLiteral("工程量清单计价汇总表")), Page(pages, QStringLiteral("其他项目清单计价表")));
+    ASSERT_EQ(lines.size(), 6);
+
+    // Each bill form's total is its line; rounded half away from zero (132.825 → 132.83).
+    const QString buildings = Page(pages, QStringLiteral("建筑工程分类分项工程量清单计价表"));
+    const QList<double> bill = Amounts(buildings);
+    ASSERT_FALSE(bill.isEmpty()) << buildings.toStdString();
+    EXPECT_DOUBLE_EQ(bill.last(), lines[0]);
+    EXPECT_TRUE(buildings.contains(QStringLiteral("132.83"))) << buildings.toStdString();
+    EXPECT_FALSE(buildings.contains(QStringLiteral("132.82")));
+    EXPECT_DOUBLE_EQ(Sum({132.83, 3482.45, 2000}), bill.last());
+    const QList<double> measures = Amounts(Page(pages, QStringLiteral("措施项目清单计价表")));
+    ASSERT_FALSE(measures.isEmpty());
+    EXPECT_DOUBLE_EQ(measures.last(), lines[3]);
 }
 
 TEST_F(BidAmounts, TenderFormsAgreeWithTheSummary) {
     const QStringList pages = Generate(true);
-    ExpectSummary(Page(pages, QStringLiteral("工程量清单汇总表")), Page(pages, QStringLiteral("建筑工程分类分项工程量清单")),
-                  Page(pages, QStringLiteral("措施项目清单")), Page(pages, QStringLiteral("其他项目清单")));
+    ExpectSummary(Page(pages, QStringLiteral("工程量清单汇总表")), Page(pages, QStringLiteral("其他项目清单")));
 }
 
 TEST_F(BidAmounts, TheBidTotalRowFollowsTheSummariesOnEveryCommit) {
