@@ -35,23 +35,29 @@ double BidTotal(const TSPrjList& projects) {
 }
 
 int ApplyBidTotal(TDataList& basicInfo, double total) {
-    int at = -1;
-    for (int i = 0; i < basicInfo.Count() && at < 0; ++i)
-        if (TextOf(*basicInfo.Items(i), "引用号").trimmed() == kBidTotalKey)
-            at = i;
-    if (at < 0) {
-        // Projects made before the row was part of the basic information, and tenders that never
-        // had it, get it on the bidder's side.
-        at = basicInfo.Add();
-        TDataItem& row = *basicInfo.Items(at);
-        row.SetText(row.FieldNamed("项目名称"), QStringLiteral("投标总价"));
-        row.SetText(row.FieldNamed("单位"), QStringLiteral("元"));
-        row.SetText(row.FieldNamed("引用号"), kBidTotalKey);
-        row.SetText(row.FieldNamed("序号"), QString::number(at + 1));
-        row.SetFlagLock(2);
+    const QString content = FormatAmount(-2, total);
+    int first = -1;
+    // Every row of the key: a duplicate left with an old price would be the one a form prints.
+    for (int i = 0; i < basicInfo.Count(); ++i) {
+        TDataItem& row = *basicInfo.Items(i);
+        if (TextOf(row, "引用号").trimmed() != kBidTotalKey)
+            continue;
+        row.SetText(row.FieldNamed("内容"), content);
+        if (first < 0)
+            first = i;
     }
+    if (first >= 0)
+        return first;
+    // Projects made before the row was part of the basic information, and tenders that never had
+    // it, get it on the bidder's side.
+    const int at = basicInfo.Add();
     TDataItem& row = *basicInfo.Items(at);
-    row.SetText(row.FieldNamed("内容"), FormatAmount(-2, total));
+    row.SetText(row.FieldNamed("序号"), QString::number(at + 1));
+    row.SetText(row.FieldNamed("项目名称"), QStringLiteral("投标总价"));
+    row.SetText(row.FieldNamed("单位"), QStringLiteral("元"));
+    row.SetText(row.FieldNamed("引用号"), kBidTotalKey);
+    row.SetText(row.FieldNamed("内容"), content);
+    row.SetFlagLock(2);
     return at;
 }
 

@@ -13,7 +13,8 @@ class TDataList;
 double BidTotal(const TSPrjList& projects);
 
 // Makes sure the basic information holds the bid-total row (appended as a bidder's row when missing)
-// and gives it `total` as its content, rounded to the cent. Returns the row's index.
+// and gives it, and any duplicate of it, `total` as its content, rounded to the cent. Returns the
+// index of the first such row.
 int ApplyBidTotal(TDataList& basicInfo, double total);
 
 } // namespace ruvo
