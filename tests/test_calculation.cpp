@@ -227,7 +227,7 @@ TEST_F(ModuleTest, CivilWorksRootAndFirstLevelSections) {
     EXPECT_EQ(progress.back(), Progress(9, 10, "建筑工程模块计算"));
 }
 
-TEST_F(ModuleTest, RootRowNeverCountsAsSectionAndEmptyNumbersCountAsTheirValue) {
+TEST_F(ModuleTest, RootRowNeverCountsAsSectionAndEmptyNumbersCountAsZero) {
     TDataItem* root = Boq(TableId::JZGC, "2", "根", 5, 1);
     TDataItem* section = Boq(TableId::JZGC, "2", "分部", 3, 0);
     section->SetNumber(section->FieldNamed("设备费合价"), NullNumberF);
@@ -235,8 +235,8 @@ TEST_F(ModuleTest, RootRowNeverCountsAsSectionAndEmptyNumbersCountAsTheirValue) 
     Run<TFBFXJZGC>();
     EXPECT_EQ(PublishedBy(mgr), (std::vector<Published>{{"JZBF.JAHJ", "5", root},
                                                         {"JZBF.SBHJ", "1", root},
-                                                        {"JZBF.JAHJ~", "-2147483645", root},
-                                                        {"JZBF.SBHJ~", "-4294967296", root}}));
+                                                        {"JZBF.JAHJ~", "3", root},
+                                                        {"JZBF.SBHJ~", "0", root}}));
 }
 
 // Each BOQ module reads its own table and publishes in its own order.

@@ -84,7 +84,13 @@ protected:
                     {"投标人", "JBXX_TB_TBR", "江河水利建设有限公司", 2},
                     {"项目经理", "JBXX_TB_XMJL", "张工", 2},
                     {"备注", "", "无引用号", 2},
-                    {"投标总价", "YSST_GCHZ_HJ", "1234567.8", 2}};
+                    {"投标总价", "YSST_GCHZ_HJ", "99", 2}};
+        // The bid price comes from the summary, whatever the basic information held before.
+        TDataList& summary = *s->Current().DataBase().List(TableId::GCHZ);
+        TDataItem* total = summary.Items(summary.Add());
+        total->SetText(total->FieldNamed("引用号"), QStringLiteral("YSST_GCHZ_HJ"));
+        total->SetNumber(total->FieldNamed("合计"), 1234567.8);
+        total->SetInteger(total->FieldNamed("Level"), 1);
         TDataList& jbxx = s->ProjectData().JBXX();
         for (const auto& r : rows) {
             TDataItem* row = jbxx.Items(jbxx.Add());
@@ -295,15 +301,15 @@ TEST_F(Generate, TheGateRunsTheChecksOfTheProgramFolder) {
                                                home + QString::fromUtf8(folder)));
         auto s = Open(false);
         ui.messages.clear();
-        // The bid total of the basic information differs from the summary (none): a must-fix finding.
+        // The summary's total differs from its sections (none): a must-fix finding.
         EXPECT_FALSE(s->GenerateBidDocument(Hooks(*s, home + QStringLiteral("x.tbs"))));
         EXPECT_EQ(ui.messages, QStringList{QStringLiteral("发现1个计算性性错误,请修正后再进行生成....")});
         EXPECT_TRUE(dialog.isEmpty());
-        TDataList& jbxx = s->ProjectData().JBXX();
-        for (int i = 0; i < jbxx.Count(); ++i) {
-            TDataItem& row = *jbxx.Items(i);
+        TDataList& summary = *s->Current().DataBase().List(TableId::GCHZ);
+        for (int i = 0; i < summary.Count(); ++i) {
+            TDataItem& row = *summary.Items(i);
             if (row.Text(row.FieldNamed("引用号")) == u"YSST_GCHZ_HJ")
-                row.SetText(row.FieldNamed("内容"), QStringLiteral("0"));
+                row.SetNumber(row.FieldNamed("合计"), 0);
         }
         ui.messages.clear();
         EXPECT_TRUE(s->GenerateBidDocument(Hooks(*s, home + QStringLiteral("x.tbs"))));

@@ -10,7 +10,7 @@ using ruvo::FormatAmount;
 using ruvo::MoneyTextToCapitals;
 using ruvo::MoneyToCapitals;
 
-TEST(Money, FormatAmountRoundsHalfToEvenOnTheDecimalValue) {
+TEST(Money, FormatAmountRoundsHalfAwayFromZeroOnTheDecimalValue) {
     struct Case {
         int digits;
         double x;
@@ -19,29 +19,36 @@ TEST(Money, FormatAmountRoundsHalfToEvenOnTheDecimalValue) {
     const Case cases[] = {
         {-2, 3, u"3.00"_s},
         {-2, 3.1, u"3.10"_s},
-        {-2, 0.125, u"0.12"_s},   // exact tie: to the even hundredth
+        {-2, 0.125, u"0.13"_s},   // exact tie: away from zero (四舍五入)
         {-2, 0.135, u"0.14"_s},
         {-2, 2.675, u"2.68"_s},   // stored slightly below 2.675, rounded as the decimal the user typed
-        {-2, 2.665, u"2.66"_s},
-        {-2, 1.005, u"1.00"_s},
+        {-2, 2.665, u"2.67"_s},   // stored below 2.665: still the decimal tie
+        {-2, 1.005, u"1.01"_s},
+        {-2, 132.825, u"132.83"_s}, // 11.5 × 11.55, stored as 132.82499…
+        {-2, 11.5 * 11.55, u"132.83"_s},
+        {-2, -0.125, u"-0.13"_s},
+        {-2, 0.145, u"0.15"_s},
+        {-2, 0.155, u"0.16"_s},
         {-2, 2.6751, u"2.68"_s},
         {-2, 2.6749, u"2.67"_s},
         {-2, -2.675, u"-2.68"_s},
         {-2, -0.001, u"0.00"_s},  // no "-0.00"
         {-2, 0.995, u"1.00"_s},   // a tie with carry into the units
         {-2, 9.999, u"10.00"_s},
-        {-3, 1.2345, u"1.234"_s}, // three decimals stay as they are
+        {-3, 1.2345, u"1.235"_s}, // three decimals stay as they are
         {-3, 1.5, u"1.50"_s},
-        {-1, 0.25, u"0.20"_s},
+        {-1, 0.25, u"0.30"_s},
         {-1, 0.35, u"0.40"_s},
-        {0, 2.5, u"2.00"_s},
+        {0, 2.5, u"3.00"_s},
         {0, 3.5, u"4.00"_s},
-        {0, -0.5, u"0.00"_s},
-        {2, 1250, u"1200.00"_s},  // hundreds
+        {0, -0.5, u"-1.00"_s},
+        {0, -0.49, u"0.00"_s},
+        {2, 1250, u"1300.00"_s},  // hundreds
         {2, 1350, u"1400.00"_s},
         {2, 49, u"0.00"_s},
+        {2, 50, u"100.00"_s},
         {2, 51, u"100.00"_s},
-        {-2, 123456789012.345, u"123456789012.34"_s},
+        {-2, 123456789012.345, u"123456789012.35"_s},
         {-2, 1e21, u"1000000000000000000000.00"_s}, // never an exponent
         {-2, 0.1 + 0.2, u"0.30"_s},
     };
@@ -59,7 +66,11 @@ TEST(Money, MoneyToCapitals) {
     const Case cases[] = {
         {12.00, u"壹拾贰元整"_s},
         {12.50, u"壹拾贰元伍角整"_s},
-        {12.05, u"壹拾贰元伍分"_s},
+        {12.05, u"壹拾贰元零伍分"_s},   // a zero 角 between 元 and 分 is read
+        {11593344.08, u"壹仟壹佰伍拾玖万叁仟叁佰肆拾肆元零捌分"_s},
+        {10.05, u"壹拾元零伍分"_s},
+        {-0.05, u"负伍分"_s},
+        {132.825, u"壹佰叁拾贰元捌角叁分"_s}, // rounded half away from zero first
         {10000, u"壹万元整"_s},
         {1001, u"壹仟零壹元整"_s},
         {-3.4, u"负叁元肆角整"_s},
@@ -81,7 +92,7 @@ TEST(Money, MoneyToCapitals) {
         {2.675, u"贰元陆角捌分"_s},   // rounded as the decimal 2.675
         {0.004, u"零"_s},              // rounds to nothing
         {-0.004, u"零"_s},             // and carries no sign then
-        {-1001.01, u"负壹仟零壹元壹分"_s}, // the first 零角 goes
+        {-1001.01, u"负壹仟零壹元零壹分"_s},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MoneyToCapitals(c.x), c.expected) << c.x;
@@ -97,7 +108,9 @@ TEST(Money, MoneyTextToCapitalsHasNoClosingZheng) {
         {u"   "_s, u""_s},
         {u"12.00"_s, u"壹拾贰元"_s},
         {u"12.50"_s, u"壹拾贰元伍角"_s},
-        {u"12.05"_s, u"壹拾贰元伍分"_s},
+        {u"12.05"_s, u"壹拾贰元零伍分"_s},
+        {u"0.05"_s, u"伍分"_s},
+        {u"3615.275"_s, u"叁仟陆佰壹拾伍元贰角捌分"_s},
         {u"0"_s, u"零"_s},
         {u"0.5"_s, u"伍角"_s},
         {u"-3.4"_s, u"负叁元肆角"_s},

@@ -206,7 +206,7 @@ TEST_F(BusConfFixture, TenderingRoleNamesProjectPdfAndInterfaceXml) {
     EXPECT_STREQ(bus.child("files").attribute("count").value(), "3");
 }
 
-TEST_F(BusConfFixture, BiddingRoleLeavesProjectNameAndUpdatesXmlEntryIgnoringCase) {
+TEST_F(BusConfFixture, BiddingRoleLeavesProjectNameAndDropsEntriesItDoesNotHold) {
     WriteBytes(home.file(QStringLiteral("BusConf.xml")),
                R"(<?xml version="1.0" encoding="UTF-8"?><bus prjname="招标方的名称" companyname="">)"
                R"(<files count="3"><file name="old.RD" type=".RD"/><file name="old.pdf" type=".pdf"/>)"
@@ -216,14 +216,26 @@ TEST_F(BusConfFixture, BiddingRoleLeavesProjectNameAndUpdatesXmlEntryIgnoringCas
     pugi::xml_document doc = Load();
     EXPECT_STREQ(doc.child("bus").attribute("prjname").value(), "招标方的名称");
     EXPECT_STREQ(doc.child("bus").attribute("companyname").value(), "某建设公司");
-    // No PDF this time: the entry names none instead of the earlier one.
-    EXPECT_EQ(Files(doc), (QStringList{QStringLiteral("投标工程.RD||.RD|"), QStringLiteral("||.pdf|"),
-                                       QStringLiteral("old.xml||.XML|")}));
+    // No PDF this time: the entry names none instead of the earlier one. A bid holds no interface
+    // data: the tender's entry left from an earlier run goes.
+    EXPECT_EQ(Files(doc), (QStringList{QStringLiteral("投标工程.RD||.RD|"), QStringLiteral("||.pdf|")}));
+    EXPECT_STREQ(doc.child("bus").child("files").attribute("count").value(), "2");
     EXPECT_TRUE(doc.child("bus").child("projectinfo"));
 
     UpdateBusConfForPackage({true, QStringLiteral("招标工程"), QString(), QStringLiteral("/x/a.RD"), QString()});
     doc = Load();
     EXPECT_EQ(Files(doc).last(), QStringLiteral("招标工程.xml||.xml|招标标准接口数据"));
+    EXPECT_STREQ(doc.child("bus").child("files").attribute("count").value(), "3");
+
+    // The tender's entry of an earlier run is described again, others of no kind the package holds go.
+    WriteBytes(home.file(QStringLiteral("BusConf.xml")),
+               R"(<?xml version="1.0" encoding="UTF-8"?><bus><files count="4"><file name="o.RD" type=".RD"/>)"
+               R"(<file name="o.pdf" type=".pdf"/><file name="extra.doc" type=".doc"/><file name="o.xml" type=".XML"/>)"
+               R"(</files></bus>)");
+    UpdateBusConfForPackage({true, QStringLiteral("招标工程"), QString(), QStringLiteral("/x/a.RD"), QString()});
+    doc = Load();
+    EXPECT_EQ(Files(doc), (QStringList{QStringLiteral("a.RD||.RD|"), QStringLiteral("||.pdf|"),
+                                       QStringLiteral("招标工程.xml||.xml|招标标准接口数据")}));
     EXPECT_STREQ(doc.child("bus").child("files").attribute("count").value(), "3");
 }
 

@@ -422,6 +422,29 @@ TEST_F(ReportDatasets, ProjectSummaryInsertsCivilDivisionsAfterItsTotal) {
     EXPECT_EQ(V(1, "单位").toString(), S("项"));
 }
 
+// A summary taken from priced data holds its divisions below each section: they are listed once, as
+// the summary has them, and the bill's divisions are not added again.
+TEST_F(ReportDatasets, SummariesThatHoldTheirDivisionsListThemOnce) {
+    Add(L(TableId::GCHZ), {{"项目名称", S("建筑工程")}, {"引用号", S("YSST_JZBF_HJ")}, {"合计", 150.0}, {"Level", 1}});
+    Add(L(TableId::GCHZ), {{"项目名称", S("土方")}, {"序号", S("1.1")}, {"合计", 100.0}, {"Level", 2}});
+    Add(L(TableId::GCHZ), {{"项目名称", S("石方")}, {"序号", S("1.2")}, {"合计", 50.0}, {"Level", 2}});
+    Add(L(TableId::GCHZ), {{"项目名称", S("措施项目")}, {"引用号", S("YSST_LSBF_HJ")}, {"Level", 1}});
+    Add(L(TableId::GCHZ), {{"项目名称", S("其他项目")}, {"引用号", S("YSST_QTXM_HJ")}, {"Level", 1}});
+    Add(L(TableId::GCHZ), {{"项目名称", S("暂列金额")}, {"Level", 2}});
+    AddBoq(B(TableId::JZGC), {{"类别", S("2")}, {"项目名称", S("土方")}, {"建安合价", 100.0}});
+    AddBoq(B(TableId::JZGC), {{"类别", S("2")}, {"项目名称", S("石方")}, {"建安合价", 50.0}});
+    AddBoq(B(TableId::CSXM), {{"类别", S("2")}, {"项目名称", S("CS部")}});
+    Add(L(TableId::QTXM), {{"项目名称", S("暂列金额")}, {"Level", 2}});
+    Build("GCHZ");
+    EXPECT_EQ(Column("项目名称"),
+              (QStringList{S("建筑工程"), S("土方"), S("石方"), S("措施项目"), S("其他项目"), S("暂列金额")}));
+    EXPECT_EQ(Column("序号"), (QStringList{S(""), S("1.1"), S("1.2"), S(""), S(""), S("")}));
+    Build("GCZJFB");
+    // Sections without rows of their own still get the bill's divisions.
+    EXPECT_EQ(Column("项目名称"), (QStringList{S("建筑工程"), S("土方"), S("石方"), S("措施项目"), S("CS部"),
+                                                S("其他项目"), S("暂列金额")}));
+}
+
 TEST_F(ReportDatasets, TotalWithDivisionsInsertsEachModuleAndTheOtherItems) {
     for (const char* ref : {"YSST_JZBF_HJ", "YSST_JDBF_HJ", "YSST_JSBF_HJ", "YSST_LSBF_HJ", "YSST_QTXM_HJ"})
         Add(L(TableId::GCHZ), {{"项目名称", S(ref)}, {"引用号", S(ref)}});

@@ -412,7 +412,7 @@ TEST(ReportExpressions, FunctionsFormatsAndErrors) {
         const char* expected;
     } cases[] = {
         {"[RoundTo(7,0)]", plain, false, "7.00"},
-        {"[RoundTo(2.5,0)]|[RoundTo(1.5,0)]", plain, false, "2.00|2.00"},
+        {"[RoundTo(2.5,0)]|[RoundTo(1.5,0)]", plain, false, "3.00|2.00"},
         {"[RoundTo(3.14159,-3)]", plain, false, "3.142"},
         {"[RoundTo(<Dataset.\"合价\">,-2)]", plain, false, "1234567.89"},
         {"[RMB(0)]", plain, false, "零"},
@@ -420,7 +420,7 @@ TEST(ReportExpressions, FunctionsFormatsAndErrors) {
         {"[RMB(-12.34)]", plain, false, "负壹拾贰元叁角肆分"},
         {"[rmb(10000)]", plain, false, "壹万元整"},
         {"[RMB2('')]", plain, false, ""},
-        {"[RMB2(12.05)]", plain, false, "壹拾贰元伍分"},
+        {"[RMB2(12.05)]", plain, false, "壹拾贰元零伍分"},
         {"[Dataset.\"合价\"]", f2, false, "1234567.89"},
         {"[Dataset.\"合价\"]", n2, false, "1,234,567.89"},
         {"[Dataset.\"合价\"]", pic, false, "1,234,567.89"},

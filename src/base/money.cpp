@@ -136,16 +136,20 @@ QString capitals(const Decimal& d, bool closeWithZheng) {
     }
     if (!result.isEmpty())
         result += QStringLiteral("元");
-    result += capital(d.fracDigits[0]) + QStringLiteral("角") + capital(d.fracDigits[1]) + QStringLiteral("分");
+    const char jiao = d.fracDigits[0], fen = d.fracDigits[1];
+    if (jiao != '0')
+        result += capital(jiao) + QStringLiteral("角");
+    if (fen != '0') {
+        // A zero 角 between 元 and a 分 figure is read: "肆元零捌分".
+        if (jiao == '0' && !result.isEmpty())
+            result += QStringLiteral("零");
+        result += capital(fen) + QStringLiteral("分");
+    }
     if (d.negative)
         result.prepend(QStringLiteral("负"));
     // Decided on the rounded text itself, so that "整" never follows a 分 figure.
-    if (closeWithZheng && d.fracDigits[1] == '0')
+    if (closeWithZheng && fen == '0')
         result += QStringLiteral("整");
-    if (const auto i = result.indexOf(QStringLiteral("零分")); i >= 0)
-        result.remove(i, 2);
-    if (const auto i = result.indexOf(QStringLiteral("零角")); i >= 0)
-        result.remove(i, 2);
     return result;
 }
 
@@ -154,7 +158,7 @@ QString capitals(const Decimal& d, bool closeWithZheng) {
 QString FormatAmount(int digits, double x) {
     if (!std::isfinite(x))
         return {};
-    const Decimal d = roundAt(shortestDecimal(x), digits, true);
+    const Decimal d = roundAt(shortestDecimal(x), digits, false);
     QString s = toText(d);
     if (d.fracDigits.empty())
         s += QStringLiteral(".00");

@@ -3,6 +3,7 @@
 // they are, and publishing a variable for a row that may be missing.
 
 #include "calculator_manager.h"
+#include "null_number.h"
 #include "rv_database.h"
 
 #include <QByteArrayView>
@@ -18,6 +19,12 @@ QByteArrayView RawText(const TDataItem& row, const FieldDef& field);
 
 inline bool RawTextIs(const TDataItem& row, const FieldDef& field, std::string_view bytes) {
     return RawText(row, field) == QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+// A stored amount as the sums take it: an empty number (NullNumber) is no amount, so 0.
+inline double Amount(const TDataItem& row, const FieldDef& field) {
+    const double v = row.Number(field);
+    return IsNull(v) ? 0.0 : v;
 }
 
 // The list of a table, or null when there is no database or it does not hold the table.

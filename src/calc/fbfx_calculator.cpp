@@ -37,11 +37,11 @@ bool TFBFXCalculator::Calculate() {
         if (i == 0) {
             // The root row states the table's totals; it never counts as a section, whatever its kind.
             root = row;
-            amount = row->Number(f.amount);
-            plant = row->Number(f.plant);
+            amount = calc::Amount(*row, f.amount);
+            plant = calc::Amount(*row, f.plant);
         } else if (calc::RawTextIs(*row, f.kind, "2")) {
-            amountSum += row->Number(f.amount);
-            plantSum += row->Number(f.plant);
+            amountSum += calc::Amount(*row, f.amount);
+            plantSum += calc::Amount(*row, f.plant);
         }
     }
 

@@ -25,7 +25,7 @@ bool TGCHZ::Calculate() {
         // Every summary row publishes at once; a key found twice publishes twice.
         for (const Key& k : Keys)
             if (calc::RawTextIs(*row, f.refKey, k.refKey))
-                calc::Publish(Manager(), module, QLatin1String(k.name), row->Number(f.total), row);
+                calc::Publish(Manager(), module, QLatin1String(k.name), calc::Amount(*row, f.total), row);
     }
     return true;
 }

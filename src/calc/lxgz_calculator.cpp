@@ -29,19 +29,19 @@ bool TLXGZ::Calculate() {
         TDataItem* row = (*list)[i];
         if (calc::RawTextIs(*row, f.refKey, "YSST_LXGZ_HJ")) {
             totalRow = row;
-            total = row->Number(f.total);
+            total = calc::Amount(*row, f.total);
             continue;
         }
         for (Section& s : sections)
             if (calc::RawTextIs(*row, f.refKey, s.refKey)) {
                 s.header = row;
-                s.total = row->Number(f.total);
+                s.total = calc::Amount(*row, f.total);
                 s.level = row->Integer(f.level);
                 open = &s;
             }
         // Rows after the last header keep adding to its section until another header comes.
         if (open && !calc::RawTextIs(*row, f.refKey, open->refKey)) {
-            const double value = row->Number(f.total);
+            const double value = calc::Amount(*row, f.total);
             open->sum += value;
             if (open->level != -1 && static_cast<qint64>(row->Integer(f.level)) == qint64(open->level) + 1)
                 open->upperSum += value;

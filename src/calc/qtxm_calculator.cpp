@@ -19,8 +19,8 @@ FeeRow ReadFeeRow(TDataItem* row, const ICalculatorManger& manager) {
     const calc::OOUnitFields& f = calc::OOUnit();
     FeeRow fee;
     fee.row = row;
-    fee.total = row->Number(f.total);
-    fee.rate = row->Number(f.unitPrice);
+    fee.total = calc::Amount(*row, f.total);
+    fee.rate = calc::Amount(*row, f.unitPrice);
     if (TrimBlanks(row->Text(f.unit)) == QLatin1String("%"))
         fee.rate /= 100;
     TExpressionParser parser(manager);
@@ -69,11 +69,11 @@ bool TQTXM::Calculate() {
         TDataItem* row = (*list)[i];
         if (calc::RawTextIs(*row, f.refKey, "YSST_QTXM_HH")) {
             header = row;
-            total = row->Number(f.total);
+            total = calc::Amount(*row, f.total);
             headerLevel = row->Integer(f.level);
             continue;
         }
-        const double value = row->Number(f.total);
+        const double value = calc::Amount(*row, f.total);
         sum += value;
         // Rows before the header never count as its direct children.
         if (headerLevel != -1 && static_cast<qint64>(row->Integer(f.level)) == qint64(headerLevel) + 1)

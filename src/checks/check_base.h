@@ -3,6 +3,7 @@
 // role, calculator, the receiver of findings) and the helpers through which it records a finding.
 
 #include "check_result.h"
+#include "null_number.h"
 #include "rule_file.h"
 #include "rv_database.h"
 #include "sprj_data.h"
@@ -78,6 +79,11 @@ const FieldDef& CheckField(const TDataItem& row, const char* caption);
 // A field's value through that lookup: one accessor per field kind for every check.
 inline QString CheckText(const TDataItem& row, const char* caption) { return row.Text(CheckField(row, caption)); }
 inline double CheckNumber(const TDataItem& row, const char* caption) { return row.Number(CheckField(row, caption)); }
+// A number as the sums take it: an empty number is no amount, never a figure of a sum or an expected value.
+inline double CheckAmount(const TDataItem& row, const char* caption) {
+    const double v = CheckNumber(row, caption);
+    return IsNull(v) ? 0.0 : v;
+}
 inline void SetCheckNumber(TDataItem& row, const char* caption, double v) { row.SetNumber(CheckField(row, caption), v); }
 
 // Asks the processor for the memory line at `p`, which a walk will read soon; never faults.

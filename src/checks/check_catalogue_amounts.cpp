@@ -6,6 +6,7 @@
 
 #include "error.h"
 #include "gbk_codec.h"
+#include "null_number.h"
 
 #include <cmath>
 
@@ -35,7 +36,7 @@ int LeadingNumber(const QString& unit) {
 TFeeLine FeeLineOf(const TDataItem* line) {
     if (!line)
         return {};
-    return {TrimmedBytes(*line, CheckField(*line, "计算公式")), CheckNumber(*line, "费率") / 100};
+    return {TrimmedBytes(*line, CheckField(*line, "计算公式")), CheckAmount(*line, "费率") / 100};
 }
 
 bool TRowAmountCheck::Reads(const QString& kind) const {
@@ -45,13 +46,13 @@ bool TRowAmountCheck::Reads(const QString& kind) const {
 void TRowAmountCheck::Visit(const QString& module, TDataItem& row, const QString& kind) {
     if (norms_ ? !IsNormKind(kind) : !IsPricedItemKind(kind))
         return;
-    const long double e = static_cast<long double>(CheckNumber(row, "数量")) * CheckNumber(row, price_);
-    const double amount = CheckNumber(row, amount_);
+    const long double e = static_cast<long double>(CheckAmount(row, "数量")) * CheckAmount(row, price_);
+    const double amount = CheckAmount(row, amount_);
     if (!(std::fabs(e - amount) > AmountTolerance))
         return;
     const double computed = static_cast<double>(e);
     AddResult(module, &row, FloatText(amount), FloatText(computed));
-    SetCheckNumber(row, amount_, computed);
+    SetCheckAmount(row, amount_, computed);
 }
 
 void TLowestSectionCheck::Visit(const QString& module, TDataItem& row, const QString& kind) {
@@ -64,7 +65,7 @@ void TLowestSectionCheck::Visit(const QString& module, TDataItem& row, const QSt
     if (!section_)
         return;
     if (IsPricedItemKind(kind))
-        sum_ += CheckNumber(row, amount_);
+        sum_ += CheckAmount(row, amount_);
     if (nextIsSection)
         Close(module);
 }
@@ -77,11 +78,11 @@ void TSectionSumCheck::TableDone(const QString& module) {
 void TSectionSumCheck::Close(const QString& module) {
     TDataItem* section = section_;
     section_ = nullptr;
-    const double amount = CheckNumber(*section, amount_);
+    const double amount = CheckAmount(*section, amount_);
     if (!(std::fabs(amount - sum_) > AmountTolerance))
         return;
     AddResult(module, section, FloatText(amount), FloatText(sum_));
-    SetCheckNumber(*section, amount_, sum_);
+    SetCheckAmount(*section, amount_, sum_);
 }
 
 namespace {
@@ -108,7 +109,7 @@ void TUpperSectionCheck::Visit(const QString& module, TDataItem& row, const QStr
     if (!section_)
         return;
     if (KindIs(kind, u"部") || KindCode(row) == level_ + 1)
-        sum_ += CheckNumber(row, amount_);
+        sum_ += CheckAmount(row, amount_);
 }
 
 void TItemBuildUpCheck::Visit(const QString& module, TDataItem& row, const QString& kind) {
@@ -121,7 +122,7 @@ void TItemBuildUpCheck::Visit(const QString& module, TDataItem& row, const QStri
     if (!item_)
         return;
     if (IsNormKind(kind)) {
-        const long double term = static_cast<long double>(CheckNumber(row, amount_)) * CheckNumber(row, "系数") /
+        const long double term = static_cast<long double>(CheckAmount(row, amount_)) * CheckAmount(row, "系数") /
                                  LeadingNumber(CheckText(row, "单位")) * itemUnits_;
         sum_ = static_cast<double>(sum_ + term);
     }
@@ -129,11 +130,11 @@ void TItemBuildUpCheck::Visit(const QString& module, TDataItem& row, const QStri
         return;
     TDataItem* item = item_;
     item_ = nullptr;
-    const double price = CheckNumber(*item, price_);
+    const double price = CheckAmount(*item, price_);
     if (!(std::fabs(price - sum_) > AmountTolerance))
         return;
     AddResult(module, item, FloatText(price), FloatText(sum_));
-    SetCheckNumber(*item, price_, sum_);
+    SetCheckAmount(*item, price_, sum_);
 }
 
 void TItemBuildUpCheck::TableDone(const QString&) {
@@ -143,18 +144,18 @@ void TItemBuildUpCheck::TableDone(const QString&) {
 void TNormCostCheck::Visit(const QString& module, TDataItem& row, const QString& kind) {
     if (!KindIs(kind, u"定"))
         return;
-    const double price = CheckNumber(row, price_);
+    const double price = CheckAmount(row, price_);
     if (!(price > 0))
         return;
     double cost = 0;
     for (const char* part :
          {"人工费", "材料费", "机械费", "其他费", "措施费", "规费", "管理费", "利润", "人工补差", "材料补差", "税金"})
-        cost += CheckNumber(row, part);
-    cost -= CheckNumber(row, "单价优惠");
+        cost += CheckAmount(row, part);
+    cost -= CheckAmount(row, "单价优惠");
     if (!(std::fabs(price - cost) > AmountTolerance))
         return;
     AddResult(module, &row, FloatText(price), FloatText(cost));
-    SetCheckNumber(row, price_, cost);
+    SetCheckAmount(row, price_, cost);
 }
 
 bool TNormFeeCheck::Reads(const QString& kind) const {
@@ -189,11 +190,11 @@ void TNormFeeCheck::Visit(const QString& module, TDataItem& row, const QString& 
     // The first line named so, as the row lists its lines; a row that is no BOQ row has none.
     const TFeeLine line = FeeLineOf(Round().FeeLines(WalkedList()).Find(RowIndex(), feeGbk_, feeHash_));
     const double expected = DecimalNumber(line.base).value_or(0) * line.rate;
-    const double field = CheckNumber(row, field_);
+    const double field = CheckAmount(row, field_);
     if (!(std::fabs(field - expected) > AmountTolerance))
         return;
     AddResult(module, &row, FloatText(field), FloatText(expected));
-    SetCheckNumber(row, field_, expected);
+    SetCheckAmount(row, field_, expected);
 }
 
 } // namespace ruvo

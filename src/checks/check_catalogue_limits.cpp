@@ -3,6 +3,7 @@
 #include "calculator_manager.h"
 #include "check_text.h"
 #include "float_text.h"
+#include "null_number.h"
 
 #include <cmath>
 
@@ -93,11 +94,11 @@ void TPartTotalCheck::Check(TRVDataBase* database, const ProgressCallback& progr
         if (CheckText(row, "引用号") == QStringView(totalKey_))
             total = &row;
         else if (row.Integer(CheckField(row, "Level")) == 1)
-            sum += CheckNumber(row, "合计");
+            sum += CheckAmount(row, "合计");
     }
     if (!total)
         return;
-    const double t = CheckNumber(*total, "合计");
+    const double t = CheckAmount(*total, "合计");
     if (std::fabs(t - sum) > TotalTolerance)
         AddResult(QString::fromUtf16(module_), total, FloatText(t), FloatText(sum));
 }
@@ -123,7 +124,7 @@ void TJBXXTBZZJ::Check(TRVDataBase* database, const ProgressCallback& progress) 
         const TDataList* gchz = project->DataBase().List(TableId::GCHZ);
         for (int i = 0; gchz && i < gchz->Count(); ++i) {
             if (CheckText(*gchz->Items(i), "引用号") == key) {
-                sum += CheckNumber(*gchz->Items(i), "合计");
+                sum += CheckAmount(*gchz->Items(i), "合计");
                 break;
             }
         }

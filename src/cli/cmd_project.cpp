@@ -24,8 +24,8 @@ void ApplyBasicInfo(TProjectSession& s, const QStringList& items) {
         bool found = false;
         for (int i = 0; i < jbxx.Count(); ++i) {
             TDataItem* row = jbxx.Items(i);
-            if (row->Text(row->FieldNamed("引用号")) == key) {
-                row->SetText(row->FieldNamed("内容"), item.mid(eq + 1));
+            if (row->Text("引用号") == key) {
+                row->SetText("内容", item.mid(eq + 1));
                 found = true;
             }
         }

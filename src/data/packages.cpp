@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <algorithm>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -206,6 +208,7 @@ void UpdateBusConfForPackage(const TBusConfPackage& p) {
     // Without a PDF this time the entry names none, rather than one of an earlier file.
     const bool hasPdf = !p.pdfPath.isEmpty() && QFileInfo(p.pdfPath).isFile();
     DescribeFile(fileAt(1), hasPdf ? QFileInfo(p.pdfPath).fileName() : QString(), ".pdf", QString());
+    std::vector<pugi::xml_node> held{nthFile(0), nthFile(1)};
     if (p.isTender) {
         pugi::xml_node xml;
         for (pugi::xml_node f : files.children("file"))
@@ -216,6 +219,15 @@ void UpdateBusConfForPackage(const TBusConfPackage& p) {
         if (!xml)
             xml = files.append_child("file");
         DescribeFile(xml, p.projectName + QStringLiteral(".xml"), ".xml", QStringLiteral("招标标准接口数据"));
+        held.push_back(xml);
+    }
+    // BusConf.xml lives in the program folder and outlasts a run: entries of an earlier run (the
+    // tender's interface data in a bid, say) name files this package does not hold.
+    for (pugi::xml_node f = files.child("file"); f;) {
+        const pugi::xml_node next = f.next_sibling("file");
+        if (std::find(held.begin(), held.end(), f) == held.end())
+            files.remove_child(f);
+        f = next;
     }
     int count = 0;
     for (pugi::xml_node f = files.child("file"); f; f = f.next_sibling("file"))

@@ -77,8 +77,8 @@ int TDataProvider::GetProjInfo(TProjInfo& info) {
     const TDataList& jbxx = *db_.List(TableId::JBXX);
     for (int i = 0; i < jbxx.Count(); ++i) {
         const TDataItem& row = *jbxx.Items(i);
-        if (row.Text(row.FieldNamed("引用号")) == u"JBXX_GCSX_HTBH") {
-            info.ContractNo = row.Text(row.FieldNamed("内容"));
+        if (row.Text("引用号") == u"JBXX_GCSX_HTBH") {
+            info.ContractNo = row.Text("内容");
             break;
         }
     }
@@ -104,7 +104,7 @@ int TDataProvider::GetAttributes(TDataSet* ds) {
     };
     for (int i = 0; i < jbxx.Count(); ++i) {
         const TDataItem& row = *jbxx.Items(i);
-        add(i + 1, row.Text(row.FieldNamed("内容")), row.Text(row.FieldNamed("引用号")));
+        add(i + 1, row.Text("内容"), row.Text("引用号"));
     }
     // Both trailing rows carry the number after the last row.
     add(jbxx.Count() + 1, attrs_.Basis, QStringLiteral("Basis"));

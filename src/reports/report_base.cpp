@@ -40,9 +40,9 @@ void TReportBase::SetVariables() {
     TJBXXXmlDataList& jbxx = project_->JBXX();
     for (int i = 0; i < jbxx.Count(); ++i) {
         const TDataItem* row = jbxx[i];
-        const QString name = row->Text(row->FieldNamed("引用号")).trimmed();
+        const QString name = row->Text("引用号").trimmed();
         if (!name.isEmpty())
-            variables_.SetText(name, row->Text(row->FieldNamed("内容")));
+            variables_.SetText(name, row->Text("内容"));
     }
 }
 

@@ -1,5 +1,6 @@
 // The quota forms over all four modules: GCLQD, GCLQDEX and QDDE.
 
+#include "money.h"
 #include "report_boq.h"
 
 #include "report_columns.h"
@@ -97,12 +98,12 @@ private:
     double deviceNumber_ = 0;
 };
 
-// Rounds half to even at `decimals` after nudging the value away from zero by 1e-7, so that a stored
-// 0.12345 (a hair below) still rounds up.
+// Rounds half away from zero at `decimals` on the decimal value, as every amount is: a stored 0.12345
+// (a hair below) still rounds up.
 double RoundQuota(double v, int decimals) {
-    const double nudged = v >= 0 ? v + 0.0000001 : v - 0.0000001;
-    const double scale = std::pow(10.0, decimals);
-    return std::nearbyint(nudged * scale) / scale;
+    if (!std::isfinite(v))
+        return v;
+    return FormatAmount(-decimals, v).toDouble();
 }
 
 } // namespace

@@ -540,7 +540,7 @@ NumberFormat ParseFormat(const QString& f) {
 }
 
 QString Fixed(double d, int decimals) {
-    // Rounded as the amounts everywhere else in the program are: half to even on the decimal text.
+    // Rounded as the amounts everywhere else in the program are: half away from zero on the decimal text.
     QString s = FormatAmount(-decimals, d);
     const qsizetype dot = s.indexOf(u'.');
     const int have = dot < 0 ? 0 : int(s.size() - dot - 1);

@@ -70,7 +70,7 @@ QString ExpandMemoText(const QString& text, const TExpressionScope& scope, const
 QString FormatReportValue(const QVariant& value, const TDisplayFormat& format, bool hideZeros);
 
 // The script functions of the templates, on texts as the engine passes them.
-// RoundTo: FormatAmount(i, value), round half to even at 10^i, at least two decimals.
+// RoundTo: FormatAmount(i, value), round half away from zero at 10^i, at least two decimals.
 QString ReportRoundTo(const QString& value, const QString& digits);
 // RMB: capital figures with the closing "整" rule; RMB2: the same from the text, without it, and an
 // empty text gives an empty result.

@@ -32,6 +32,18 @@ bool AboveItems(const QString& kind) {
     return k == QStringLiteral("根") || k == QStringLiteral("部");
 }
 
+// Whether the summary row at `i` has rows of its own below it (the next row sits a level deeper): a
+// summary taken from priced data carries its divisions itself, and adding them again would list each
+// division twice and double the section on paper.
+bool HoldsItsChildren(const TDataList& summary, int i) {
+    if (i + 1 >= summary.Count())
+        return false;
+    const TDataItem& row = *summary.Items(i);
+    const TDataItem& next = *summary.Items(i + 1);
+    const FieldDef& level = row.FieldNamed("Level");
+    return next.Integer(level) > row.Integer(level);
+}
+
 } // namespace
 
 void TGCHZReport::BuildDataSet() {
@@ -45,7 +57,7 @@ void TGCHZReport::BuildDataSet() {
     for (int i = 0; i < list->Count(); ++i) {
         const TDataItem& row = *list->Items(i);
         map.Append(ds, row);
-        if (row.Text("引用号") != QLatin1String("YSST_JZBF_HJ"))
+        if (row.Text("引用号") != QLatin1String("YSST_JZBF_HJ") || HoldsItsChildren(*list, i))
             continue;
         int number = 0;
         for (int j = 0; j < RowCount(civil); ++j) {
@@ -130,6 +142,8 @@ void TGCZJFBReport::BuildDataSet() {
         const TDataItem& row = *list->Items(i);
         map.Append(ds, row);
         const QString ref = row.Text("引用号");
+        if (HoldsItsChildren(*list, i))
+            continue;
         for (const Section& s : sections) {
             if (ref != QLatin1String(s.ref))
                 continue;

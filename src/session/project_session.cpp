@@ -1,5 +1,6 @@
 #include "project_session.h"
 
+#include "bid_total.h"
 #include "folders.h"
 #include "ini_file.h"
 #include "rtf_document.h"
@@ -59,6 +60,7 @@ bool TProjectSession::OpenProjectWindow(const QString& baseName) {
     sprjs_ = LoadSingleProjects(project_->XmlFile().FileName(), this);
     MigrateBasicInfo(*project_, basicInfoRead, sprjs_);
     SwitchSingleProject(0);
+    UpdateBidTotal();
 
     if (baseName.isEmpty()) {
         // A new project: its name goes into the basic information wherever the project name is asked.
@@ -158,11 +160,19 @@ bool TProjectSession::ModifyAttributes(const TPrjAttrInput& in) {
     return true;
 }
 
+void TProjectSession::UpdateBidTotal() {
+    // The printed bid price is the summaries' total, whatever the row held before: a bid whose price
+    // differs from its summary is rejected.
+    if (project_ && !ctx_.isTender)
+        ApplyBidTotal(project_->JBXX(), BidTotal(sprjs_));
+}
+
 void TProjectSession::CommitEdits(bool saveToFiles, const ProgressCallback& progress) {
     if (!project_)
         return;
     if (takeEdits_)
         takeEdits_();
+    UpdateBidTotal();
     // The basic-information grid shows the project's rows; the current single project takes them.
     if (!sprjs_.empty())
         Current().DataBase().List(TableId::JBXX)->Assign(project_->JBXX());

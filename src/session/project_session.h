@@ -143,6 +143,10 @@ public:
     QString projectNature, projectCategory, taxRegion;
     bool hasFeeContext = false;
 
+    // Bidding role: the basic information's bid-total row, added when missing, takes the summaries'
+    // total. Every commit (and so every save, check, report and generation) runs it.
+    void UpdateBidTotal();
+
 private:
     bool RefuseWhenOpen();
     void StartFresh();

@@ -107,10 +107,11 @@ bool TProjectSession::ImportInterfaceFile(const QString& chosenFile) {
         }
         CopyOver(chosenFile, work + QStringLiteral("ZB.xml"));
     }
-    if (ctx_.switches.IsImportJBXX > 0) {
+    if (ctx_.switches.IsImportJBXX > 0)
         project_->JBXX().Assign(*Current().DataBase().List(TableId::JBXX));
-        RefreshGrids();
-    }
+    // The priced summary may have changed the bid price.
+    UpdateBidTotal();
+    RefreshGrids();
     return true;
 }
 
