@@ -503,7 +503,7 @@ TEST_F(ModuleTest, FullRunOverALoadedProject) {
         if (messages.empty() || messages.back() != m.toStdString())
             messages.push_back(m.toStdString());
     }));
-    EXPECT_EQ(global.Variables().size(), 16u + 1u + 10u + 10u);
+    EXPECT_EQ(global.Variables().size(), 24u + 1u + 10u + 10u);
     EXPECT_EQ(global.FindVariable(U("JZBF.JAHJ~"))->Value, U("19999.6"));
     EXPECT_EQ(global.FindVariable(U("JZBF.JAHJ"))->Row, copy.List(TableId::JZGC)->Items(0));
     EXPECT_EQ(global.FindVariable(U("QTXM.AQSGFSL"))->Value, U("20800"));

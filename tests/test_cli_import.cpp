@@ -312,7 +312,8 @@ void CopyTree(const QString& from, const QString& to) {
 TEST_F(CliImport, TenderListKeepsOtherItemsAndPassesTheTenderingChecks) {
     CopyTree(RUVO_TEST_DATA "/../../programfolder/Rule", home + "/Rule");
     const QString tender = File("tender.RD");
-    CliResult r = Cli({"new", "--role", "tender", "-o", tender, "--name", "青山水库", "--password", "pw"});
+    CliResult r = Cli(
+        {"new", "--role", "tender", "-o", tender, "--name", "青山水库", "--unit", "青山县水利局", "--password", "pw"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QString list = File("list.xml");
     WriteBytes(list, InterfaceFile("GUID=\"" + kGuid + "\" Mode=\"0\"", kTenderListBody));
