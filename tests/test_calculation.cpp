@@ -2,6 +2,7 @@
 
 #include "calc_modules.h"
 #include "calculator_manager.h"
+#include "float_text.h"
 #include "null_number.h"
 #include "support.h"
 
@@ -216,7 +217,9 @@ TEST_F(ModuleTest, CivilWorksRootAndFirstLevelSections) {
     const std::vector<Published> expected{{"JZBF.JAHJ", "1000.5", root},
                                           {"JZBF.SBHJ", "80", root},
                                           {"JZBF.JAHJ~", "990.25", root},
-                                          {"JZBF.SBHJ~", "80", root}};
+                                          {"JZBF.SBHJ~", "80", root},
+                                          {"JZBF.JAHJ~EX", "990.25", root},
+                                          {"JZBF.SBHJ~EX", "80", root}};
     EXPECT_EQ(PublishedBy(mgr), expected);
     for (const auto& v : mgr.Variables()) {
         EXPECT_EQ(v->Module, U("JZBF"));
@@ -236,7 +239,9 @@ TEST_F(ModuleTest, RootRowNeverCountsAsSectionAndEmptyNumbersCountAsZero) {
     EXPECT_EQ(PublishedBy(mgr), (std::vector<Published>{{"JZBF.JAHJ", "5", root},
                                                         {"JZBF.SBHJ", "1", root},
                                                         {"JZBF.JAHJ~", "3", root},
-                                                        {"JZBF.SBHJ~", "0", root}}));
+                                                        {"JZBF.SBHJ~", "0", root},
+                                                        {"JZBF.JAHJ~EX", "3", root},
+                                                        {"JZBF.SBHJ~EX", "0", root}}));
 }
 
 // Each BOQ module reads its own table and publishes in its own order.
@@ -251,12 +256,52 @@ TEST_F(ModuleTest, TheOtherBoqModulesReadTheirTables) {
     std::vector<Progress> progress;
     Run<TFBFXLSGC>(&progress); // CSXM is empty
     const std::vector<Published> expected{
-        {"JDBF.JAHJ", "10", jd},     {"JDBF.JAHJ~", "4", jd},     {"JDBF.SBHJ", "20", jd},     {"JDBF.SBHJ~", "8", jd},
-        {"JSBF.JAHJ", "30", js},     {"JSBF.JAHJ~", "5", js},     {"JSBF.SBHJ", "40", js},     {"JSBF.SBHJ~", "6", js},
-        {"LSBF.JAHJ", "0", nullptr}, {"LSBF.JAHJ~", "0", nullptr}, {"LSBF.SBHJ", "0", nullptr}, {"LSBF.SBHJ~", "0", nullptr},
+        {"JDBF.JAHJ", "10", jd},       {"JDBF.JAHJ~", "4", jd},       {"JDBF.SBHJ", "20", jd},
+        {"JDBF.SBHJ~", "8", jd},       {"JDBF.JAHJ~EX", "4", jd},     {"JDBF.SBHJ~EX", "8", jd},
+        {"JSBF.JAHJ", "30", js},       {"JSBF.JAHJ~", "5", js},       {"JSBF.SBHJ", "40", js},
+        {"JSBF.SBHJ~", "6", js},       {"JSBF.JAHJ~EX", "5", js},     {"JSBF.SBHJ~EX", "6", js},
+        {"LSBF.JAHJ", "0", nullptr},   {"LSBF.JAHJ~", "0", nullptr},  {"LSBF.SBHJ", "0", nullptr},
+        {"LSBF.SBHJ~", "0", nullptr},  {"LSBF.JAHJ~EX", "0", nullptr}, {"LSBF.SBHJ~EX", "0", nullptr},
     };
     EXPECT_EQ(PublishedBy(mgr), expected);
     EXPECT_TRUE(progress.empty());
+}
+
+// The root's direct children, whatever the outline: a flat list (items straight under the root), a
+// list with sections and items before them, and a list whose outermost sections are not of 类别 "2".
+TEST_F(ModuleTest, DirectChildrenOfTheRootInEveryOutline) {
+    struct Row {
+        const char* kind;
+        double amount;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Row> rows; // after the root
+        const char* sections;  // CODE.JAHJ~
+        const char* children;  // CODE.JAHJ~EX
+    };
+    const Case cases[] = {
+        {"flat", {{"9", 600}, {"8", 400}, {"10", 50}, {"11", 5}, {"7", 25}}, "0", "1025"},
+        {"sectioned", {{"2", 300}, {"3", 300}, {"8", 300}, {"10", 300}, {"2", 200}, {"7", 200}}, "500", "500"},
+        {"items before sections", {{"8", 100}, {"9", 10}, {"2", 300}, {"8", 300}, {"2", 200}}, "500", "610"},
+        {"outermost level 3", {{"3", 50}, {"4", 50}, {"8", 50}, {"3", 70}, {"8", 70}}, "0", "120"},
+        {"kinds that are no code", {{"8 ", 5}, {"部", 6}, {"12", 7}, {"", 8}, {"1", 9}, {"8", 1}}, "0", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.List(TableId::CSXM)->Clear();
+        mgr.Variables().clear();
+        TDataItem* root = Boq(TableId::CSXM, "1", "措施项目", 1, 0);
+        for (const Row& r : c.rows)
+            Boq(TableId::CSXM, r.kind, "行", r.amount, r.amount * 2);
+        Run<TFBFXLSGC>();
+        ASSERT_TRUE(mgr.FindVariable(U("LSBF.JAHJ~EX")));
+        EXPECT_EQ(mgr.FindVariable(U("LSBF.JAHJ~"))->Value, U(c.sections));
+        EXPECT_EQ(mgr.FindVariable(U("LSBF.JAHJ~EX"))->Value, U(c.children));
+        EXPECT_EQ(mgr.FindVariable(U("LSBF.SBHJ~EX"))->Value,
+                  FloatText(2 * QString::fromUtf8(c.children).toDouble()));
+        EXPECT_EQ(mgr.FindVariable(U("LSBF.JAHJ~EX"))->Row, root);
+    }
 }
 
 TEST_F(ModuleTest, WithoutADatabaseBoqModulesPublishZerosAndTheSummaryNothing) {
@@ -269,7 +314,9 @@ TEST_F(ModuleTest, WithoutADatabaseBoqModulesPublishZerosAndTheSummaryNothing) {
     EXPECT_EQ(PublishedBy(mgr), (std::vector<Published>{{"JZBF.JAHJ", "0", nullptr},
                                                         {"JZBF.SBHJ", "0", nullptr},
                                                         {"JZBF.JAHJ~", "0", nullptr},
-                                                        {"JZBF.SBHJ~", "0", nullptr}}));
+                                                        {"JZBF.SBHJ~", "0", nullptr},
+                                                        {"JZBF.JAHJ~EX", "0", nullptr},
+                                                        {"JZBF.SBHJ~EX", "0", nullptr}}));
 }
 
 TEST_F(ModuleTest, ProjectSummaryPublishesEverySummaryRowFound) {
@@ -456,7 +503,7 @@ TEST_F(ModuleTest, FullRunOverALoadedProject) {
         if (messages.empty() || messages.back() != m.toStdString())
             messages.push_back(m.toStdString());
     }));
-    EXPECT_EQ(global.Variables().size(), 16u + 1u + 10u + 10u);
+    EXPECT_EQ(global.Variables().size(), 24u + 1u + 10u + 10u);
     EXPECT_EQ(global.FindVariable(U("JZBF.JAHJ~"))->Value, U("19999.6"));
     EXPECT_EQ(global.FindVariable(U("JZBF.JAHJ"))->Row, copy.List(TableId::JZGC)->Items(0));
     EXPECT_EQ(global.FindVariable(U("QTXM.AQSGFSL"))->Value, U("20800"));

@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -252,3 +253,104 @@ TEST_F(CliImport, RefusedCommands) {
     EXPECT_TRUE(r.err.contains("libRUVO.so")) << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(File("o.RD")));
 }
+
+namespace {
+
+// A tender list as budget software writes it: a civil-works division whose only amount is a
+// provisional sum, a flat measures list, other items with the reserve, provisional sums in a group and
+// two rated lines, and a summary whose amounts the tender states.
+const QString kTenderListBody =
+    "<BasicInforTable/>"
+    "<ConstructionTable><ConstrucTable><ConstrucTitle Name=\"建筑工程\" Variable=\"JZBF\">"
+    "<ConstrucTitle OrdCode=\"1\" Name=\"混凝土工程\" Variable=\"T1\" Total=\"353000\">"
+    "<ConstructList Type=\"8\" OrdCode=\"1.1\" Code=\"500109001001\" Name=\"混凝土\" Unit=\"m3\" "
+    "Quantity=\"10\" Variable=\"Q1\" Rate=\"300\" Total=\"3000\"/>"
+    "<ConstructList Type=\"7\" OrdCode=\"1.2\" Name=\"暂列金额\" Unit=\"项\" Quantity=\"1\" Rate=\"350000\" "
+    "Total=\"350000\" Variable=\"Q2\"/>"
+    "</ConstrucTitle></ConstrucTitle></ConstrucTable></ConstructionTable>"
+    "<MeasureProjectTable><MeasureProjectTitle Name=\"措施项目\" Variable=\"LSBF\" Total=\"472500\">"
+    "<MeasureProjectList Type=\"9\" OrdCode=\"1\" Code=\"500301001001\" Name=\"施工导流\" Unit=\"项\" "
+    "Quantity=\"1\" Variable=\"M1\" Rate=\"472500\" Total=\"472500\"/>"
+    "</MeasureProjectTitle></MeasureProjectTable>"
+    "<OtherProjectTable>"
+    "<OtherProjectsItem OrdCode=\"\" Name=\"其他项目\" Variable=\"YSST_QTXM_HH\" Level=\"0\" Total=\"0\"/>"
+    "<OtherProjectsItem OrdCode=\"1\" Name=\"暂列金额\" Variable=\"YSST_QTXM_YLJ\" Level=\"1\" Unit=\"项\" "
+    "Quantity=\"1\" Price=\"500000\" Total=\"500000\"/>"
+    "<OtherProjectsItem OrdCode=\"2\" Name=\"暂估价\" Level=\"1\" Total=\"0\"/>"
+    "<OtherProjectsItem OrdCode=\"2.1\" Name=\"材料暂估价\" Level=\"2\" Total=\"180000\"/>"
+    "<OtherProjectsItem OrdCode=\"2.2\" Name=\"专业工程暂估价\" Level=\"2\" Total=\"400000\"/>"
+    "<OtherProjectsItem OrdCode=\"3\" Name=\"安全生产措施费\" Variable=\"YSST_QTXM_AQSGF\" Level=\"1\" "
+    "Unit=\"%\" Quantity=\"JZBF.HJ\" Price=\"2\" Total=\"0\"/>"
+    "<OtherProjectsItem OrdCode=\"4\" Name=\"保险费\" Variable=\"YSST_QTXM_BXF\" Level=\"1\" Unit=\"%\" "
+    "Quantity=\"JZBF.HJ\" Price=\"0.45\" Total=\"0\"/>"
+    "</OtherProjectTable>"
+    "<CostTable>"
+    "<CostItem Name=\"工程总价\" Variable=\"YSST_GCHZ_HJ\" Level=\"0\" Total=\"1905500\"/>"
+    "<CostItem OrdCode=\"1\" Name=\"建筑工程\" Variable=\"YSST_JZBF_HJ\" Level=\"1\" Total=\"353000\"/>"
+    "<CostItem OrdCode=\"2\" Name=\"机电设备及安装工程\" Variable=\"YSST_JDBF_HJ\" Level=\"1\" Total=\"0\"/>"
+    "<CostItem OrdCode=\"3\" Name=\"金属结构设备及安装工程\" Variable=\"YSST_JSBF_HJ\" Level=\"1\" "
+    "Total=\"0\"/>"
+    "<CostItem OrdCode=\"4\" Name=\"措施项目\" Variable=\"YSST_LSBF_HJ\" Level=\"1\" Total=\"472500\"/>"
+    "<CostItem OrdCode=\"5\" Name=\"其他项目\" Variable=\"YSST_QTXM_HJ\" Level=\"1\" Total=\"1080000\"/>"
+    "</CostTable>"
+    "<ResourceTable/>";
+
+void CopyTree(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (f.isDir())
+            CopyTree(f.filePath(), to + "/" + f.fileName());
+        else
+            QFile::copy(f.filePath(), to + "/" + f.fileName());
+    }
+}
+
+} // namespace
+
+// A tender list taken into a tender project keeps every other item, and the project agrees with
+// itself: the shipped tendering rules find nothing to fix.
+TEST_F(CliImport, TenderListKeepsOtherItemsAndPassesTheTenderingChecks) {
+    CopyTree(RUVO_TEST_DATA "/../../programfolder/Rule", home + "/Rule");
+    const QString tender = File("tender.RD");
+    CliResult r = Cli(
+        {"new", "--role", "tender", "-o", tender, "--name", "青山水库", "--unit", "青山县水利局", "--password", "pw"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString list = File("list.xml");
+    WriteBytes(list, InterfaceFile("GUID=\"" + kGuid + "\" Mode=\"0\"", kTenderListBody));
+    const QString imported = File("imported.RD");
+    r = Cli({"import", tender, list, "-o", imported, "--role", "tender", "--password", "pw"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+
+    QMap<QString, QJsonObject> others;
+    for (const QJsonValue& v : Rows(imported, "QTXM"))
+        others[v.toObject().value("项目名称").toString()] = v.toObject();
+    ASSERT_EQ(others.size(), 7);
+    EXPECT_EQ(others["材料暂估价"].value("合计").toDouble(), 180000);
+    EXPECT_EQ(others["专业工程暂估价"].value("合计").toDouble(), 400000);
+    EXPECT_EQ(others["暂估价"].value("合计").toDouble(), 580000);
+    EXPECT_EQ(others["其他项目"].value("合计").toDouble(), 1080000);
+    EXPECT_EQ(others["安全生产措施费"].value("单价").toDouble(), 2);
+    EXPECT_EQ(others["安全生产措施费"].value("单位").toString(), "%");
+    EXPECT_EQ(others["安全生产措施费"].value("数量").toString(), "JZBF.HJ");
+    EXPECT_EQ(others["保险费"].value("单价").toDouble(), 0.45);
+
+    const QJsonArray civil = Rows(imported, "JZGC");
+    EXPECT_EQ(ByVariable(civil, "JZBF").value("建安合价").toDouble(), 350000);
+    EXPECT_EQ(ByVariable(civil, "T1").value("建安合价").toDouble(), 350000);
+    EXPECT_EQ(ByVariable(Rows(imported, "CSXM"), "LSBF").value("建安合价").toDouble(), 0);
+    QMap<QString, double> summary;
+    for (const QJsonValue& v : Rows(imported, "GCHZ"))
+        summary[v.toObject().value("项目名称").toString()] = v.toObject().value("合计").toDouble();
+    EXPECT_EQ(summary["建筑工程"], 350000);
+    EXPECT_EQ(summary["措施项目"], 0);
+    EXPECT_EQ(summary["其他项目"], 1080000);
+    EXPECT_EQ(summary["工程总价"], 1430000);
+
+    r = Cli({"check", imported, "--role", "tender", "--password", "pw", "--kind", "computational", "--json",
+             "--fail-on", "must-fix"});
+    EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+    for (const QJsonValue& part : QJsonDocument::fromJson(r.out).array())
+        for (const QJsonValue& table : part.toObject().value("tables").toObject())
+            EXPECT_TRUE(table.toArray().isEmpty()) << r.out.toStdString();
+}
+

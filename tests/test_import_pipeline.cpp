@@ -15,6 +15,7 @@
 #include <QVariantMap>
 #include <gtest/gtest.h>
 #include <map>
+#include <string>
 #include <stdexcept>
 
 using namespace ruvo;
@@ -459,13 +460,136 @@ TEST_F(Pipeline, LevelTablesInsertAfterTheLastRowPlaced) {
     ASSERT_EQ(L(TableId::GCHZ).Count(), 1);
     EXPECT_EQ(Num(*L(TableId::GCHZ).Items(0), "合计"), 42);
 
-    // The tendering role rebuilds the list; only the reserve carries its prices.
+    // The tendering role rebuilds the list; every item keeps what the tender states, and a row with
+    // rows below it (here "known", Level 0, over "bidder", Level 1) carries their sum.
     Run(true);
     ASSERT_EQ(qtxm.Count(), 4);
-    EXPECT_EQ(Num(*qtxm.Items(0), "合计"), 0);
-    EXPECT_EQ(Txt(*qtxm.Items(0), "数量"), QString());
+    EXPECT_EQ(Num(*qtxm.Items(0), "合计"), 3);
+    EXPECT_EQ(Txt(*qtxm.Items(0), "数量"), QStringLiteral("2"));
+    EXPECT_EQ(Num(*qtxm.Items(2), "合计"), 1);
     EXPECT_EQ(Num(*qtxm.Items(3), "合计"), 9);
     EXPECT_EQ(qtxm.Items(3)->FlagLock(), 9);
+}
+
+// A tender's other items: the reserve, provisional sums in a group and two rated lines. The tender
+// keeps every amount, base and rate, and the parent rows carry the sums of their rows; the project
+// summary agrees with the tables whatever the file said.
+TEST_F(Pipeline, TenderOtherItemsKeepProvisionalSumsRatesAndAgreeWithTheSummary) {
+    const auto item = [&](const char* name, const char* variable, int level, double total, const char* unit = "",
+                          const char* quantity = "", double price = 0) {
+        ext->Add("QTXM", {{"Name", name},
+                          {"Variable", variable},
+                          {"iLevel", level},
+                          {"Total", total},
+                          {"Unit", unit},
+                          {"Quantity", quantity},
+                          {"Price", price}});
+    };
+    item("其他项目", "YSST_QTXM_HH", 0, 0);
+    item("暂列金额", "YSST_QTXM_YLJ", 1, 500000, "项", "1", 500000);
+    item("暂估价", "", 1, 0);
+    item("材料暂估价", "", 2, 180000);
+    item("专业工程暂估价", "", 2, 400000);
+    item("安全生产措施费", "YSST_QTXM_AQSGF", 1, 0, "%", "JZBF.HJ", 2);
+    item("保险费", "YSST_QTXM_BXF", 1, 0, "%", "JZBF.HJ+JDBF.HJ", 0.45);
+    ext->Add("JZBF", Boq("1", "建筑工程"));
+    ext->Add("JZBF", Boq("2", "混凝土工程"));
+    ext->Add("JZBF", Boq("8", "混凝土", {{"Quantity", 10}, {"Rate", 300}, {"Total", 3000}}));
+    ext->Add("JZBF", Boq("7", "暂列", {{"Quantity", 1}, {"Rate", 350000}, {"Total", 350000}}));
+    const auto cost = [&](const char* name, const char* variable, int level, double total) {
+        ext->Add("GCHZ", {{"Name", name}, {"Variable", variable}, {"iLevel", level}, {"Total", total}});
+    };
+    cost("工程总价", "YSST_GCHZ_HJ", 0, 99);
+    cost("建筑工程", "YSST_JZBF_HJ", 1, 353000);
+    cost("机电设备及安装工程", "YSST_JDBF_HJ", 1, 0);
+    cost("措施项目", "YSST_LSBF_HJ", 1, 0);
+    cost("其他项目", "YSST_QTXM_HJ", 1, 500000);
+    cost("独立费用", "", 1, 7);
+
+    Run(true);
+    TDataList& qtxm = L(TableId::QTXM);
+    ASSERT_EQ(qtxm.Count(), 7);
+    const double expected[] = {1080000, 500000, 580000, 180000, 400000, 0, 0};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(Num(*qtxm.Items(i), "合计"), expected[i]) << Txt(*qtxm.Items(i), "项目名称").toStdString();
+    EXPECT_EQ(Num(*qtxm.Items(5), "单价"), 2);
+    EXPECT_EQ(Txt(*qtxm.Items(5), "单位"), QStringLiteral("%"));
+    EXPECT_EQ(Txt(*qtxm.Items(5), "数量"), QStringLiteral("JZBF.HJ"));
+    EXPECT_EQ(Num(*qtxm.Items(6), "单价"), 0.45);
+    EXPECT_EQ(Txt(*qtxm.Items(6), "数量"), QStringLiteral("JZBF.HJ+JDBF.HJ"));
+
+    // The bill item's price is the bidder's; the root and the division carry the provisional sum.
+    TDataList& jzgc = L(TableId::JZGC);
+    ASSERT_EQ(jzgc.Count(), 4);
+    EXPECT_EQ(Num(*jzgc.Items(0), "建安合价"), 350000);
+    EXPECT_EQ(Num(*jzgc.Items(1), "建安合价"), 350000);
+    EXPECT_EQ(Num(*jzgc.Items(2), "建安合价"), 0);
+
+    TDataList& gchz = L(TableId::GCHZ);
+    ASSERT_EQ(gchz.Count(), 6);
+    const double summary[] = {350000 + 1080000 + 7, 350000, 0, 0, 1080000, 7};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(Num(*gchz.Items(i), "合计"), summary[i]) << Txt(*gchz.Items(i), "项目名称").toStdString();
+}
+
+// Sections and roots of every outline carry the sums of the amounts that the tender import kept:
+// provisional sums always, bill items and fee lines with their prices only when those are imported.
+TEST_F(Pipeline, TenderBoqSectionsAndRootsCarryTheSumsOfTheirRows) {
+    ext->Add("JZBF", Boq("1", "建筑工程"));
+    ext->Add("JZBF", Boq("2", "土方工程", {{"Total", 5}}));
+    ext->Add("JZBF", Boq("3", "开挖", {{"Total", 5}}));
+    ext->Add("JZBF", Boq("8", "一般土方", {{"Total", 100}, {"EquipmentTotal", 1}}));
+    ext->Add("JZBF", Boq("10", "定额", {{"Total", 1000}}));
+    ext->Add("JZBF", Boq("3", "回填", {{"Total", 5}}));
+    ext->Add("JZBF", Boq("7", "暂列", {{"Total", 20}, {"EquipmentTotal", 2}}));
+    ext->Add("JZBF", Boq("2", "混凝土工程"));
+    ext->Add("JZBF", Boq("9", "清单费用", {{"Total", 40}}));
+    ext->Add("CSXM", Boq("1", "措施项目"));
+    ext->Add("CSXM", Boq("9", "施工导流", {{"Total", 600}}));
+    ext->Add("CSXM", Boq("7", "暂列", {{"Total", 400}}));
+    struct Case {
+        bool itemPrices;
+        std::vector<double> civil, civilPlant, measures;
+    };
+    const Case cases[] = {
+        {false, {20, 20, 0, 0, 0, 20, 20, 0, 0}, {2, 2, 0, 0, 0, 2, 2, 0, 0}, {400, 0, 400}},
+        {true, {160, 120, 100, 100, 0, 20, 20, 40, 40}, {3, 3, 1, 1, 0, 2, 2, 0, 0}, {1000, 600, 400}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.itemPrices);
+        ctx.IsImportQDUnitPrice = c.itemPrices;
+        Run(true);
+        TDataList& jzgc = L(TableId::JZGC);
+        ASSERT_EQ(jzgc.Count(), 9);
+        for (int i = 0; i < 9; ++i) {
+            SCOPED_TRACE(Txt(*jzgc.Items(i), "项目名称").toStdString());
+            // Norm lines are not summed; mode "1" takes them with their amount zeroed.
+            EXPECT_EQ(Num(*jzgc.Items(i), "建安合价"), c.civil[static_cast<std::size_t>(i)]);
+            EXPECT_EQ(Num(*jzgc.Items(i), "设备费合价"), c.civilPlant[static_cast<std::size_t>(i)]);
+        }
+        TDataList& csxm = L(TableId::CSXM);
+        ASSERT_EQ(csxm.Count(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(Num(*csxm.Items(i), "建安合价"), c.measures[static_cast<std::size_t>(i)]);
+    }
+}
+
+// The fee-rate settings are replaced only by a file that offers fee-rate rows: a file without any
+// leaves the rows the user typed, in both roles and whatever the switch says.
+TEST_F(Pipeline, FileWithoutFeeRatesLeavesTheFeeRateSettings) {
+    for (const bool tender : {true, false})
+        for (const bool flszZy : {true, false}) {
+            SCOPED_TRACE(std::to_string(tender) + " " + std::to_string(flszZy));
+            TDataList& flsz = L(TableId::FLSZ);
+            flsz.Clear();
+            for (int i = 0; i < 9; ++i)
+                AddRow(flsz, {{"费率名称", QStringLiteral("费率%1").arg(i)}, {"税金", 9}}, 3);
+            ctx.FLSZ_ZY = flszZy;
+            Run(tender);
+            ASSERT_EQ(flsz.Count(), 9);
+            EXPECT_EQ(Txt(*flsz.Items(8), "费率名称"), QStringLiteral("费率8"));
+            EXPECT_EQ(Num(*flsz.Items(8), "税金"), 9);
+        }
 }
 
 TEST_F(Pipeline, MaterialsByRole) {

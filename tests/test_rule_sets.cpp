@@ -22,6 +22,8 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace ruvo;
 using ruvo::test::ReadBytes;
 using ruvo::test::ScratchDir;
@@ -229,6 +231,12 @@ struct Faults {
     bool taxSetting = false; // the fee-rate settings' tax differs from the norm's tax line
 };
 
+// Common outlines of a sound project.
+struct Shape {
+    bool measureSections = true; // the measures item stands in a section, or straight under the root
+    bool otherItems = true;      // other items with a safety fee and a provisional sum, or none at all
+};
+
 // A priced single project with a civil-works item built up from one norm, a measures fee item, the
 // summary, other items with a safety fee, sporadic work, the fee-rate settings with the fee page's
 // selections, and the bid total in the basic information: clean under every shipped rule set.
@@ -260,7 +268,7 @@ protected:
     }
 
     // Makes the package `name` with the sample project and the faults asked for.
-    QString MakePackage(const QString& name, const Faults& faults) {
+    QString MakePackage(const QString& name, const Faults& faults, const Shape& shape = {}) {
         const QString package = dir.file(name + QStringLiteral(".RD"));
         EXPECT_EQ(Cli({QStringLiteral("new"), QStringLiteral("--role"), QStringLiteral("tender"), QStringLiteral("-o"),
                        package, QStringLiteral("--name"), QStringLiteral("青山水库"), QStringLiteral("--unit"),
@@ -274,7 +282,7 @@ protected:
             if (f != u"ATemp.dat")
                 dat = QDir(work).filePath(f);
         EXPECT_FALSE(dat.isEmpty());
-        const double total = FillTables(dat, faults);
+        const double total = FillTables(dat, faults, shape);
         {
             TRVXmlDataBase project(work + QStringLiteral("/ATemp.xml"));
             project.LoadXml();
@@ -299,7 +307,7 @@ protected:
     }
 
     // Fills the single project's table file; returns the bid total.
-    static double FillTables(const QString& dat, const Faults& faults) {
+    static double FillTables(const QString& dat, const Faults& faults, const Shape& shape) {
         TRVDataBase db(dat);
         db.LoadAll();
         const auto boq = [&](TableId table, const char* kind, const char* code, const char* name, const char* unit,
@@ -350,10 +358,12 @@ protected:
             SetText(line, "计算公式", QString::fromUtf8(p.base));
             SetNumber(line, "费率", p.rate);
         }
-        // Measures: one fee item.
+        // Measures: two fee items, in a section or straight under the root.
         boq(TableId::CSXM, "1", "", "措施项目", "", 0, 0, 1000);
-        boq(TableId::CSXM, "2", "", "施工导流工程", "", 0, 0, 1000);
-        boq(TableId::CSXM, "9", "500301001001", "施工导流", "项", 1, 1000, 1000);
+        if (shape.measureSections)
+            boq(TableId::CSXM, "2", "", "施工导流工程", "", 0, 0, 1000);
+        boq(TableId::CSXM, "9", "500301001001", "施工导流", "项", 1, 600, 600);
+        boq(TableId::CSXM, "9", "500301002001", "施工交通", "项", 1, 400, 400);
 
         TDataItem& rates = Append(*db.List(TableId::FLSZ));
         SetText(rates, "费率名称", QStringLiteral("建筑工程"));
@@ -372,13 +382,15 @@ protected:
             return &row;
         };
         // Other items: the safety fee is 2 % of the civil works; a provisional sum.
-        const double safety = 17900 * 0.02, others = safety + 2000;
-        summary(TableId::QTXM, "其他项目", "YSST_QTXM_HH", 0, others);
-        TDataItem* fee = summary(TableId::QTXM, "安全生产措施费", "YSST_QTXM_AQSGF", 1, safety);
-        SetText(*fee, "数量", QStringLiteral("JZBF.HJ"));
-        SetText(*fee, "单位", QStringLiteral("%"));
-        SetNumber(*fee, "单价", 2);
-        summary(TableId::QTXM, "暂列金额", "", 1, 2000);
+        const double safety = 17900 * 0.02, others = shape.otherItems ? safety + 2000 : 0;
+        if (shape.otherItems) {
+            summary(TableId::QTXM, "其他项目", "YSST_QTXM_HH", 0, others);
+            TDataItem* fee = summary(TableId::QTXM, "安全生产措施费", "YSST_QTXM_AQSGF", 1, safety);
+            SetText(*fee, "数量", QStringLiteral("JZBF.HJ"));
+            SetText(*fee, "单位", QStringLiteral("%"));
+            SetNumber(*fee, "单价", 2);
+            summary(TableId::QTXM, "暂列金额", "", 1, 2000);
+        }
         // Sporadic work: labour only.
         summary(TableId::LXXM, "零星工作项目", "YSST_LXGZ_HJ", 0, 500);
         summary(TableId::LXXM, "人工", "YSST_LXGZ_RG", 1, 500);
@@ -434,6 +446,64 @@ TEST_F(SampleProject, PricedProjectIsCleanInBothKindsAndRoles) {
             const QStringList found = Check(package, role, kind, 0);
             EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
         }
+}
+
+// A sound project passes every shipped set whatever its outline: measures without sections (the
+// common case) and a project without other items must not be held up by a rule that sums rows
+// that only some outlines have.
+TEST_F(SampleProject, SoundProjectsOfEveryCommonShapeAreClean) {
+    struct Case {
+        const char* name;
+        Shape shape;
+    };
+    const Case cases[] = {
+        {"flat-measures", {false, true}},
+        {"no-other-items", {true, false}},
+        {"flat-measures-no-other-items", {false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString package = MakePackage(QString::fromUtf8(c.name), {}, c.shape);
+        for (const char* role : {"tender", "bid"})
+            for (const char* kind : {"computational", "normative"}) {
+                SCOPED_TRACE(std::string(role) + " " + kind);
+                const QStringList found = Check(package, role, kind, 0);
+                EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+            }
+    }
+}
+
+// The expression rules still see a root that disagrees with its rows, in both outlines.
+TEST_F(SampleProject, MeasuresTotalOffItsRowsIsFoundInEveryOutline) {
+    for (const bool sections : {true, false}) {
+        SCOPED_TRACE(sections ? "sectioned" : "flat");
+        const QString name = sections ? QStringLiteral("off-sectioned") : QStringLiteral("off-flat");
+        Shape shape;
+        shape.measureSections = sections;
+        const QString package = MakePackage(name, {}, shape);
+        // Raise the measures root above its rows in the packed project.
+        const QString work = dir.file(name + QStringLiteral("-edit"));
+        ASSERT_EQ(Cli({QStringLiteral("unpack"), package, QStringLiteral("-o"), work}).code, 0);
+        for (const QString& f : QDir(work).entryList({QStringLiteral("*.dat")}, QDir::Files)) {
+            if (f == u"ATemp.dat")
+                continue;
+            TRVDataBase db(QDir(work).filePath(f));
+            db.LoadAll();
+            SetNumber(*db.List(TableId::CSXM)->Items(0), "建安合价", 1100);
+            db.SaveAll();
+        }
+        ASSERT_EQ(Cli({QStringLiteral("pack"), work, QStringLiteral("-o"), package, QStringLiteral("--kind"),
+                       QStringLiteral("rd"), QStringLiteral("--role"), QStringLiteral("tender")})
+                      .code,
+                  0);
+        for (const char* role : {"tender", "bid"}) {
+            SCOPED_TRACE(role);
+            const QStringList found = Check(package, role, "computational", 3);
+            const auto isRootFinding = [](const QString& f) { return f.endsWith(u"/LSBF/Expression7 1100→1000"); };
+            EXPECT_EQ(std::count_if(found.begin(), found.end(), isRootFinding), 2) // both parts
+                << found.join(u'\n').toStdString();
+        }
+    }
 }
 
 TEST_F(SampleProject, PlantedFaultsAreFound) {

@@ -14,8 +14,10 @@ class ICalculatorManger;
 //   JZBF TFBFXJZGC, JDBF TFBFXJDGC, JSBF TFBFXJSGC, LSBF TFBFXLSGC, GCHZ TGCHZ, QTXM TQTXM, LXGZ TLXGZ
 void RegisterCalculationModules(ICalculatorManger& manager);
 
-// A BOQ table (JZGC, JDGC, JSGC, CSXM): the root row's amounts and the sums of the first-level
-// sections (类别 "2"): CODE.JAHJ, CODE.SBHJ, CODE.JAHJ~, CODE.SBHJ~, all on the first row.
+// A BOQ table (JZGC, JDGC, JSGC, CSXM): the root row's amounts, the sums of the first-level
+// sections (类别 "2") and the sums of the root's direct children (outermost sections and the rows
+// standing under the root itself): CODE.JAHJ, CODE.SBHJ, CODE.JAHJ~, CODE.SBHJ~, CODE.JAHJ~EX,
+// CODE.SBHJ~EX, all on the first row.
 class TFBFXCalculator : public TCalculator {
 public:
     bool Calculate() override;

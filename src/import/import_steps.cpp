@@ -3,7 +3,11 @@
 #include "error.h"
 #include "interfaces/column_pairs.h"
 #include "import_match.h"
+#include "null_number.h"
 #include "staging_row.h"
+
+#include <utility>
+#include <vector>
 
 namespace ruvo {
 namespace {
@@ -177,13 +181,13 @@ void TGCHZPerpare::Reset(TDataList& table) {
 void TZYCLPerpare::Reset(TDataList& table) {
     for (int i = 0; i < table.Count(); ++i)
         for (const char* c : {"数量", "单价", "限价"})
-            table.Items(i)->SetNumber(c, 0);
+            table.Items(i)->c.SetNumber(0);
 }
 
 void TJGCLPerpare::Reset(TDataList& table) {
     for (int i = 0; i < table.Count(); ++i)
         for (const char* c : {"数量", "预算价"})
-            table.Items(i)->SetNumber(c, 0);
+            table.Items(i)->c.SetNumber(0);
 }
 
 void TRGYSPerpare::Reset(TDataList& table) {
@@ -327,8 +331,6 @@ void TLevelAssgin::AssignRows(TDataList& table, I_Exterior& ext) {
                     row.SetText("单位", s.Text("Unit"));
                     row.SetText("备注", s.Text("Remark"));
                     row.SetInteger("Level", s.Integer("iLevel"));
-                    if (!reserve)
-                        break;
                 }
                 row.SetText("数量", s.Text("Quantity"));
                 row.SetNumber("单价", s.Number("Price"));
@@ -367,7 +369,9 @@ void TLevelAssgin::AssignRows(TDataList& table, I_Exterior& ext) {
         row.SetGuid(s.Uid());
         if (kind == Kind::LXXM)
             row.SetText("型号规格", s.Text("Spe"));
-        const bool priced = kind != Kind::QTXM || (tender ? reserve : !reserve);
+        // The tender fixes every other item: the reserve and the provisional sums with their amounts,
+        // the rated lines with their base and rate. The bidder's file prices all but the reserve.
+        const bool priced = kind != Kind::QTXM || tender || !reserve;
         if (priced && kind != Kind::GCHZ) {
             row.SetText("数量", s.Text("Quantity"));
             row.SetNumber("单价", s.Number("Price"));
@@ -417,7 +421,7 @@ void TMaterialAssgin::AssignRows(TDataList& table, I_Exterior& ext) {
             row.SetGuid(s.Uid());
             row.SetFlagLock(9);
             for (const char* c : {"数量", "单价", "限价", "材料补差", "预算价"})
-                row.SetNumber(c, 0);
+                row.c.SetNumber(0);
             if (kind == Kind::ZYCL)
                 row.SetFlag("参与评审的材料或设备", true);
             continue;
@@ -449,7 +453,7 @@ void TMaterialAssgin::AssignRows(TDataList& table, I_Exterior& ext) {
             row.SetNumber("数量", s.Number("Quantity"));
             row.SetNumber("预算价", s.Number("YSPrice"));
             for (const char* c : {"单价", "限价", "材料补差"})
-                row.SetNumber(c, 0);
+                row.c.SetNumber(0);
             row.SetFlagLock(13);
             break;
         case Kind::JGJX:
@@ -544,6 +548,149 @@ void TRGYSAssgin::AssignRows(TDataList& table, I_Exterior& ext) {
         row.SetGuid(s.Uid());
         row.SetFlagLock(ctx_.isTender ? 9 : 13);
     }
+}
+
+bool FeeRowsOffered(I_Exterior& ext) {
+    return Fetch(ext, &I_Exterior::GetFLSZ, "FLSZ").RowCount() > 0;
+}
+
+// --- Totals after a tender import --------------------------------------------------------------------
+
+namespace {
+
+// An empty number is no amount in a sum.
+double Amount(double v) { return IsNull(v) ? 0.0 : v; }
+
+// The 类别 code of a BOQ row, 0 for a text that is no code.
+int BoqKind(const TDataItem& row) {
+    const int code = TypeOf(row.Text("类别"));
+    return code >= 1 && code <= 11 ? code : 0;
+}
+
+// Sums each amount field up the outline given by the parents: a row that has children takes the sum
+// of its children's amounts, deepest rows first. Rows without children keep their amount.
+void SumUp(TDataList& table, const std::vector<int>& parent, const std::vector<bool>& container,
+           std::initializer_list<const char*> fields) {
+    const int n = table.Count();
+    for (const char* field : fields) {
+        std::vector<double> sum(static_cast<std::size_t>(n), 0.0);
+        std::vector<bool> hasChildren(static_cast<std::size_t>(n), false);
+        for (int i = 0; i < n; ++i)
+            if (parent[static_cast<std::size_t>(i)] >= 0)
+                hasChildren[static_cast<std::size_t>(parent[static_cast<std::size_t>(i)])] = true;
+        for (int i = n - 1; i >= 0; --i) {
+            const auto k = static_cast<std::size_t>(i);
+            TDataItem& row = *table.Items(i);
+            if (container[k] || hasChildren[k])
+                row.SetNumber(field, sum[k]);
+            if (parent[k] >= 0)
+                sum[static_cast<std::size_t>(parent[k])] += Amount(row.Number(field));
+        }
+    }
+}
+
+// BOQ outline: the root (1) holds everything, a section (2 to 6) the rows below it up to the next
+// section of its level or higher; items, provisional sums and fee lines (7 to 9) count in the
+// innermost open section. Norm lines are the build-up of their item and are not summed.
+void RollUpBoq(TDataList& table) {
+    const int n = table.Count();
+    std::vector<int> parent(static_cast<std::size_t>(n), -1);
+    std::vector<bool> container(static_cast<std::size_t>(n), false);
+    std::vector<std::pair<int, int>> open; // (row, kind) of the open root and sections
+    for (int i = 0; i < n; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        const int kind = BoqKind(*table.Items(i));
+        if (kind >= 1 && kind <= 6) {
+            while (!open.empty() && open.back().second >= kind)
+                open.pop_back();
+            parent[k] = open.empty() ? -1 : open.back().first;
+            container[k] = true;
+            open.emplace_back(i, kind);
+        } else if (kind >= 7 && kind <= 9) {
+            parent[k] = open.empty() ? -1 : open.back().first;
+        }
+    }
+    SumUp(table, parent, container, {"建安合价", "设备费合价"});
+}
+
+// Level outline of the other items: a row's parent is the nearest row above it with a lower Level.
+void RollUpLevels(TDataList& table) {
+    const int n = table.Count();
+    std::vector<int> parent(static_cast<std::size_t>(n), -1);
+    const std::vector<bool> container(static_cast<std::size_t>(n), false);
+    std::vector<std::pair<int, int>> open; // (row, Level)
+    for (int i = 0; i < n; ++i) {
+        TDataItem& row = *table.Items(i);
+        const int level = row.Integer("Level");
+        while (!open.empty() && open.back().second >= level)
+            open.pop_back();
+        parent[static_cast<std::size_t>(i)] = open.empty() ? -1 : open.back().first;
+        open.emplace_back(i, level);
+    }
+    SumUp(table, parent, container, {"合计"});
+}
+
+double BoqTotal(TRVDataBase& db, TableId id) {
+    TDataList* list = db.List(id);
+    if (!list || list->Count() == 0)
+        return 0;
+    const TDataItem& root = *list->Items(0);
+    return Amount(root.Number("建安合价")) + Amount(root.Number("设备费合价"));
+}
+
+double OtherItemsTotal(TDataList& table) {
+    for (int i = 0; i < table.Count(); ++i)
+        if (SameVariable(table.Items(i)->Text("引用号"), "YSST_QTXM_HH"))
+            return Amount(table.Items(i)->Number("合计"));
+    double sum = 0;
+    for (int i = 0; i < table.Count(); ++i) {
+        TDataItem& row = *table.Items(i);
+        if (row.Integer("Level") == 1)
+            sum += Amount(row.Number("合计"));
+    }
+    return sum;
+}
+
+} // namespace
+
+void RollUpTenderTotals(TRVDataBase& db) {
+    for (const TableId id : {TableId::JZGC, TableId::JDGC, TableId::JSGC, TableId::CSXM})
+        if (TDataList* list = db.List(id))
+            RollUpBoq(*list);
+    TDataList* others = db.List(TableId::QTXM);
+    if (others)
+        RollUpLevels(*others);
+    TDataList* summary = db.List(TableId::GCHZ);
+    if (!summary)
+        return;
+    const struct {
+        const char* key;
+        double total;
+    } parts[] = {
+        {"YSST_JZBF_HJ", BoqTotal(db, TableId::JZGC)}, {"YSST_JDBF_HJ", BoqTotal(db, TableId::JDGC)},
+        {"YSST_JSBF_HJ", BoqTotal(db, TableId::JSGC)}, {"YSST_LSBF_HJ", BoqTotal(db, TableId::CSXM)},
+        {"YSST_QTXM_HJ", others ? OtherItemsTotal(*others) : 0.0},
+    };
+    TDataItem* totalRow = nullptr;
+    for (int i = 0; i < summary->Count(); ++i) {
+        TDataItem& row = *summary->Items(i);
+        const QString key = row.Text("引用号");
+        if (SameVariable(key, "YSST_GCHZ_HJ"))
+            totalRow = &row;
+        for (const auto& part : parts)
+            if (SameVariable(key, part.key))
+                row.SetNumber("合计", part.total);
+    }
+    if (!totalRow)
+        return;
+    // The project total is the sum of the summary's first-level rows.
+    double total = 0;
+    for (int i = 0; i < summary->Count(); ++i) {
+        TDataItem& row = *summary->Items(i);
+        if (&row != totalRow && row.Integer("Level") == 1)
+            total += Amount(row.Number("合计"));
+    }
+    totalRow->SetNumber("合计", total);
 }
 
 } // namespace ruvo

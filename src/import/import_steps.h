@@ -3,6 +3,7 @@
 // table, and an assignment that copies the staging rows in. Each table has its own pair.
 
 #include "import_context.h"
+#include "rv_database.h"
 #include "tables.h"
 
 #include <optional>
@@ -318,5 +319,13 @@ public:
     using TAssgin::TAssgin;
     void AssignRows(TDataList& table, I_Exterior& ext) override;
 };
+
+// Whether the file offers fee-rate rows at all. A file without them leaves the project's fee-rate
+// settings as they are: emptying them would drop what the user typed without a word.
+bool FeeRowsOffered(I_Exterior& ext);
+
+// After a tender import: every BOQ section and root, the other items' parent rows and the project
+// summary carry the sums of the amounts the import kept, so the tender agrees with itself.
+void RollUpTenderTotals(TRVDataBase& db);
 
 } // namespace ruvo

@@ -95,8 +95,11 @@ void TImport::RunSteps() {
     step(TableId::DDJ, std::make_unique<TDDJPerpare>(c), std::make_unique<TDDJAssgin>(c), tender);
     step(TableId::SSL, std::make_unique<TSSLPerpare>(c), std::make_unique<TSSLAssgin>(c), tender);
     step(TableId::SSLGX, std::make_unique<TSSLGXPerpare>(c), std::make_unique<TSSLGXAssgin>(c), tender);
-    step(TableId::FLSZ, std::make_unique<TFeePerpare>(c), std::make_unique<TFeeAssgin>(c), true);
+    if (FeeRowsOffered(ext))
+        step(TableId::FLSZ, std::make_unique<TFeePerpare>(c), std::make_unique<TFeeAssgin>(c), true);
     step(TableId::RGYS, std::make_unique<TRGYSPerpare>(c), std::make_unique<TRGYSAssgin>(c), tender);
+    if (tender)
+        RollUpTenderTotals(db_);
 }
 
 } // namespace ruvo
