@@ -52,7 +52,7 @@ void TRowAmountCheck::Visit(const QString& module, TDataItem& row, const QString
         return;
     const double computed = static_cast<double>(e);
     AddResult(module, &row, FloatText(amount), FloatText(computed));
-    SetCheckAmount(row, amount_, computed);
+    SetCheckNumber(row, amount_, computed);
 }
 
 void TLowestSectionCheck::Visit(const QString& module, TDataItem& row, const QString& kind) {
@@ -82,7 +82,7 @@ void TSectionSumCheck::Close(const QString& module) {
     if (!(std::fabs(amount - sum_) > AmountTolerance))
         return;
     AddResult(module, section, FloatText(amount), FloatText(sum_));
-    SetCheckAmount(*section, amount_, sum_);
+    SetCheckNumber(*section, amount_, sum_);
 }
 
 namespace {
@@ -134,7 +134,7 @@ void TItemBuildUpCheck::Visit(const QString& module, TDataItem& row, const QStri
     if (!(std::fabs(price - sum_) > AmountTolerance))
         return;
     AddResult(module, item, FloatText(price), FloatText(sum_));
-    SetCheckAmount(*item, price_, sum_);
+    SetCheckNumber(*item, price_, sum_);
 }
 
 void TItemBuildUpCheck::TableDone(const QString&) {
@@ -155,7 +155,7 @@ void TNormCostCheck::Visit(const QString& module, TDataItem& row, const QString&
     if (!(std::fabs(price - cost) > AmountTolerance))
         return;
     AddResult(module, &row, FloatText(price), FloatText(cost));
-    SetCheckAmount(row, price_, cost);
+    SetCheckNumber(row, price_, cost);
 }
 
 bool TNormFeeCheck::Reads(const QString& kind) const {
@@ -194,7 +194,7 @@ void TNormFeeCheck::Visit(const QString& module, TDataItem& row, const QString& 
     if (!(std::fabs(field - expected) > AmountTolerance))
         return;
     AddResult(module, &row, FloatText(field), FloatText(expected));
-    SetCheckAmount(row, field_, expected);
+    SetCheckNumber(row, field_, expected);
 }
 
 } // namespace ruvo
