@@ -181,13 +181,13 @@ void TGCHZPerpare::Reset(TDataList& table) {
 void TZYCLPerpare::Reset(TDataList& table) {
     for (int i = 0; i < table.Count(); ++i)
         for (const char* c : {"数量", "单价", "限价"})
-            table.Items(i)->c.SetNumber(0);
+            table.Items(i)->SetNumber(c, 0);
 }
 
 void TJGCLPerpare::Reset(TDataList& table) {
     for (int i = 0; i < table.Count(); ++i)
         for (const char* c : {"数量", "预算价"})
-            table.Items(i)->c.SetNumber(0);
+            table.Items(i)->SetNumber(c, 0);
 }
 
 void TRGYSPerpare::Reset(TDataList& table) {
@@ -421,7 +421,7 @@ void TMaterialAssgin::AssignRows(TDataList& table, I_Exterior& ext) {
             row.SetGuid(s.Uid());
             row.SetFlagLock(9);
             for (const char* c : {"数量", "单价", "限价", "材料补差", "预算价"})
-                row.c.SetNumber(0);
+                row.SetNumber(c, 0);
             if (kind == Kind::ZYCL)
                 row.SetFlag("参与评审的材料或设备", true);
             continue;
@@ -453,7 +453,7 @@ void TMaterialAssgin::AssignRows(TDataList& table, I_Exterior& ext) {
             row.SetNumber("数量", s.Number("Quantity"));
             row.SetNumber("预算价", s.Number("YSPrice"));
             for (const char* c : {"单价", "限价", "材料补差"})
-                row.c.SetNumber(0);
+                row.SetNumber(c, 0);
             row.SetFlagLock(13);
             break;
         case Kind::JGJX:
