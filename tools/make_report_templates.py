@@ -137,10 +137,20 @@ ITEM = ("(<Dataset.\"类别\"> = '清') or (<Dataset.\"类别\"> = '清费') or 
 # Other items form a tree: the top level (Level 1, or 0 and -1 where none was given) holds the amounts
 # the lower levels detail.
 TOP_LEVEL = "<Dataset.\"Level\"> <= 1"
+# The heading row 其他项目 already states the total of the items below it: where it is present the form
+# closes with its amount, which must not be added to its own items again; without one, the top level
+# adds up.
+OTHER_HEADING = "<Dataset.\"引用号\"> = 'YSST_QTXM_HH'"
+OTHER_ITEMS_TOTAL = ("=SUM(IIF(%s, RoundTo(<Dataset.\"合计\">,-2), 0),MasterData1) + "
+                     "IIF(SUM(IIF(%s, 1, 0),MasterData1) = 0, SUM(IIF(%s, RoundTo(<Dataset.\"合计\">,-2), 0),MasterData1), 0)"
+                     % (OTHER_HEADING, OTHER_HEADING, TOP_LEVEL))
 
 
 def total(field, condition):
-    """The footer's sum of a money column over the rows the condition takes, each as the column prints it."""
+    """The footer's sum of a money column over the rows the condition takes, each as the column prints it;
+    a condition starting with "=" is the whole expression of the sum."""
+    if condition.startswith("="):
+        return "(%s)" % condition[1:]
     return "SUM(IIF(%s, RoundTo(<Dataset.\"%s\">,-2), 0),MasterData1)" % (condition, field)
 
 
@@ -630,7 +640,7 @@ TENDER = [
     ("表2-7 金属结构设备及安装工程分类分项工程量清单", "JSGC",
      bill("金属结构设备及安装工程分类分项工程量清单", boq_tender(), tender=True)),
     ("表2-8 措施项目清单", "CSXM", bill("措施项目清单", measures(False), tender=True)),
-    ("表2-9 其他项目清单", "QTXM", table("其他项目清单", other_items(), totals={"合计": TOP_LEVEL}, capitals=True)),
+    ("表2-9 其他项目清单", "QTXM", table("其他项目清单", other_items(), totals={"合计": OTHER_ITEMS_TOTAL}, capitals=True)),
     ("表2-10 零星工作项目清单", "LXXM", table("零星工作项目清单", sporadic(False))),
     ("表2-11 招标人供应材料价格表", "RCJ_JGCL", table("招标人供应材料价格表", owner_materials(False))),
     ("表2-12 招标人提供施工设施表", "RCJ_JGJX", table("招标人提供施工设施表", owner_facilities())),
@@ -649,7 +659,7 @@ BID = [
     ("表3-6 金属结构设备及安装工程分类分项工程量清单计价表", "JSGC",
      bill("金属结构设备及安装工程分类分项工程量清单计价表", boq_bid_equipment(), True, ("建安合价", "设备费合价"))),
     ("表3-7 措施项目清单计价表", "CSXM", bill("措施项目清单计价表", measures(True))),
-    ("表3-8 其他项目清单计价表", "QTXM", table("其他项目清单计价表", other_items(), totals={"合计": TOP_LEVEL}, capitals=True)),
+    ("表3-8 其他项目清单计价表", "QTXM", table("其他项目清单计价表", other_items(), totals={"合计": OTHER_ITEMS_TOTAL}, capitals=True)),
     ("表3-9 零星工作项目计价表", "LXXM", table("零星工作项目计价表", sporadic(True))),
     ("表3-10 工程量清单单价组合表", "GCLQD",
      table("工程量清单单价组合表", unit_price_composition(), True, highlight=DIVISION_CODES)),

@@ -228,9 +228,11 @@ TEST_F(ProjectWindow, CommittedEditsSurviveReopening) {
     EXPECT_EQ(B("DataViewJZGC")->CellText(0, price), QStringLiteral("18.36"));
     EXPECT_EQ(B("DataViewjbxx")->CellText(1, content), QStringLiteral("江南水利"));
     // The first single project's basic information follows the project's.
+    // A bid always carries its bid-total row: the new project got it when it was first opened.
     TDataList& firstJbxx = *db.List(TableId::JBXX);
-    ASSERT_EQ(firstJbxx.Count(), 2);
+    ASSERT_EQ(firstJbxx.Count(), 3);
     EXPECT_EQ(firstJbxx.Items(1)->Text(firstJbxx.Items(1)->FieldNamed("内容")), QStringLiteral("江南水利"));
+    EXPECT_EQ(firstJbxx.Items(0)->Text(firstJbxx.Items(0)->FieldNamed("引用号")), QStringLiteral("YSST_GCHZ_HJ"));
     // The second single project kept its own rows.
     EXPECT_EQ(session->SingleProjects()[1]->DataBase().List(TableId::QTXM)->Count(), 1);
 }
