@@ -37,12 +37,63 @@ QString DataFile(const QString& name) { return QStringLiteral(RUVO_TEST_DATA "/"
 
 namespace ruvo::test {
 
-Tool RunTool(const QString& program, const QStringList& args) {
+namespace {
+
+void Prepare(QProcess& p, const RunOptions& options) {
+    if (!options.workDir.isEmpty())
+        p.setWorkingDirectory(options.workDir);
+    if (!options.env.isEmpty() || !options.unsetEnv.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& name : options.unsetEnv)
+            env.remove(name);
+        for (const auto& [name, value] : options.env)
+            env.insert(name, value);
+        p.setProcessEnvironment(env);
+    }
+    // A tool that reads its input finds it empty instead of waiting for it.
+    p.setStandardInputFile(QProcess::nullDevice());
+    if (!options.outFile.isEmpty())
+        p.setStandardOutputFile(options.outFile);
+}
+
+} // namespace
+
+ProcessRun RunProcess(const QString& program, const QStringList& args, const RunOptions& options) {
     QProcess p;
+    Prepare(p, options);
     p.start(program, args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
+    ProcessRun r;
+    r.finished = p.waitForFinished(options.timeoutMs > 0 ? options.timeoutMs : 120000);
+    if (!r.finished) {
+        ADD_FAILURE() << program.toStdString() << " did not run to its end: " << p.errorString().toStdString();
+        p.kill();
+        p.waitForFinished();
+    }
+    r.code = r.finished && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+BackgroundProcess::BackgroundProcess(const QString& program, const QStringList& args, const RunOptions& options)
+    : process_(std::make_unique<QProcess>()) {
+    Prepare(*process_, options);
+    process_->start(program, args);
+    started_ = process_->waitForStarted(options.timeoutMs > 0 ? options.timeoutMs : 30000);
+}
+
+BackgroundProcess::~BackgroundProcess() {
+    if (process_->state() != QProcess::NotRunning) {
+        process_->kill();
+        process_->waitForFinished();
+    }
+}
+
+bool BackgroundProcess::running() const { return process_->state() == QProcess::Running; }
+
+Tool RunTool(const QString& program, const QStringList& args, const RunOptions& options) {
+    const ProcessRun r = RunProcess(program, args, options);
+    return {r.code, r.text()};
 }
 
 bool CopyFolder(const QString& from, const QString& to) {
@@ -73,20 +124,19 @@ void CopyShippedProgramFolder(const QString& home) {
             << file;
 }
 
-CliRun RunCli(const QString& home, QStringList args) {
-    args.prepend(home);
-    args.prepend(QStringLiteral("--home"));
-    QProcess p;
+ProcessRun RunCliRaw(const QString& home, QStringList args, RunOptions options) {
+    if (!home.isEmpty())
+        args = QStringList{QStringLiteral("--home"), home} + args;
     // The tool picks the offscreen platform itself when there is no display.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(RUVO_BIN_DIR "/ruvo-cli"), args);
-    EXPECT_TRUE(p.waitForFinished(300000));
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    options.unsetEnv << QStringLiteral("QT_QPA_PLATFORM") << QStringLiteral("DISPLAY") << QStringLiteral("WAYLAND_DISPLAY");
+    if (options.timeoutMs == 0)
+        options.timeoutMs = 300000;
+    return RunProcess(QStringLiteral(RUVO_BIN_DIR "/ruvo-cli"), args, options);
+}
+
+CliRun RunCli(const QString& home, QStringList args, RunOptions options) {
+    const ProcessRun r = RunCliRaw(home, std::move(args), std::move(options));
+    return {r.code, QString::fromUtf8(r.out), QString::fromUtf8(r.err)};
 }
 
 QStringList PageTexts(const QString& pdf) {

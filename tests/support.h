@@ -2,11 +2,16 @@
 // Helpers shared by the test executables.
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <ostream>
+
+class QProcess;
 
 // Qt strings in the messages of failed expectations: their text, not their bytes.
 void PrintTo(const QString& s, std::ostream* os);
@@ -30,13 +35,51 @@ void WriteBytes(const QString& path, const QByteArray& bytes);
 // Path of a fixture under tests/data.
 QString DataFile(const QString& name);
 
+// How a process is run by the runners below. Every member has its default, so that a designated
+// initializer names only what differs: {.workDir = src, .timeoutMs = 60000}.
+struct RunOptions {
+    QString workDir{};                        // empty: the test's own working folder
+    QList<QPair<QString, QString>> env{};     // set on top of the test's environment
+    QStringList unsetEnv{};                   // removed from it
+    QString outFile{};                        // standard output written to this file instead of `out`
+    int timeoutMs = 0; // 0: the runner's own (2 minutes, 5 for ruvo-cli); a process still running then
+                       // is killed and the test fails
+};
+
+// What a process did: its exit code (−1 when it crashed, could not start or did not end in time) and
+// the raw bytes of its standard output and error. Standard input is empty.
+struct ProcessRun {
+    bool finished = false;
+    int code = -1;
+    QByteArray out;
+    QByteArray err;
+    QString text() const { return QString::fromUtf8(out + err); } // both, output first
+};
+ProcessRun RunProcess(const QString& program, const QStringList& args, const RunOptions& options = {});
+
+// A process started in the background, for a test that runs another one beside it; killed when it
+// goes out of scope.
+class BackgroundProcess {
+public:
+    BackgroundProcess(const QString& program, const QStringList& args, const RunOptions& options = {});
+    ~BackgroundProcess();
+    BackgroundProcess(const BackgroundProcess&) = delete;
+    BackgroundProcess& operator=(const BackgroundProcess&) = delete;
+    bool started() const { return started_; }
+    bool running() const;
+
+private:
+    std::unique_ptr<QProcess> process_;
+    bool started_ = false;
+};
+
 // A real reader run as a process (qpdf, pdftotext, …): its exit code (−1 when it crashed) and its
 // output and error text.
 struct Tool {
     int exitCode = -1;
     QString out;
 };
-Tool RunTool(const QString& program, const QStringList& args);
+Tool RunTool(const QString& program, const QStringList& args, const RunOptions& options = {});
 
 // Page texts of a PDF read by pdftotext, which ends every page with a form feed.
 QStringList PageTexts(const QString& pdf);
@@ -48,12 +91,15 @@ bool CopyFolder(const QString& from, const QString& to);
 // rule files and the settings files, copied into `home`.
 void CopyShippedProgramFolder(const QString& home);
 
-// ruvo-cli run on the program folder `home`, headless whatever the machine has.
+// ruvo-cli run on the program folder `home` (an empty `home`: without --home, on the program folder
+// beside it), headless whatever the machine has.
 struct CliRun {
     int code = -1; // −1 when it crashed
     QString out;
     QString err;
 };
-CliRun RunCli(const QString& home, QStringList args);
+CliRun RunCli(const QString& home, QStringList args, RunOptions options = {});
+// The same with the raw bytes of its output (JSON, files written to standard output).
+ProcessRun RunCliRaw(const QString& home, QStringList args, RunOptions options = {});
 
 } // namespace ruvo::test

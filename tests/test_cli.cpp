@@ -4,10 +4,10 @@
 #include "rv_xml_database.h"
 #include "support.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace ruvo;
@@ -22,11 +22,10 @@ struct CliRun {
     QString err;
 };
 
+// Without --home: the program folder beside the tool.
 CliRun Cli(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(RUVO_BIN_DIR "/ruvo-cli"), args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
+    const ruvo::test::ProcessRun r = ruvo::test::RunCliRaw({}, args);
+    return {r.code, r.out, QString::fromUtf8(r.err)};
 }
 
 QJsonObject Json(const CliRun& r) {
@@ -160,5 +159,21 @@ TEST(Cli, RefusedInputsExitWithOne) {
         EXPECT_EQ(r.code, 1) << c.args.join(u' ').toStdString();
         EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
+    }
+}
+
+// The tool and the interface library run where the desktop's widget libraries are not installed: the
+// loader resolves neither QtWidgets nor QtPrintSupport (which brings the widgets along) for them.
+TEST(Cli, LoadsNoWidgetLibraries) {
+    for (const char* file : {"ruvo-cli", "libRUVO.so"}) {
+        SCOPED_TRACE(file);
+        const QString path = QStringLiteral(RUVO_BIN_DIR "/") + QString::fromLatin1(file);
+        ASSERT_TRUE(QFileInfo::exists(path));
+        const ruvo::test::ProcessRun ldd = ruvo::test::RunProcess(QStringLiteral("ldd"), {path});
+        ASSERT_EQ(ldd.code, 0) << ldd.text().toStdString();
+        const QString libs = QString::fromUtf8(ldd.out);
+        EXPECT_TRUE(libs.contains(QStringLiteral("libQt6Core.so"))) << "ldd listed no libraries:\n" << libs.toStdString();
+        EXPECT_FALSE(libs.contains(QStringLiteral("libQt6Widgets"))) << libs.toStdString();
+        EXPECT_FALSE(libs.contains(QStringLiteral("libQt6PrintSupport"))) << libs.toStdString();
     }
 }

@@ -4,7 +4,6 @@
 #include "support.h"
 #include "zip_container.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace ruvo;
@@ -14,18 +13,9 @@ using ruvo::test::WriteBytes;
 
 namespace {
 
-struct CliRun {
-    int code;
-    QString out;
-    QString err;
-};
+using ruvo::test::CliRun;
 
-CliRun Cli(const QString& home, const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(RUVO_BIN_DIR "/ruvo-cli"), QStringList{QStringLiteral("--home"), home} + args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
+CliRun Cli(const QString& home, const QStringList& args) { return ruvo::test::RunCli(home, args); }
 
 QStringList Names(const QString& archive) {
     QStringList names;

@@ -14,7 +14,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using ruvo::test::ReadBytes;
@@ -76,12 +75,8 @@ protected:
         ASSERT_TRUE(QFile::copy(RUVO_BIN_DIR "/libRUVO.so", home + "/libRUVO.so"));
     }
     CliResult Cli(QStringList args) {
-        args.prepend(home);
-        args.prepend("--home");
-        QProcess p;
-        p.start(RUVO_BIN_DIR "/ruvo-cli", args);
-        EXPECT_TRUE(p.waitForFinished(120000));
-        return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
+        const ruvo::test::ProcessRun r = ruvo::test::RunCliRaw(home, args);
+        return {r.code, r.out, QString::fromUtf8(r.err)};
     }
     QJsonArray Rows(const QString& package, const QString& table) {
         const CliResult r = Cli({"dump", package, "--table", table, "--json"});

@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using ruvo::test::ScratchDir;
@@ -25,12 +24,8 @@ struct CliResult {
 class CliProject : public ::testing::Test {
 protected:
     CliResult Cli(QStringList args) {
-        args.prepend(home);
-        args.prepend(QStringLiteral("--home"));
-        QProcess p;
-        p.start(QStringLiteral(RUVO_BIN_DIR "/ruvo-cli"), args);
-        EXPECT_TRUE(p.waitForFinished(120000));
-        return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
+        const ruvo::test::ProcessRun r = ruvo::test::RunCliRaw(home, args);
+        return {r.code, r.out, QString::fromUtf8(r.err)};
     }
     QJsonObject Json(const CliResult& r) {
         EXPECT_EQ(r.code, 0) << r.err.toStdString();

@@ -11,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using ruvo::test::CopyShippedProgramFolder;
@@ -25,11 +24,8 @@ namespace {
 using Result = ruvo::test::CliRun;
 
 Result Exec(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    EXPECT_TRUE(p.waitForFinished(300000));
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    const ruvo::test::ProcessRun r = ruvo::test::RunProcess(program, args, {.timeoutMs = 300000});
+    return {r.code, QString::fromUtf8(r.out), QString::fromUtf8(r.err)};
 }
 
 // The report number as the print window orders by it.

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -90,13 +89,11 @@ TEST(FoldersProcess, RemoveFolderTreeKeepsTheRunningExecutable) {
     const QString copy = dir.file(u"tree/runner"_s);
     ASSERT_TRUE(QFile::copy(ruvo::ExecutablePath(), copy));
 
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"RUVO_TEST_REMOVE_TREE"_s, treePath);
-    p.setProcessEnvironment(env);
-    p.start(copy, {u"--gtest_filter=FoldersProcess.RemoveFolderTreeKeepsTheRunningExecutable"_s});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
+    const ruvo::test::ProcessRun p =
+        ruvo::test::RunProcess(copy, {u"--gtest_filter=FoldersProcess.RemoveFolderTreeKeepsTheRunningExecutable"_s},
+                               {.env = {{u"RUVO_TEST_REMOVE_TREE"_s, treePath}}, .timeoutMs = 60000});
+    ASSERT_TRUE(p.finished);
+    EXPECT_EQ(p.code, 0) << p.out.toStdString();
     EXPECT_TRUE(QFileInfo::exists(copy));
     EXPECT_EQ(entries(treePath), QStringList{u"runner"_s});
 }

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -21,13 +20,9 @@ using ruvo::test::WriteBytes;
 namespace {
 
 void RunTool(const QString& program, const QStringList& args, const QString& workDir = {}) {
-    QProcess p;
-    if (!workDir.isEmpty())
-        p.setWorkingDirectory(workDir);
-    p.start(program, args);
-    ASSERT_TRUE(p.waitForFinished(60000)) << program.toStdString();
-    ASSERT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAllStandardError().toStdString()
-                               << p.readAllStandardOutput().toStdString();
+    const ruvo::test::ProcessRun p = ruvo::test::RunProcess(program, args, {.workDir = workDir, .timeoutMs = 60000});
+    ASSERT_TRUE(p.finished) << program.toStdString();
+    ASSERT_EQ(p.code, 0) << program.toStdString() << ": " << p.err.toStdString() << p.out.toStdString();
 }
 
 // Runs a Python snippet that writes a crafted archive to sys.argv[1].

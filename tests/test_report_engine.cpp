@@ -14,7 +14,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 

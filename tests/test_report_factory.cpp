@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPdfWriter>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -27,11 +26,11 @@ namespace {
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
 QString PdfText(const QString& pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    EXPECT_EQ(p.exitCode(), 0) << pdf.toStdString();
-    return QString::fromUtf8(p.readAllStandardOutput());
+    const ruvo::test::ProcessRun p = ruvo::test::RunProcess(
+        QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")},
+        {.timeoutMs = 60000});
+    EXPECT_EQ(p.code, 0) << pdf.toStdString();
+    return QString::fromUtf8(p.out);
 }
 
 // A one-page form: a title with the section name, and one line per main row of 名称 (or 项目名称) and

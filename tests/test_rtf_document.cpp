@@ -251,7 +251,9 @@ TEST(RtfDocument, EditorDocumentRoundTrip) {
 
 TEST(RtfDocument, InputsTheFuzzerFoundStaySound) {
     const QDir dir(ruvo::test::DataFile(QStringLiteral("fuzz-regressions")));
-    for (const QString& name : dir.entryList({QStringLiteral("rtf*")}, QDir::Files)) {
+    const QStringList names = dir.entryList({QStringLiteral("rtf*")}, QDir::Files);
+    ASSERT_FALSE(names.isEmpty()) << "no input in " << dir.path().toStdString();
+    for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         const QByteArray bytes = ruvo::test::ReadBytes(dir.filePath(name));
         const auto doc = TRtfDocument::Parse(bytes);

@@ -17,7 +17,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -259,12 +258,8 @@ protected:
     }
 
     CliResult Cli(QStringList args) {
-        args.prepend(home);
-        args.prepend(QStringLiteral("--home"));
-        QProcess p;
-        p.start(QStringLiteral(RUVO_BIN_DIR "/ruvo-cli"), args);
-        EXPECT_TRUE(p.waitForFinished(120000));
-        return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
+        const ruvo::test::ProcessRun r = ruvo::test::RunCliRaw(home, args);
+        return {r.code, r.out, QString::fromUtf8(r.err)};
     }
 
     // Makes the package `name` with the sample project and the faults asked for.

@@ -14,7 +14,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 

@@ -600,7 +600,9 @@ TEST(TableFile, EmptyBlocksMayNameAnyOffset) {
 
 TEST(TableFile, InputsTheFuzzerFoundStaySound) {
     const QDir dir(ruvo::test::DataFile(QStringLiteral("fuzz-regressions")));
-    for (const QString& name : dir.entryList({QStringLiteral("table_file*")}, QDir::Files)) {
+    const QStringList names = dir.entryList({QStringLiteral("table_file*")}, QDir::Files);
+    ASSERT_FALSE(names.isEmpty()) << "no input in " << dir.path().toStdString();
+    for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         ScratchDir scratch;
         const QString path = scratch.file(QStringLiteral("t.dat"));

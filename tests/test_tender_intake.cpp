@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -40,10 +39,8 @@ struct CliRun {
 };
 
 CliRun Cli(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(RUVO_BIN_DIR "/ruvo-cli"), args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
+    const ruvo::test::CliRun r = ruvo::test::RunCli({}, args);
+    return {r.code, r.err};
 }
 
 // A program folder in a scratch folder for each test, and the intake's log without timestamps.
@@ -70,11 +67,11 @@ protected:
         for (auto it = files.begin(); it != files.end(); ++it)
             WriteBytes(src + u'/' + it.key(), it.value());
         const QString zip = home.file(name + QStringLiteral(".zip"));
-        QProcess p;
-        p.setWorkingDirectory(src);
-        p.start(QStringLiteral("zip"), {QStringLiteral("-r"), QStringLiteral("-q"), zip, QStringLiteral(".")});
-        EXPECT_TRUE(p.waitForFinished(60000));
-        EXPECT_EQ(p.exitCode(), 0);
+        const ruvo::test::ProcessRun p = ruvo::test::RunProcess(
+            QStringLiteral("zip"), {QStringLiteral("-r"), QStringLiteral("-q"), zip, QStringLiteral(".")},
+            {.workDir = src, .timeoutMs = 60000});
+        EXPECT_TRUE(p.finished);
+        EXPECT_EQ(p.code, 0);
         const QString out = home.file(name);
         MakePackedTender(zip, out);
         return out;
@@ -160,13 +157,14 @@ TEST_F(Intake, PackedTenderFailures) {
          QStringList{kVerify, kDecrypt, QStringLiteral("解密招标文件失败")}},
         {"archive escaping its folder",
          [&] {
-             QProcess p;
-             p.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral("-c"),
-                      QStringLiteral("import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z: "
-                                     "z.writestr('../../evil.txt', 'x')\n"),
-                      home.file(QStringLiteral("evil.zip"))});
-             EXPECT_TRUE(p.waitForFinished(60000));
+             const ruvo::test::ProcessRun p = ruvo::test::RunProcess(
+                 QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z: "
+                                 "z.writestr('../../evil.txt', 'x')\n"),
+                  home.file(QStringLiteral("evil.zip"))},
+                 {.timeoutMs = 60000});
+             EXPECT_TRUE(p.finished);
              MakePackedTender(home.file(QStringLiteral("evil.zip")), home.file(QStringLiteral("e.招标文件")));
              return home.file(QStringLiteral("e.招标文件"));
          },

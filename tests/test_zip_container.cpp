@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <random>
@@ -25,13 +24,9 @@ struct ProcResult {
 };
 
 ProcResult Exec(const QString& program, const QStringList& args, const QString& workdir = {}) {
-    QProcess p;
-    if (!workdir.isEmpty())
-        p.setWorkingDirectory(workdir);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    EXPECT_TRUE(p.waitForFinished(120000)) << program.toStdString();
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
+    const ruvo::test::ProcessRun p = ruvo::test::RunProcess(program, args, {.workDir = workdir});
+    EXPECT_TRUE(p.finished) << program.toStdString();
+    return {p.code, p.text()};
 }
 
 ProcResult Python(const QString& script, const QStringList& args = {}) {
@@ -184,13 +179,10 @@ TEST(ZipContainer, ReadsArchivesMadeByZip) {
         const QString zip = dir.file(QStringLiteral("z.zip"));
         const QStringList args = QStringList{QStringLiteral("-q"), QStringLiteral("-P"), QStringLiteral("qz7391"),
                                              streamed ? QStringLiteral("-") : zip} + kSample.keys();
-        QProcess p;
-        p.setWorkingDirectory(src);
-        if (streamed)
-            p.setStandardOutputFile(zip);
-        p.start(QStringLiteral("zip"), args);
-        ASSERT_TRUE(p.waitForFinished(60000));
-        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const ruvo::test::ProcessRun p = ruvo::test::RunProcess(
+            QStringLiteral("zip"), args, {.workDir = src, .outFile = streamed ? zip : QString(), .timeoutMs = 60000});
+        ASSERT_TRUE(p.finished);
+        ASSERT_EQ(p.code, 0) << p.err.toStdString();
         if (streamed) {
             ASSERT_TRUE(ReadBytes(zip).contains(QByteArray("PK\x07\x08", 4))) << "zip wrote no data descriptors";
         }
