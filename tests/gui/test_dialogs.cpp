@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
@@ -399,28 +398,23 @@ TEST(SingleInstance, ASecondProgramEndsSilentlyWhileTheFirstRuns) {
     if (!QFileInfo::exists(program))
         GTEST_SKIP() << "the desktop program is not built";
     ScratchDir home, runtime;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("RUVO_HOME"), home.path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QProcess first;
-    first.setProcessEnvironment(env);
-    first.start(program, {});
-    ASSERT_TRUE(first.waitForStarted());
+    const ruvo::test::RunOptions env{.env = {{QStringLiteral("RUVO_HOME"), home.path()},
+                                            {QStringLiteral("XDG_RUNTIME_DIR"), runtime.path()},
+                                            {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}}};
+    ruvo::test::BackgroundProcess first(program, {}, env);
+    ASSERT_TRUE(first.started());
     const QString lock = runtime.file(QStringLiteral("ruvo"));
     for (int i = 0; i < 500 && !QFileInfo::exists(lock); ++i)
         QThread::msleep(10);
     ASSERT_TRUE(QFileInfo::exists(lock));
 
-    QProcess second;
-    second.setProcessEnvironment(env);
-    second.start(program, {});
-    ASSERT_TRUE(second.waitForFinished(20000)) << "the second instance must end by itself";
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
-    EXPECT_EQ(first.state(), QProcess::Running);
-    first.kill();
-    first.waitForFinished();
+    ruvo::test::RunOptions secondRun = env;
+    secondRun.timeoutMs = 20000;
+    const ruvo::test::ProcessRun second = ruvo::test::RunProcess(program, {}, secondRun);
+    ASSERT_TRUE(second.finished) << "the second instance must end by itself";
+    EXPECT_EQ(second.code, 0);
+    EXPECT_TRUE(second.out.isEmpty());
+    EXPECT_TRUE(first.running());
 }
 
 namespace {

@@ -133,42 +133,43 @@ protected:
     std::unique_ptr<TfrmMain> window;
 };
 
+// Every item of the menus and the tool bar with its built-in caption and shortcut.
+struct MenuItem {
+    const char* name;
+    const char16_t* caption;
+    const char* shortcut;
+};
+const MenuItem kMenuItems[] = {
+    {"TbxNew", u"新建", "Ctrl+N"},        {"TbxOpen", u"打开", "Ctrl+O"},
+    {"TbxMeunSet", u"菜单设置", ""},      {"TbxFrmSet", u"插页设置", ""},
+    {"TbxStyle", u"风格设置", ""},        {"TbxRowSet", u"列设置", ""},
+    {"TbxLock", u"修改单元锁定内容", ""}, {"TbxSave", u"保存", "Ctrl+S"},
+    {"TbxClose", u"关闭", ""},            {"TBXBS", u"生成标书", ""},
+    {"TbxSaveF", u"保存标书", ""},        {"TbxExport", u"导出标书", ""},
+    {"TbxImport", u"导入标书", ""},       {"TbxExit", u"退出", "Ctrl+Q"},
+    {"TbxWrite", u"刻录", ""},            {"TbxZBReport", u"招标报表", ""},
+    {"TbxTBReport", u"投标报表", ""},     {"TbxCascade", u"层叠窗口", ""},
+    {"TbxTileH", u"水平排列", ""},        {"TbxTileV", u"垂直排列", ""},
+    {"TbxHelp", u"帮助", "F1"},           {"TbxHomePage", u"公司主页", "Ctrl+H"},
+    {"TbxUpdate", u"检查更新", ""},       {"bx6", u"关于", "Ctrl+A"},
+    {"TspNew", u"新建", ""},              {"TspOpen", u"打开", ""},
+    {"TspSave", u"保存", ""},             {"TspClose", u"关闭", ""},
+    {"TspDH", u"项目导航栏", ""},         {"TspImport", u"导入标准接口数据", ""},
+    {"TspImportOther", u"导入其他专业组价明细", ""}, {"TspExport", u"导出标准接口数据", ""},
+    {"TspSetPS", u"设置评审", ""},        {"TspCalCheck", u"计算性检查", ""},
+    {"TspCheck", u"规范性检查", ""},      {"TspBS", u"生成标书", ""},
+    {"TspWrite", u"刻录", ""},            {"TspReport", u"报表打印", ""},
+    {"TspBrowserPDF", u"浏览PDF", ""},    {"TspExit", u"退出", ""},
+};
+
 } // namespace
 
 TEST_F(MainWindow, EveryItemUnderItsNameWithItsCaptionAndShortcut) {
     WriteMenuSet(""); // captions as built in
     TfrmMain& w = Make(true);
-    struct Case {
-        const char* name;
-        const char16_t* caption;
-        const char* shortcut;
-    };
-    const Case cases[] = {
-        {"TbxNew", u"新建", "Ctrl+N"},        {"TbxOpen", u"打开", "Ctrl+O"},
-        {"TbxMeunSet", u"菜单设置", ""},      {"TbxFrmSet", u"插页设置", ""},
-        {"TbxStyle", u"风格设置", ""},        {"TbxRowSet", u"列设置", ""},
-        {"TbxLock", u"修改单元锁定内容", ""}, {"TbxSave", u"保存", "Ctrl+S"},
-        {"TbxClose", u"关闭", ""},            {"TBXBS", u"生成标书", ""},
-        {"TbxSaveF", u"保存标书", ""},        {"TbxExport", u"导出标书", ""},
-        {"TbxImport", u"导入标书", ""},       {"TbxExit", u"退出", "Ctrl+Q"},
-        {"TbxWrite", u"刻录", ""},            {"TbxZBReport", u"招标报表", ""},
-        {"TbxTBReport", u"投标报表", ""},     {"TbxCascade", u"层叠窗口", ""},
-        {"TbxTileH", u"水平排列", ""},        {"TbxTileV", u"垂直排列", ""},
-        {"TbxHelp", u"帮助", "F1"},           {"TbxHomePage", u"公司主页", "Ctrl+H"},
-        {"TbxUpdate", u"检查更新", ""},       {"bx6", u"关于", "Ctrl+A"},
-        {"TspNew", u"新建", ""},              {"TspOpen", u"打开", ""},
-        {"TspSave", u"保存", ""},             {"TspClose", u"关闭", ""},
-        {"TspDH", u"项目导航栏", ""},         {"TspImport", u"导入标准接口数据", ""},
-        {"TspImportOther", u"导入其他专业组价明细", ""}, {"TspExport", u"导出标准接口数据", ""},
-        {"TspSetPS", u"设置评审", ""},        {"TspCalCheck", u"计算性检查", ""},
-        {"TspCheck", u"规范性检查", ""},      {"TspBS", u"生成标书", ""},
-        {"TspWrite", u"刻录", ""},            {"TspReport", u"报表打印", ""},
-        {"TspBrowserPDF", u"浏览PDF", ""},    {"TspExit", u"退出", ""},
-    };
-    for (const Case& c : cases) {
+    for (const MenuItem& c : kMenuItems) {
         QAction* a = Item(c.name);
-        if (!a)
-            continue;
+        ASSERT_NE(a, nullptr) << c.name;
         EXPECT_EQ(a->text(), QString::fromUtf16(c.caption)) << c.name;
         EXPECT_EQ(a->shortcut().toString(), QString::fromLatin1(c.shortcut)) << c.name;
     }
@@ -241,6 +242,13 @@ TEST_F(MainWindow, MenuSetDecidesVisibilityAndStatePerRoleAndState) {
 TEST_F(MainWindow, AnEmptyMenuSetHidesEveryItem) {
     WriteMenuSet("");
     TfrmMain& w = Make(false);
+    // Every item is there to be hidden: a missing one fails instead of passing unseen.
+    for (const MenuItem& c : kMenuItems) {
+        QAction* a = Item(c.name);
+        ASSERT_NE(a, nullptr) << c.name;
+        EXPECT_FALSE(a->isVisible()) << c.name;
+    }
+    // Nor is any other named item left visible (separators and the unnamed actions Qt makes are no items).
     for (QAction* a : w.findChildren<QAction*>()) {
         if (a->objectName().isEmpty() || a->isSeparator())
             continue;
