@@ -23,9 +23,7 @@ double BidTotal(const TSPrjList& projects) {
             const TDataItem& row = *summary->Items(i);
             if (row.Text("引用号").trimmed() != kBidTotalKey)
                 continue;
-            const double total = row.Number("合计");
-            if (!IsNull(total))
-                sum += total;
+            sum += AmountOf(row.Number("合计"));
             break; // the first total row of a summary, as the bid-total check takes it
         }
     }

@@ -22,10 +22,7 @@ inline bool RawTextIs(const TDataItem& row, const FieldDef& field, std::string_v
 }
 
 // A stored amount as the sums take it: an empty number (NullNumber) is no amount, so 0.
-inline double Amount(const TDataItem& row, const FieldDef& field) {
-    const double v = row.Number(field);
-    return IsNull(v) ? 0.0 : v;
-}
+inline double Amount(const TDataItem& row, const FieldDef& field) { return AmountOf(row.Number(field)); }
 
 // The list of a table, or null when there is no database or it does not hold the table.
 TDataList* ListOf(TRVDataBase* dataBase, TableId id);

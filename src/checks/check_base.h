@@ -80,10 +80,7 @@ const FieldDef& CheckField(const TDataItem& row, const char* caption);
 inline QString CheckText(const TDataItem& row, const char* caption) { return row.Text(CheckField(row, caption)); }
 inline double CheckNumber(const TDataItem& row, const char* caption) { return row.Number(CheckField(row, caption)); }
 // A number as the sums take it: an empty number is no amount, never a figure of a sum or an expected value.
-inline double CheckAmount(const TDataItem& row, const char* caption) {
-    const double v = CheckNumber(row, caption);
-    return IsNull(v) ? 0.0 : v;
-}
+inline double CheckAmount(const TDataItem& row, const char* caption) { return AmountOf(CheckNumber(row, caption)); }
 inline void SetCheckNumber(TDataItem& row, const char* caption, double v) { row.SetNumber(CheckField(row, caption), v); }
 
 // Asks the processor for the memory line at `p`, which a walk will read soon; never faults.

@@ -558,9 +558,6 @@ bool FeeRowsOffered(I_Exterior& ext) {
 
 namespace {
 
-// An empty number is no amount in a sum.
-double Amount(double v) { return IsNull(v) ? 0.0 : v; }
-
 // The 类别 code of a BOQ row, 0 for a text that is no code.
 int BoqKind(const TDataItem& row) {
     const int code = TypeOf(row.Text("类别"));
@@ -584,7 +581,7 @@ void SumUp(TDataList& table, const std::vector<int>& parent, const std::vector<b
             if (container[k] || hasChildren[k])
                 row.SetNumber(field, sum[k]);
             if (parent[k] >= 0)
-                sum[static_cast<std::size_t>(parent[k])] += Amount(row.Number(field));
+                sum[static_cast<std::size_t>(parent[k])] += AmountOf(row.Number(field));
         }
     }
 }
@@ -635,18 +632,18 @@ double BoqTotal(TRVDataBase& db, TableId id) {
     if (!list || list->Count() == 0)
         return 0;
     const TDataItem& root = *list->Items(0);
-    return Amount(root.Number("建安合价")) + Amount(root.Number("设备费合价"));
+    return AmountOf(root.Number("建安合价")) + AmountOf(root.Number("设备费合价"));
 }
 
 double OtherItemsTotal(TDataList& table) {
     for (int i = 0; i < table.Count(); ++i)
         if (SameVariable(table.Items(i)->Text("引用号"), "YSST_QTXM_HH"))
-            return Amount(table.Items(i)->Number("合计"));
+            return AmountOf(table.Items(i)->Number("合计"));
     double sum = 0;
     for (int i = 0; i < table.Count(); ++i) {
         TDataItem& row = *table.Items(i);
         if (row.Integer("Level") == 1)
-            sum += Amount(row.Number("合计"));
+            sum += AmountOf(row.Number("合计"));
     }
     return sum;
 }
@@ -688,7 +685,7 @@ void RollUpTenderTotals(TRVDataBase& db) {
     for (int i = 0; i < summary->Count(); ++i) {
         TDataItem& row = *summary->Items(i);
         if (&row != totalRow && row.Integer("Level") == 1)
-            total += Amount(row.Number("合计"));
+            total += AmountOf(row.Number("合计"));
     }
     totalRow->SetNumber("合计", total);
 }

@@ -70,7 +70,6 @@ TCheckEnvironment CheckEnvironmentOf(const TSessionContext& context) {
 bool TProjectSession::CheckBeforeGenerate() {
     if (!IsOpen())
         return false;
-    UpdateBidTotal();
     ICheckManger& manager = CheckMgr();
     manager.SetEnvironment(CheckEnvironmentOf(ctx_));
     return ruvo::CheckBeforeGenerate(&Current().DataBase(), &sprjs_, this, manager);
