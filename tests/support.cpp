@@ -1,5 +1,7 @@
 #include "support.h"
 
+#include <cstdio>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -15,6 +17,11 @@ namespace ruvo::test {
 ScratchDir::ScratchDir() : dir_(QDir::tempPath() + QStringLiteral("/ruvo-test-XXXXXX")) {
     if (!dir_.isValid())
         throw std::runtime_error("cannot create a scratch folder");
+    // RUVO_TEST_KEEP=1 keeps the folders a test worked in, to look at what it wrote.
+    if (qEnvironmentVariableIntValue("RUVO_TEST_KEEP") == 1) {
+        dir_.setAutoRemove(false);
+        std::fprintf(stderr, "scratch folder kept: %s\n", qPrintable(dir_.path()));
+    }
 }
 
 QByteArray ReadBytes(const QString& path) {

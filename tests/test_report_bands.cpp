@@ -280,6 +280,32 @@ TEST(ReportBands, FilterKeepsOnlyTheRowsItsConditionAccepts) {
     }
 }
 
+TEST(ReportBands, TheClosingTotalNeverStandsAloneOnAPage) {
+    // Every row count around two page breaks: the page that prints 合计 also prints the last row, and
+    // no row is lost or printed twice.
+    for (int rows = 1; rows <= 45; ++rows) {
+        SCOPED_TRACE(rows);
+        TReportDataSet ds;
+        Fill(ds, {});
+        for (int i = 0; i < rows; ++i) {
+            ds.Append();
+            ds.SetValue(QStringLiteral("名称"), QStringLiteral("项目%1").arg(i + 1));
+            ds.SetValue(QStringLiteral("合价"), 10.0);
+        }
+        Bands b;
+        b.paperHeight = 120;
+        const TLaidOutReport r = LayOut(Template(b), ds);
+        const std::vector<QStringList> names = Texts(r, QStringLiteral("DName"));
+        const std::vector<QStringList> totals = Texts(r, QStringLiteral("FLabel"));
+        ASSERT_FALSE(totals.empty());
+        EXPECT_EQ(totals.back().size(), 1);
+        EXPECT_FALSE(names.back().isEmpty());
+        EXPECT_EQ(names.back().last(), QStringLiteral("项目%1").arg(rows));
+        EXPECT_EQ(AllTexts(r, QStringLiteral("DName")).size(), rows);
+        EXPECT_EQ(AllTexts(r, QStringLiteral("FSum")), QStringList{FormatAmount(-2, 10.0 * rows)});
+    }
+}
+
 TEST(ReportBands, FooterSummaryAndPageFooterSumTheRowsTheyCloseExactly) {
     // Enough rows of three-decimal amounts for several pages; the page footer states each page's
     // subtotal, the footer and the summary the whole.

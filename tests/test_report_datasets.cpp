@@ -189,12 +189,29 @@ TEST_F(ReportDatasets, MaterialFormsLeaveTheirOwnColumnsEmpty) {
     EXPECT_DOUBLE_EQ(V(0, "材料补差").toDouble(), 5.0);
 }
 
-TEST_F(ReportDatasets, ElectricityWindWaterTakesOnlyMarkedSummaryRows) {
-    Add(L(TableId::CJHZ), {{"材料名称", S("电")}, {"ResourceMark", true}});
-    Add(L(TableId::CJHZ), {{"材料名称", S("水泥")}});
-    Add(L(TableId::CJHZ), {{"材料名称", S("风")}, {"ResourceMark", true}});
+TEST_F(ReportDatasets, BasicPricesAreTheMarkedSummaryRowsWithTheSplitOfTheirCalculation) {
+    Add(L(TableId::CJHZ), {{"材料名称", S("施工用电")}, {"单价", 0.83}, {"ResourceMark", true}});
+    Add(L(TableId::CJHZ), {{"材料名称", S("水泥")}, {"单价", 480.0}});
+    Add(L(TableId::CJHZ), {{"材料名称", S("施工用风")}, {"单价", 0.18}, {"ResourceMark", true}});
+    Add(L(TableId::CJHZ), {{"材料名称", S("中砂")}, {"ResourceMark", true}});
+    Add(L(TableId::CJHZ), {{"材料名称", S("碎石")}, {"ResourceMark", true}});
+    // Electricity computed from its labour, material and machine lines (twice machine, summed).
+    Add(L(TableId::DDJ), {{"名称", S("施工用电")}, {"合计", 0.83}});
+    Add(L(TableId::DDJ), {{"名称", S("人工费")}, {"合计", 0.05}});
+    Add(L(TableId::DDJ), {{"名称", S("材料费")}, {"合计", 0.10}});
+    Add(L(TableId::DDJ), {{"名称", S("机械使用费（发电机）")}, {"合计", 0.48}});
+    Add(L(TableId::DDJ), {{"名称", S("机械使用费（变压）")}, {"合计", 0.20}});
+    Add(L(TableId::FDJ), {{"名称", S("施工用风")}, {"合计", 0.18}});
+    Add(L(TableId::SSL), {{"名称", S("人工费")}, {"合计", 9.0}});
     Build("RCJ_DFS");
-    EXPECT_EQ(Column("材料名称"), (QStringList{S("电"), S("风")}));
+    EXPECT_EQ(Column("材料名称"), (QStringList{S("施工用电"), S("施工用风"), S("中砂"), S("碎石")}));
+    EXPECT_DOUBLE_EQ(V(0, "人工费").toDouble(), 0.05);
+    EXPECT_DOUBLE_EQ(V(0, "材料费").toDouble(), 0.10);
+    EXPECT_NEAR(V(0, "机械使用费").toDouble(), 0.68, 1e-9);
+    // Air's table has no split lines; sand and gravel share one table, which cannot say whose line is whose.
+    for (int r : {1, 2, 3})
+        for (const char* f : {"人工费", "材料费", "机械使用费"})
+            EXPECT_TRUE(V(r, f).isNull()) << r << f;
 }
 
 TEST_F(ReportDatasets, OwnerSuppliedSummaryListsMaterialsThenMachines) {

@@ -185,7 +185,7 @@ TEST_F(ReportFactory, TemplatesWithoutTokenAreKnownByTheirTitlePerRole) {
         {"招标报表", "表2-5 单价计算表", nullptr, false}, // a bid form
         {"投标报表", "表3-2 投标总价", "JBXX", false},
         {"投标报表", "表3-9 单价计算表", "GCLQDEX", false},
-        {"投标报表", "表3-12 电、风、水、砂石基础单价汇总表", "RCJ_CJHZ", false},
+        {"投标报表", "表3-12 电、风、水、砂石基础单价汇总表", "RCJ_DFS", false},
         {"投标报表", "表3-20 招标人供应材料价格汇总表", "ZBCLHZ", false},
         {"投标报表", "表3-7 填表说明", nullptr, false},  // a tender form
         {"投标报表", "表3-8 不存在的标题", nullptr, false},

@@ -159,7 +159,7 @@ const Form kBidForms[] = {
     {"表3-9 零星工作项目计价表", "LXXM"},
     {"表3-10 工程量清单单价组合表", "GCLQD"},
     {"表3-11 单价计算表", "GCLQDEX"},
-    {"表3-12 电、风、水、砂石基础单价汇总表", "RCJ_CJHZ"},
+    {"表3-12 电、风、水、砂石基础单价汇总表", "RCJ_DFS"},
     {"表3-13 电价计算表", "DDJ"},
     {"表3-13 风价计算表", "FDJ"},
     {"表3-13 水价计算表", "SDJ"},
@@ -387,7 +387,7 @@ const Expected kExpected[] = {
     {"投标报表", "表3-9 零星工作项目计价表", {"零星工作项目计价表", "126.35", "5054.00"}},
     {"投标报表", "表3-10 工程量清单单价组合表", {"工程量清单单价组合表", "4.04", "18.36"}},
     {"投标报表", "表3-11 单价计算表", {"单价计算表", "土方开挖（定额）", "210.50"}},
-    {"投标报表", "表3-12 电、风、水、砂石基础单价汇总表", {"电、风、水、砂石基础单价汇总表", "480.00"}},
+    {"投标报表", "表3-12 电、风、水、砂石基础单价汇总表", {"电、风、水、砂石基础单价汇总表", "施工用电", "0.78", "中砂", "95.00"}},
     {"投标报表", "表3-13 电价计算表", {"电价计算表", "0.83"}},
     {"投标报表", "表3-13 风价计算表", {"风价计算表", "0.18"}},
     {"投标报表", "表3-13 水价计算表", {"水价计算表", "0.85"}},
@@ -590,7 +590,8 @@ TEST_F(ShippedTemplates, ALongBillRepeatsTitleColumnHeaderAndPageNumbersOnEveryP
     const QString all = pages.join(u'\n');
     for (const QString& n : names)
         EXPECT_EQ(all.count(n), 1) << n.toStdString();
-    EXPECT_TRUE(all.contains(QStringLiteral("缝宽不大于10mm")));
+    // The long description prints to its end, wrapped within its column.
+    EXPECT_TRUE(QString(all).remove(u'\n').remove(u' ').contains(QStringLiteral("缝宽不大于10mm")));
 }
 
 } // namespace

@@ -55,7 +55,8 @@ def memo(name, left, top, width, height, text, size=9, bold=False, face="宋体"
     if hide_zeros:
         attrs.append(("HideZeros", "True"))
     if number:
-        attrs += [("DisplayFormat.FormatStr", "%2.2f"), ("DisplayFormat.Kind", "fkNumeric")]
+        fmt = number if isinstance(number, str) else "%2.2f"
+        attrs += [("DisplayFormat.FormatStr", fmt), ("DisplayFormat.Kind", "fkNumeric")]
     if highlight:
         # The same face and size in bold while the condition holds (division rows).
         attrs += [("Highlight.Font.Charset", "134"), ("Highlight.Font.Color", "0"),
@@ -122,8 +123,19 @@ def data_cell(name, left, width, height, field, kind, highlight=None):
     align = {"text": "haLeft", "raw": "haLeft", "center": "haCenter", "mark": "haCenter", "expr_center": "haCenter",
              "raw_center": "haCenter"}
     return memo(name, left, 0, width, height, text, halign=align.get(kind, "haRight"), stretch="smMaxHeight",
-                hide_zeros=kind in ("qty", "money", "expr_money"), number=kind in ("money", "expr_money"),
+                hide_zeros=kind in ("qty", "money", "expr_money"), number=number_format(field, kind),
                 highlight=highlight)
+
+
+# Quantities of a column print with one number of decimals, the finest that a bill states (three, for
+# tonnes), so that 397.4, 29707 and 10.485 line up as 397.400, 29707.000 and 10.485.
+QUANTITY_DECIMALS = {"数量": "%2.3f"}
+
+
+def number_format(field, kind):
+    if kind in ("money", "expr_money"):
+        return True
+    return QUANTITY_DECIMALS.get(field, False) if kind == "qty" else False
 
 
 # Row kinds as the bill datasets name them: divisions print bold, and only the items (清, 清费, the
@@ -294,24 +306,24 @@ def free_page(items, height=262):
 
 def boq_tender():
     return [("序号", 11, "序号", "center"), ("项目编码", 25, "项目编码", "center"), ("项目名称", 38, "名称", "text"),
-            ("项目特征", 48, "项目特征", "text"), ("计量单位", 13, "单位", "center"), ("工程数量", 22, "数量", "qty"),
-            ("主要技术条款编码", 16, "主要技术条款编码", "center"), ("备注", 12, "备注", "text")]
+            ("项目特征", 46, "项目特征", "text"), ("计量单位", 13, "单位", "center"), ("工程数量", 22, "数量", "qty"),
+            ("主要技术条款编码", 18, "主要技术条款编码", "center"), ("备注", 12, "备注", "text")]
 
 
 def boq_bid():
-    return [("序号", 11, "序号", "center"), ("项目编码", 24, "项目编码", "center"), ("项目名称", 30, "名称", "text"),
-            ("项目特征", 36, "项目特征", "text"), ("计量单位", 11, "单位", "center"), ("工程数量", 18, "数量", "qty"),
-            ("单价（元）", 20, "建安单价", "money"), ("合价（元）", 24, "建安合价", "money"),
-            ("主要技术条款编码", 11, "主要技术条款编码", "center")]
+    return [("序号", 9, "序号", "center"), ("项目编码", 23, "项目编码", "center"), ("项目名称", 28, "名称", "text"),
+            ("项目特征", 29, "项目特征", "text"), ("计量单位", 10, "单位", "center"), ("工程数量", 18, "数量", "qty"),
+            ("单价（元）", 19, "建安单价", "money"), ("合价（元）", 22, "建安合价", "money"),
+            ("主要技术条款编码", 16, "主要技术条款编码", "center"), ("备注", 11, "备注", "text")]
 
 
 def boq_bid_equipment():
     # Equipment forms price installation and equipment apart: landscape with grouped price columns.
     return [("序号", 12, "序号", "center"), ("项目编码", 26, "项目编码", "center"), ("项目名称", 40, "名称", "text"),
-            ("项目特征", 50, "项目特征", "text"), ("计量单位", 13, "单位", "center"), ("工程数量", 20, "数量", "qty"),
+            ("项目特征", 42, "项目特征", "text"), ("计量单位", 13, "单位", "center"), ("工程数量", 20, "数量", "qty"),
             ("安装费", 22, "建安单价", "money", "单价（元）"), ("设备费", 22, "设备费单价", "money", "单价（元）"),
             ("安装费", 24, "建安合价", "money", "合价（元）"), ("设备费", 24, "设备费合价", "money", "合价（元）"),
-            ("主要技术条款编码", 24, "主要技术条款编码", "center")]
+            ("主要技术条款编码", 20, "主要技术条款编码", "center"), ("备注", 12, "备注", "text")]
 
 
 def measures(bid):
@@ -377,9 +389,10 @@ def unit_price_composition():
 
 
 def basic_prices():
-    return [("序号", 12, "序号", "center"), ("编码", 22, "编码", "center"), ("名称", 50, "材料名称", "text"),
-            ("型号规格", 30, "型号规格", "text"), ("计量单位", 16, "计量单位", "center"), ("预算单价（元）", 30, "单价", "money"),
-            ("备注", 25, "备注", "text")]
+    return [("序号", 10, "序号", "center"), ("名称", 36, "材料名称", "text"), ("型号规格", 22, "型号规格", "text"),
+            ("计量单位", 14, "计量单位", "center"), ("预算价格（元）", 24, "单价", "money"),
+            ("其中：人工费", 22, "人工费", "money"), ("材料费", 22, "材料费", "money"),
+            ("机械使用费", 22, "机械使用费", "money"), ("备注", 13, "备注", "text")]
 
 
 def utility_price():
@@ -664,7 +677,7 @@ BID = [
     ("表3-10 工程量清单单价组合表", "GCLQD",
      table("工程量清单单价组合表", unit_price_composition(), True, highlight=DIVISION_CODES)),
     ("表3-11 单价计算表", "GCLQDEX", quota_analysis),
-    ("表3-12 电、风、水、砂石基础单价汇总表", "RCJ_CJHZ", table("电、风、水、砂石基础单价汇总表", basic_prices())),
+    ("表3-12 电、风、水、砂石基础单价汇总表", "RCJ_DFS", table("电、风、水、砂石基础单价汇总表", basic_prices())),
     # Forms that share a number print in this order (the print window's built-in titles).
     ("表3-13 电价计算表", "DDJ", table("电价计算表", utility_price())),
     ("表3-13 风价计算表", "FDJ", table("风价计算表", utility_price())),

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 using namespace ruvo;
 
@@ -191,12 +192,15 @@ int main(int argc, char** argv) {
     TDataList* materials = db.List(TableId::CJHZ);
     for (const auto& [code, name, unit, price] :
          {std::tuple{"C102", "柴油", "kg", 7.2}, std::tuple{"C201", "水泥 P.O42.5", "t", 480.0},
-          std::tuple{"C305", "中砂", "m³", 95.0}}) {
+          std::tuple{"C305", "中砂", "m³", 95.0}, std::tuple{"F001", "施工用电", "kW·h", 0.83},
+          std::tuple{"F002", "施工用风", "m³", 0.18}, std::tuple{"F003", "施工用水", "m³", 0.85}}) {
         TDataItem* row = materials->Items(materials->Add());
         Set(*row, "编码", QString::fromUtf8(code));
         Set(*row, "材料名称", QString::fromUtf8(name));
         Set(*row, "计量单位", QString::fromUtf8(unit));
         Set(*row, "单价", price);
+        // Electricity, air, water and sand are the basic prices of the project.
+        row->SetFlag("ResourceMark", code[0] == 'F' || std::string_view(code) == "C305");
     }
     for (const auto& [code, name, spec, unit, qty, price, limit] :
          {std::tuple{"C201", "水泥", "P.O42.5", "t", 452.6, 480.0, 500.0},
@@ -220,6 +224,10 @@ int main(int argc, char** argv) {
     AddRow(db.List(TableId::DDJ), {{"序号", QStringLiteral("1")}, {"名称", QStringLiteral("施工用电")},
                                    {"单位", QStringLiteral("kW·h")},
                                    {"计算公式", QStringLiteral("0.72÷(1-6%)÷(1-5%)+0.02")}, {"合计", 0.83}});
+    AddRow(db.List(TableId::DDJ), {{"序号", QStringLiteral("1.1")}, {"名称", QStringLiteral("其中：人工费")},
+                                   {"单位", QStringLiteral("kW·h")}, {"合计", 0.05}});
+    AddRow(db.List(TableId::DDJ), {{"序号", QStringLiteral("1.2")}, {"名称", QStringLiteral("其中：机械使用费")},
+                                   {"单位", QStringLiteral("kW·h")}, {"合计", 0.78}});
     AddRow(db.List(TableId::FDJ), {{"序号", QStringLiteral("1")}, {"名称", QStringLiteral("施工用风")},
                                    {"单位", QStringLiteral("m³")}, {"计算公式", QStringLiteral("台时总费用÷总供风量")},
                                    {"合计", 0.18}});

@@ -185,7 +185,7 @@ std::optional<TBuiltInReport> BuiltInReport(const QString& templatePath, TReport
         {"其他项目清单计价表", "QTXM", false},
         {"零星工作项目计价表", "LXXM", false},
         {"工程量清单单价组合表", "GCLQD", false},
-        {"电、风、水、砂石基础单价汇总表", "RCJ_CJHZ", false},
+        {"电、风、水、砂石基础单价汇总表", "RCJ_DFS", false},
         {"混凝土（砂浆）配合比材料费表", "PHB", false},
         {"主要材料预算价格汇总表", "RCJ_ZYCL", false},
         {"主要材料用量", "RCJ_ZYCL", false},

@@ -154,11 +154,23 @@ private:
             Message(QStringLiteral("带区 %1 的数据集 %2 不存在").arg(mb.name, mb.dataSetName));
         if (!ds && mb.rowCount <= 0)
             return;
+        // The last row the band prints goes over with the footers when they would not fit after it, so
+        // that a page never holds a closing total alone.
+        int lastRow = -1;
+        if (!g.footers.empty() && g.details.empty())
+            for (int r = count - 1; r >= 0 && lastRow < 0; --r) {
+                if (ds)
+                    rows_[mb.dataSetName] = r;
+                if (Accepts(mb))
+                    lastRow = r;
+            }
         for (int r = 0; r < count && !stopped_; ++r) {
             if (ds)
                 rows_[mb.dataSetName] = r;
             if (!Accepts(mb))
                 continue;
+            if (r == lastRow)
+                KeepWithFooters(mb, g.footers);
             Place(mb);
             for (const TReportBand* db : g.details) {
                 const TReportDataSet* dds = src_.dataSets.value(db->dataSetName);
@@ -185,6 +197,20 @@ private:
             Place(*f);
             ResetAggregates(f);
         }
+    }
+
+    void KeepWithFooters(const TReportBand& row, const std::vector<const TReportBand*>& footers) {
+        if (fresh_ || row.startNewPage)
+            return;
+        const double rowHeight = Build(row).height;
+        double footerHeight = 0;
+        for (const TReportBand* f : footers)
+            footerHeight += Build(*f).height;
+        const bool rowFits = y_ + rowHeight <= bottom_ + kEpsilon;
+        const bool allFit = y_ + rowHeight + footerHeight <= bottom_ + kEpsilon;
+        const bool fitTogetherOnAPage = rowHeight + footerHeight <= bottom_ - followingBodyTop_ + kEpsilon;
+        if (rowFits && !allFit && fitTogetherOnAPage)
+            NewPage();
     }
 
     // The band's filter on the current row. A filter that cannot be evaluated lets the row print: a

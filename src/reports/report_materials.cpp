@@ -1,7 +1,10 @@
 #include "report_materials.h"
 
 #include "report_columns.h"
+#include "null_number.h"
 #include "rv_database.h"
+
+#include <map>
 
 namespace ruvo {
 
@@ -66,12 +69,75 @@ void TCJHZReport::BuildDataSet() {
     AppendTable(TableId::CJHZ, CjhzEmpty());
 }
 
+namespace {
+
+// The calculation table that prices a marked basic resource, told by its name: electricity, wind
+// (compressed air), water, else sand and gravel.
+TableId CalculationOf(const QString& name) {
+    if (name.contains(u'电'))
+        return TableId::DDJ;
+    if (name.contains(u'风'))
+        return TableId::FDJ;
+    if (name.contains(u'水') && !name.contains(QStringLiteral("水泥")))
+        return TableId::SDJ;
+    return TableId::SSL;
+}
+
+struct CostSplit {
+    double labour = 0, material = 0, machine = 0;
+    bool any = false;
+};
+
+// The labour, material and machine lines of a calculation table, told by their names.
+CostSplit SplitOf(const TDataList* list) {
+    CostSplit split;
+    if (!list)
+        return split;
+    for (int i = 0; i < list->Count(); ++i) {
+        const TDataItem& row = *list->Items(i);
+        const QString name = row.Text("名称");
+        const double amount = AmountOf(row.Number("合计"));
+        double* into = name.contains(QStringLiteral("人工"))   ? &split.labour
+                       : name.contains(QStringLiteral("材料")) ? &split.material
+                       : name.contains(QStringLiteral("机械")) ? &split.machine
+                                                                 : nullptr;
+        if (into) {
+            *into += amount;
+            split.any = true;
+        }
+    }
+    return split;
+}
+
+} // namespace
+
 void TDFSReport::BuildDataSet() {
-    columns::Material(DataSet());
+    TReportDataSet& ds = DataSet();
+    columns::Material(ds);
+    for (const char* c : {"人工费", "材料费", "机械使用费"})
+        ds.AddField(QString::fromUtf8(c), TReportFieldType::Number);
     if (SourceRows(TableId::CJHZ) == 0)
         return AppendBlank(15, true);
-    AppendTable(TableId::CJHZ, CjhzEmpty(),
-                [](const TDataItem& row) { return row.Flag(row.FieldNamed("ResourceMark")); });
+    const auto marked = [](const TDataItem& row) { return row.Flag("ResourceMark"); };
+    AppendTable(TableId::CJHZ, CjhzEmpty(), marked);
+
+    // Each basic price with the labour/material/machine lines of the table that computes it. A
+    // table shared by several marked resources (two kinds of sand priced in one table) cannot say
+    // which line belongs to which, so those rows leave the split empty rather than repeat it.
+    std::map<TableId, int> users;
+    for (int r = 0; r < ds.RowCount(); ++r)
+        ++users[CalculationOf(ds.Value(r, QStringLiteral("材料名称")).toString())];
+    for (int r = 0; r < ds.RowCount(); ++r) {
+        const TableId calc = CalculationOf(ds.Value(r, QStringLiteral("材料名称")).toString());
+        if (users[calc] != 1 || !Tables())
+            continue;
+        const CostSplit split = SplitOf(Tables()->List(calc));
+        if (!split.any)
+            continue;
+        ds.SetValue(r, ds.FieldIndex(QStringLiteral("人工费")), split.labour);
+        ds.SetValue(r, ds.FieldIndex(QStringLiteral("材料费")), split.material);
+        ds.SetValue(r, ds.FieldIndex(QStringLiteral("机械使用费")), split.machine);
+    }
 }
 
 void TJGCLReport::BuildDataSet() {
