@@ -116,7 +116,7 @@ bool CopyFolder(const QString& from, const QString& to) {
 
 void CopyShippedProgramFolder(const QString& home) {
     const QString shipped = QStringLiteral(RUVO_BIN_DIR);
-    for (const char* folder : {"投标报表", "招标报表", "检查报表", "Rule", "RuleSpecial"}) {
+    for (const char* folder : {"投标报表", "招标报表", "检查报表", "Rule", "RuleSpecial", "模板数据"}) {
         QDirIterator it(shipped + QLatin1Char('/') + QString::fromUtf8(folder), QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString from = it.next();

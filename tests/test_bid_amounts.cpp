@@ -231,14 +231,26 @@ TEST_F(BidAmounts, BidPriceAndFormsAgreeWithTheSummary) {
     // summary's total.
     const QStringList pages = Generate(false, [](TProjectSession& s) {
         TDataList& jbxx = s.ProjectData().JBXX();
-        for (int i = jbxx.Count() - 1; i >= 0; --i)
-            if (jbxx.Items(i)->Text(jbxx.Items(i)->FieldNamed("引用号")) == u"YSST_GCHZ_HJ")
+        for (int i = jbxx.Count() - 1; i >= 0; --i) {
+            TDataItem& row = *jbxx.Items(i);
+            const QString key = row.Text("引用号");
+            if (key == u"YSST_GCHZ_HJ")
                 jbxx.Delete(i);
+            else if (key == u"JBXX_TB_TBGQ") // a bare number of days, as the row's unit asks
+                row.SetText("内容", u"280");
+            else if (key == u"JBXX_TB_TBBZJ")
+                row.SetText("内容", u"80000");
+            else if (key == u"JBXX_TB_TBR")
+                row.SetText("内容", u"江南水利水电建设有限公司");
+        }
     });
     const QString words = QStringLiteral("柒仟贰佰柒拾柒元零捌分");
     const QString letter = Squeezed(Page(pages, QStringLiteral("投标函")));
     EXPECT_TRUE(letter.contains(QStringLiteral("人民币（大写）") + words + QStringLiteral("（¥7277.08元）")))
         << letter.toStdString();
+    EXPECT_TRUE(letter.contains(QStringLiteral("工期280日历天，"))) << letter.toStdString();
+    EXPECT_TRUE(letter.contains(QStringLiteral("金额为人民币（大写）捌万元整（¥80000.00元）"))) << letter.toStdString();
+    EXPECT_TRUE(Squeezed(Page(pages, QStringLiteral("合同条款号"))).contains(QStringLiteral("工期1.1.4.3280日历天")));
     const QString price = Squeezed(Page(pages, QStringLiteral("投标总价")));
     EXPECT_TRUE(price.contains(QStringLiteral("¥7277.08"))) << price.toStdString();
     EXPECT_TRUE(price.contains(words)) << price.toStdString();

@@ -188,3 +188,104 @@ TEST_F(CliProject, CheckRunsEveryPartAndReportsFindings) {
     EXPECT_TRUE(r.err.contains(QStringLiteral("缺失["))) << r.err.toStdString();
     EXPECT_EQ(Cli(base + QStringList{QStringLiteral("--kind"), QStringLiteral("x")}).code, 2);
 }
+
+TEST_F(CliProject, ANewProjectStartsFromTheTemplatesAndTakesItsExplanations) {
+    ruvo::test::CopyShippedProgramFolder(home);
+    const QString rtf = File(QStringLiteral("总说明.rtf"));
+    // "本工程位于青山县。" as a word processor writes it.
+    WriteBytes(rtf, "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0 SimSun;}}\\f0 \\u26412?\\u24037?\\u31243?\\u20301?\\u20110?"
+                    "\\u38738?\\u23665?\\u21439?\\u12290?}");
+    const QString tender = File(QStringLiteral("青山水库.RD"));
+    const QStringList base{QStringLiteral("new"),  QStringLiteral("--role"),  QStringLiteral("tender"),
+                           QStringLiteral("--name"), QStringLiteral("青山水库"), QStringLiteral("--unit"),
+                           QStringLiteral("青山县水利局"), QStringLiteral("--password"), QStringLiteral("pw")};
+
+    // Not rich text: refused before anything is made.
+    const QString plain = File(QStringLiteral("说明.txt"));
+    WriteBytes(plain, "本工程位于青山县。");
+    CliResult r = Cli(base + QStringList{QStringLiteral("-o"), tender, QStringLiteral("--explanation"), plain});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("不是 RTF 文档"))) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(tender));
+
+    r = Cli(base + QStringList{QStringLiteral("-o"), tender, QStringLiteral("--explanation"), rtf, QStringLiteral("--info"),
+                               QStringLiteral("JBXX_ZB_ZBR=青山县水利局")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    // Basic information, summary and other items come from 模板数据; the project's name is filled in.
+    const QJsonObject dump = Json(Cli({QStringLiteral("dump"), tender, QStringLiteral("--password"), QStringLiteral("pw"),
+                                       QStringLiteral("--json")}));
+    QHash<QString, QString> info;
+    for (const QJsonValue& row : dump.value(QStringLiteral("JBXX")).toArray())
+        info.insert(row[QStringLiteral("引用号")].toString(), row[QStringLiteral("内容")].toString());
+    EXPECT_EQ(info.value(QStringLiteral("JBXX_GCSX_GCMC")), QStringLiteral("青山水库"));
+    EXPECT_EQ(info.value(QStringLiteral("JBXX_ZB_ZBR")), QStringLiteral("青山县水利局"));
+    EXPECT_TRUE(info.contains(QStringLiteral("JBXX_TB_TBGQ")));
+    EXPECT_GE(dump.value(QStringLiteral("GCHZ")).toArray().size(), 5);
+    EXPECT_GE(dump.value(QStringLiteral("QTXM")).toArray().size(), 1);
+
+    // The forms print what was given: the cover names the employer, 总说明 holds the explanation.
+    for (const auto& [form, expected] : {std::pair{"表2-1 封面", "青山县水利局"}, std::pair{"表2-3 总说明", "本工程位于青山县。"}}) {
+        const QString pdf = File(QString::fromUtf8(form) + QStringLiteral(".pdf"));
+        r = Cli({QStringLiteral("report"), tender, QStringLiteral("--role"), QStringLiteral("tender"), QStringLiteral("--name"),
+                 QString::fromUtf8(form), QStringLiteral("-o"), pdf, QStringLiteral("--password"), QStringLiteral("pw")});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_TRUE(ruvo::test::PageTexts(pdf).join(u'\n').contains(QString::fromUtf8(expected))) << form;
+    }
+}
+
+TEST_F(CliProject, ABidGainsTheBidderRowsItsTenderLacks) {
+    // A tender made where the basic-information template holds only the project's name.
+    const QString tenderHome = File(QStringLiteral("tender-home"));
+    ruvo::test::CopyShippedProgramFolder(tenderHome);
+    WriteBytes(tenderHome + QStringLiteral("/模板数据/基本信息.JBXX"),
+               "[{\"序号\": \"1\", \"项目名称\": \"工程名称\", \"引用号\": \"JBXX_GCSX_GCMC\", \"FlagLock\": 1},"
+               " {\"序号\": \"2\", \"项目名称\": \"质量目标\", \"内容\": \"合格\", \"引用号\": \"JBXX_TB_ZLMB\", \"FlagLock\": 3}]");
+    const QString tender = File(QStringLiteral("青山水库.RD"));
+    ASSERT_EQ(ruvo::test::RunCliRaw(tenderHome, {QStringLiteral("new"), QStringLiteral("--role"), QStringLiteral("tender"),
+                                                 QStringLiteral("-o"), tender, QStringLiteral("--name"), QStringLiteral("青山水库"),
+                                                 QStringLiteral("--unit"), QStringLiteral("水利局"), QStringLiteral("--password"),
+                                                 QStringLiteral("pw")})
+                  .code,
+              0);
+    const QString summary = File(QStringLiteral("项目信息.xml"));
+    WriteBytes(summary, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><i MarkCode=\"Prj_ProjectName\" Content=\"青山水库\"/></r>");
+    const QString edf = File(QStringLiteral("青山水库.招标文件"));
+    ASSERT_EQ(Cli({QStringLiteral("make-edf"), QStringLiteral("-o"), edf, QStringLiteral("--summary"), summary, QStringLiteral("--rd"),
+                   tender})
+                  .code,
+              0);
+
+    ruvo::test::CopyShippedProgramFolder(home);
+    const QString bid = File(QStringLiteral("投标.RD"));
+    CliResult r = Cli({QStringLiteral("new"), QStringLiteral("--role"), QStringLiteral("bid"), QStringLiteral("-o"), bid,
+                       QStringLiteral("--tender"), edf, QStringLiteral("--password"), QStringLiteral("pw"), QStringLiteral("--info"),
+                       QStringLiteral("JBXX_TB_TBGQ=280")});
+    // The bidder's name is now asked for, as the basic information requires it of every bid.
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("必须填写[投标人名称]！"))) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(bid));
+    r = Cli({QStringLiteral("new"), QStringLiteral("--role"), QStringLiteral("bid"), QStringLiteral("-o"), bid,
+             QStringLiteral("--tender"), edf, QStringLiteral("--password"), QStringLiteral("pw"), QStringLiteral("--info"),
+             QStringLiteral("JBXX_TB_TBGQ=280"), QStringLiteral("--info"), QStringLiteral("JBXX_TB_TBR=江南水利")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject dump = Json(Cli({QStringLiteral("dump"), bid, QStringLiteral("--password"), QStringLiteral("pw"),
+                                       QStringLiteral("--json")}));
+    QStringList keys;
+    QString period, quality;
+    for (const QJsonValue& row : dump.value(QStringLiteral("JBXX")).toArray()) {
+        const QString key = row[QStringLiteral("引用号")].toString();
+        keys << key;
+        if (key == u"JBXX_TB_TBGQ")
+            period = row[QStringLiteral("内容")].toString() + row[QStringLiteral("单位")].toString();
+        if (key == u"JBXX_TB_ZLMB")
+            quality = row[QStringLiteral("内容")].toString();
+    }
+    EXPECT_EQ(period, QStringLiteral("280日历天"));
+    // The tender's own rows stay as they were and are not doubled; the tender's rows are not added.
+    EXPECT_EQ(quality, QStringLiteral("合格"));
+    EXPECT_EQ(keys.count(QStringLiteral("JBXX_TB_ZLMB")), 1);
+    EXPECT_EQ(keys.count(QStringLiteral("JBXX_GCSX_GCMC")), 1);
+    EXPECT_FALSE(keys.contains(QStringLiteral("JBXX_ZB_ZBR")));
+    for (const char* k : {"JBXX_TB_TBR", "JBXX_TB_TBBZJ", "JBXX_TB_XMJL", "YSST_GCHZ_HJ"})
+        EXPECT_EQ(keys.count(QString::fromUtf8(k)), 1) << k;
+}

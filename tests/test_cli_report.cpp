@@ -63,7 +63,8 @@ protected:
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
         const QString bid = dir.file(QStringLiteral("青山水库-投标.RD"));
         r = Cli({QStringLiteral("new"), QStringLiteral("--role"), QStringLiteral("bid"), QStringLiteral("-o"), bid,
-                 QStringLiteral("--tender"), received, QStringLiteral("--password"), QStringLiteral("pw")});
+                 QStringLiteral("--tender"), received, QStringLiteral("--password"), QStringLiteral("pw"),
+                 QStringLiteral("--info"), QStringLiteral("JBXX_TB_TBR=江南水利水电建设有限公司")});
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
         return bid;
     }

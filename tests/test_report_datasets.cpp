@@ -390,16 +390,17 @@ TEST_F(ReportDatasets, QuotaDetailIsExpandedPerFeeWithRoundedAmounts) {
     EXPECT_EQ(Detail("frxDatasetDeqf").RowCount(), 4);
 }
 
-TEST_F(ReportDatasets, EvaluationItemsAreGroupedByModuleWithTheirPositions) {
+TEST_F(ReportDatasets, EvaluationItemsAreGroupedByModuleWithTheirNumbers) {
     AddBoq(B(TableId::JZGC), {{"类别", S("2")}});
-    AddBoq(B(TableId::JZGC), {{"类别", S("8")}, {"项目名称", S("甲")}, {"主要清单", true}});
+    AddBoq(B(TableId::JZGC), {{"类别", S("8")}, {"序号", S("1.1")}, {"项目名称", S("甲")}, {"主要清单", true}});
     AddBoq(B(TableId::JZGC), {{"类别", S(" 清费 ")}, {"项目名称", S("乙")}});
     AddBoq(B(TableId::JDGC), {{"类别", S("9")}, {"项目名称", S("丙")}});
     AddBoq(B(TableId::CSXM), {{"类别", S("8")}, {"项目名称", S("措施")}});
     Build("JOINPSQD");
     EXPECT_EQ(Column("名称"), (QStringList{S("建筑工程"), S("甲"), S("乙"), S("机电设备及安装工程"), S("丙"),
                                             S("金属结构设备及安装工程")}));
-    EXPECT_EQ(Column("序号"), (QStringList{S("一"), S("2"), S("3"), S("二"), S("1"), S("三")}));
+    // The bill's own number; the position in the module where the bill gives none.
+    EXPECT_EQ(Column("序号"), (QStringList{S("一"), S("1.1"), S("3"), S("二"), S("1"), S("三")}));
     EXPECT_EQ(Column("变量"), (QStringList{S("JZGC"), S(""), S(""), S("JDGC"), S(""), S("JSGC")}));
     EXPECT_EQ(Column("类别"), (QStringList{S(""), S("清"), S(" 清费 "), S(""), S("9"), S("")}));
     EXPECT_EQ(Column("主要清单"), (QStringList{S("true"), S("true"), S("false"), S("true"), S("false"), S("true")}));

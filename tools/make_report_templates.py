@@ -169,7 +169,7 @@ def total(field, condition):
 # Where a header breaks when its column is too narrow for it on one line: between the words, not
 # before the last character.
 HEADER_BREAKS = {"计量单位": "计量\n单位", "机械使用费": "机械\n使用费", "材料补差": "材料\n补差",
-                 "修理及替换设备费": "修理及\n替换\n设备费", "台班费合计（元）": "台班费合计\n（元）"}
+                 "修理及替换设备费": "修理及\n替换\n设备费", "台时费合计（元）": "台时费合计\n（元）"}
 
 
 def header_text(text, width):
@@ -302,6 +302,11 @@ def free_page(items, height=262):
     return page
 
 
+# The bid's construction period in calendar days: a bare number gains its unit, a text that already
+# states days is printed as typed.
+DURATION = ("[IIF(JBXX_TB_TBGQ='', '', IIF(Pos('天', JBXX_TB_TBGQ) > 0, JBXX_TB_TBGQ, JBXX_TB_TBGQ + '日历天'))]")
+
+
 # ---- Column sets of the forms ------------------------------------------------------------------
 
 def boq_tender():
@@ -429,7 +434,7 @@ def machines():
             ("修理及替换设备费", 18, "维修费", "money", "一类费用（元）"), ("安拆费", 18, "安拆费", "money", "一类费用（元）"),
             ("小计", 20, "一类费用", "money", "一类费用（元）"), ("人工", 18, "人工费用", "money", "二类费用（元）"),
             ("动力燃料", 20, FUEL, "expr_money", "二类费用（元）"),
-            ("小计", 20, "二类费用", "money", "二类费用（元）"), ("台班费合计（元）", 22, "合计", "money"),
+            ("小计", 20, "二类费用", "money", "二类费用（元）"), ("台时费合计（元）", 22, "合计", "money"),
             ("备注", 26, "备注", "text")]
 
 
@@ -507,11 +512,11 @@ def bid_letter():
         ("text", 44, 110,
          "    1．我方已仔细研究了[JBXX_GCSX_GCMC]招标文件的全部内容，愿意以人民币（大写）"
          "[IIF(YSST_GCHZ_HJ='', '', RMB(YSST_GCHZ_HJ))]（¥[IIF(YSST_GCHZ_HJ='', '', RoundTo(YSST_GCHZ_HJ,-2))]元）"
-         "的投标总报价，工期[JBXX_TB_TBGQ]，按合同约定实施和完成承包工程，修补工程中的任何缺陷，"
+         "的投标总报价，工期" + DURATION + "，按合同约定实施和完成承包工程，修补工程中的任何缺陷，"
          "工程质量达到[JBXX_TB_ZLMB]。\n"
          "    2．我方承诺在投标有效期内不修改、撤销投标文件。\n"
          "    3．随同本投标函提交投标保证金一份，金额为人民币（大写）"
-         "[IIF(JBXX_TB_TBBZJ='', '', RMB(JBXX_TB_TBBZJ))]（¥[JBXX_TB_TBBZJ]元）。\n"
+         "[IIF(JBXX_TB_TBBZJ='', '', RMB(JBXX_TB_TBBZJ))]（¥[IIF(JBXX_TB_TBBZJ='', '', RoundTo(JBXX_TB_TBBZJ,-2))]元）。\n"
          "    4．如我方中标：\n"
          "    （1）我方承诺在收到中标通知书后，在中标通知书规定的期限内与你方签订合同。\n"
          "    （2）随同本投标函递交的投标函附录属于合同文件的组成部分。\n"
@@ -530,7 +535,7 @@ def bid_letter():
 # The appendix lists the contract terms the bidder commits to, by their clause numbers.
 APPENDIX = [
     ("1", "项目经理", "1.1.2.4", "姓名：[JBXX_TB_XMJL]  [JBXX_TB_XMJLZZ]"),
-    ("2", "工期", "1.1.4.3", "[JBXX_TB_TBGQ]"),
+    ("2", "工期", "1.1.4.3", DURATION),
     ("3", "缺陷责任期", "1.1.4.5", ""),
     ("4", "履约担保金额", "4.2", ""),
     ("5", "逾期竣工违约金", "11.5", ""),
@@ -685,11 +690,12 @@ BID = [
     ("表3-14 砂石料单价计算表", "SSL", table("砂石料单价计算表", gravel())),
     ("表3-14 砂石料工序单价列表", "SSLGX", table("砂石料工序单价列表", gravel_process())),
     ("表3-15 混凝土（砂浆）配合比材料费表", "PHB", table("混凝土（砂浆）配合比材料费表", mix(), True)),
-    ("表3-16 施工机械台班费汇总表", "JXTB", table("施工机械台班费汇总表", machines(), True)),
+    ("表3-16 施工机械台时费汇总表", "JXTB", table("施工机械台时费汇总表", machines(), True)),
     ("表3-17 主要材料预算价格汇总表", "RCJ_ZYCL", table("主要材料预算价格汇总表", main_materials())),
     ("表3-17 主要材料用量", "RCJ_ZYCL", table("主要材料用量", material_quantities())),
     ("表3-18 参与商务标评审的工程量清单项目表", "JOINPSQD",
-     table("参与商务标评审的工程量清单项目表", evaluated_items(), filter=EVALUATED, highlight=MODULE_HEADING)),
+     table("参与商务标评审的工程量清单项目表", evaluated_items(), filter=EVALUATED, highlight=MODULE_HEADING,
+           totals={"建安合价": "not (%s)" % MODULE_HEADING}, capitals=True)),
     ("表3-18 参与商务标评审的主要材料和设备价格表", "RCJ_ZYCL",
      table("参与商务标评审的主要材料和设备价格表", evaluated_materials())),
     ("表3-18 招标人供应材料价格汇总表", "ZBCLHZ", table("招标人供应材料价格汇总表", owner_materials(True))),

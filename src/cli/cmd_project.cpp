@@ -8,7 +8,11 @@
 #include "project_session.h"
 #include "startup.h"
 
+#include "rtf_document.h"
+
+#include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 namespace ruvo::cli {
 namespace {
@@ -34,11 +38,28 @@ void ApplyBasicInfo(TProjectSession& s, const QStringList& items) {
     }
 }
 
+// --explanation / --bid-explanation FILE.rtf: the explanation texts the forms 总说明 and 填表说明
+// print, as rich text.
+std::optional<QByteArray> ReadExplanation(const Args& a, const QString& option) {
+    const QString path = a.Option(option);
+    if (path.isEmpty())
+        return std::nullopt;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("无法读取说明文件“%1”：%2").arg(path, f.errorString()));
+    if (f.size() > TRtfDocument::kMaxInput)
+        throw Error(QStringLiteral("说明文件“%1”过大").arg(path));
+    const QByteArray rtf = f.readAll();
+    if (!rtf.trimmed().startsWith("{\\rtf"))
+        throw Error(QStringLiteral("说明文件“%1”不是 RTF 文档").arg(path));
+    return rtf;
+}
+
 int New(const QStringList& argv) {
     const Args a = ParseArgs(argv,
                              {QStringLiteral("role"), QStringLiteral("o"), QStringLiteral("name"), QStringLiteral("unit"),
                               QStringLiteral("password"), QStringLiteral("lock-password"), QStringLiteral("tender"),
-                              QStringLiteral("info")},
+                              QStringLiteral("info"), QStringLiteral("explanation"), QStringLiteral("bid-explanation")},
                              {QStringLiteral("json")});
     if (!a.positional.isEmpty())
         throw UsageError{QStringLiteral("多余的参数 %1").arg(a.positional.front())};
@@ -47,6 +68,9 @@ int New(const QStringList& argv) {
         throw UsageError{QStringLiteral("需要 -o 输出文件")};
     CliInteraction ui;
     ui.answer = TButton::No;
+    // Read before anything is created, so that a bad file leaves nothing behind.
+    const std::optional<QByteArray> tenderText = ReadExplanation(a, QStringLiteral("explanation"));
+    const std::optional<QByteArray> bidText = ReadExplanation(a, QStringLiteral("bid-explanation"));
     const auto owned = MakeSession(a, ui);
     TProjectSession& session = *owned;
     const bool isTender = session.Context().isTender;
@@ -68,6 +92,14 @@ int New(const QStringList& argv) {
     }
     if (ok) {
         ApplyBasicInfo(session, a.Options(QStringLiteral("info")));
+        if (tenderText) {
+            session.tenderExplanation = *tenderText;
+            session.hasTenderExplanation = true;
+        }
+        if (bidText) {
+            session.bidExplanation = *bidText;
+            session.hasBidExplanation = true;
+        }
         ok = session.SaveAs(QFileInfo(out).absoluteFilePath());
     }
     const QString name = session.Attributes().ProjectName;
@@ -91,8 +123,10 @@ int New(const QStringList& argv) {
 void AddProjectCommands(QList<Command>& commands) {
     commands.push_back({"new",
                         "new --role tender -o P.RD --name 工程名称 --unit 建设单位 --password 密码 "
-                        "[--lock-password 锁定密码] [--info 引用号=内容 ...] [--json]\n"
-                        "  new --role bid -o P.RD --tender 招标文件 [--password 密码] [--info 引用号=内容 ...] [--json]",
+                        "[--lock-password 锁定密码] [--info 引用号=内容 ...] [--explanation 总说明.rtf] "
+                        "[--bid-explanation 填表说明.rtf] [--json]\n"
+                        "  new --role bid -o P.RD --tender 招标文件 [--password 密码] [--info 引用号=内容 ...] "
+                        "[--explanation 总说明.rtf] [--bid-explanation 填表说明.rtf] [--json]",
                         New});
 }
 

@@ -144,7 +144,10 @@ void TJOINPSQDItemsReport::BuildDataSet() {
             if (!item)
                 continue;
             AppendBoqRow(row, KindName(kind, {8, 10}), QVariant(), QVariant());
-            ds.SetValue(QStringLiteral("序号"), QString::number(i + 1));
+            // The item's own number, by which the committee finds it in the bill; its position in the
+            // module only where the bill gives it none.
+            const QString number = row.Text("序号").trimmed();
+            ds.SetValue(QStringLiteral("序号"), number.isEmpty() ? QString::number(i + 1) : number);
         }
     }
 }

@@ -479,6 +479,12 @@ private:
         } catch (const std::exception& e) {
             Fail(QString::fromUtf8(e.what()));
         }
+        if (name.compare(u"Pos", Qt::CaseInsensitive) == 0) {
+            // Position (from 1) of the first text in the second; 0 when absent.
+            need(2);
+            const QString part = ValueText(args[0]);
+            return part.isEmpty() ? 0 : int(ValueText(args[1]).indexOf(part)) + 1;
+        }
         if (name.compare(u"IIF", Qt::CaseInsensitive) == 0) {
             need(3);
             return ReportCondition(args[0]) ? args[1] : args[2];

@@ -190,6 +190,7 @@ std::optional<TBuiltInReport> BuiltInReport(const QString& templatePath, TReport
         {"主要材料预算价格汇总表", "RCJ_ZYCL", false},
         {"主要材料用量", "RCJ_ZYCL", false},
         {"施工机械台班费汇总表", "JXTB", false},
+        {"施工机械台时费汇总表", "JXTB", false},
         {"单价计算表", "GCLQDEX", false},
         {"电价计算表", "DDJ", false},
         {"风价计算表", "FDJ", false},

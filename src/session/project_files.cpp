@@ -392,6 +392,10 @@ bool TProjectSession::NewBidProject(const QString& tenderFile, const std::functi
     const bool ok = OpenProjectPackage(package);
     if (ok && attrs_.TenderDocumentId.isEmpty())
         attrs_.TenderDocumentId = kept.TenderDocumentId;
+    if (ok) {
+        AddMissingBidderRows();
+        CommitEdits(false);
+    }
     return ok;
 }
 

@@ -118,6 +118,7 @@ bool TProjectSession::NewSingleProject(const QString& name) {
                                                  GuidToString(NewGuid())));
     SwitchSingleProject(index);
     CommitEdits(false);
+    ApplyNewProjectTemplates(false);
     return true;
 }
 
@@ -251,7 +252,10 @@ bool TProjectSession::NewTenderProject(const TPrjAttrInput& in) {
     }
     StartFresh();
     ApplyProjectAttributes(in, attrs_);
-    return OpenProjectWindow(QString());
+    if (!OpenProjectWindow(QString()))
+        return false;
+    ApplyNewProjectTemplates(true);
+    return true;
 }
 
 bool TProjectSession::Close(bool ask) {

@@ -147,6 +147,15 @@ public:
     // total. Every commit (and so every save, check, report and generation) runs it.
     void UpdateBidTotal();
 
+    // The new-project templates of the program folder ("模板数据/"): summary, other items, sporadic
+    // work and (unless rates are kept per specialty) fee rates of the current single project; with
+    // `withBasicInfo` also the basic information (the project name filled in, tendering role) and
+    // the tender explanation. A template that is missing or unreadable leaves its table as it is.
+    void ApplyNewProjectTemplates(bool withBasicInfo);
+    // Bidding role: the bidder's basic-information rows of the template that the project lacks.
+    void AddMissingBidderRows();
+    QString TemplateFolder() const;
+
 private:
     bool RefuseWhenOpen();
     void StartFresh();

@@ -4,6 +4,7 @@
 
 #include "data_control.h"
 #include "edf_file.h"
+#include "ichildd.h"
 #include "zip_container.h"
 #include "ini_file.h"
 #include "main_window.h"
@@ -458,7 +459,14 @@ TEST_F(MainWindow, ExportImportAndTheirRefusals) {
     w.ImportProject();
     EXPECT_EQ(ui.messages.last(), QStringLiteral("请关闭当前工程后，再导入标书"));
 
-    // Export: the package where the dialog says, after the overwrite question.
+    // Export: the package where the dialog says, after the overwrite question, once the bidder's
+    // name that the basic information requires is filled in.
+    TDataList& jbxx = w.Session().ProjectData().JBXX();
+    for (int i = 0; i < jbxx.Count(); ++i)
+        if (jbxx.Items(i)->Text("引用号") == u"JBXX_TB_TBR")
+            jbxx.Items(i)->SetText("内容", u"江南水利水电建设有限公司");
+    if (auto* child = dynamic_cast<IChildD*>(w.ProjectChild()))
+        child->RefreshGrids();
     const QString exported = dir.file(QStringLiteral("导出.RD"));
     WriteBytes(exported, "old");
     ui.answer = TButton::Yes;

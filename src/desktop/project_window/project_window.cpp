@@ -636,18 +636,7 @@ void TProjectWindow::TreeMenu(const QPoint& pos) {
 // The start of a new project: its templates, the project name into the basic information, focus on
 // 基本信息.
 void TProjectWindow::StartNewProject() {
-    ApplyTemplates(true);
-    d->jbxx->GridToList();
-    // The project name goes into every basic-information row that asks for it.
-    if (d->env.isTender) {
-        TDataList& jbxx = session_.ProjectData().JBXX();
-        const FieldDef& name = *jbxx.Type().Field(std::string_view("项目名称"));
-        const FieldDef& content = *jbxx.Type().Field(std::string_view("内容"));
-        for (int i = 0; i < jbxx.Count(); ++i)
-            if (jbxx.Items(i)->Text(name).contains(QStringLiteral("工程名称")))
-                jbxx.Items(i)->SetText(content, session_.Attributes().ProjectName);
-        d->jbxx->ListToGrid();
-    }
+    ApplyFeeTemplate();
     CommitEdits(false);
     for (int i = 0; i < d->tree->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = d->tree->topLevelItem(i);
@@ -789,7 +778,7 @@ bool TProjectWindow::NewSingleProject(const QString& name) {
             d->tree->setCurrentItem(item);
         }
     }
-    ApplyTemplates(false);
+    ApplyFeeTemplate();
     CommitEdits(false);
     return true;
 }
@@ -1109,22 +1098,11 @@ IShellDialogs& TProjectWindow::Dialogs() {
     return *d->ownDialogs;
 }
 
-void TProjectWindow::ApplyTemplates(bool withBasicInfo) {
-    const QString home = session_.Context().programFolder;
-    const QString folder = home + QStringLiteral("模板数据/");
-    // The tender explanation belongs to the project: a new single project leaves it as it is.
-    if (withBasicInfo && QFileInfo::exists(folder + QStringLiteral("招标说明.rtf")))
-        d->explanations->LoadTenderRtf(folder + QStringLiteral("招标说明.rtf"));
-    if (withBasicInfo)
-        ImportTemplate(QStringLiteral("DataViewjbxx"), folder + QStringLiteral("基本信息.JBXX"));
-    ImportTemplate(QStringLiteral("DataViewgchz"), folder + QStringLiteral("工程汇总.GCHZ"));
-    ImportTemplate(QStringLiteral("DataViewqtxm"), folder + QStringLiteral("其他项目.QTXM"));
-    ImportTemplate(QStringLiteral("DataViewlxxm"), folder + QStringLiteral("零星工作项目.LXXM"));
-    LoadFeeSettings(home + QStringLiteral("费率设置.ini"), false);
+void TProjectWindow::ApplyFeeTemplate() {
+    // The session filled the tables from the templates; the fee panel's selectors come from here.
+    LoadFeeSettings(session_.Context().programFolder + QStringLiteral("费率设置.ini"), false);
     if (session_.Context().switches.FLSZ_ZY)
         d->feePanel->hide();
-    else
-        ImportTemplate(QStringLiteral("DataViewflsz"), folder + QStringLiteral("费率设置.FL"));
 }
 
 void TProjectWindow::LoadFeeSettings(const QString& iniPath, bool restore) { d->fees->LoadFeeSettings(iniPath, restore); }

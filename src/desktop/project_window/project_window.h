@@ -43,10 +43,9 @@ public:
     // File dialogs and the PDF viewer the pages use; the window's own dialogs until set.
     void SetDialogs(IShellDialogs* dialogs);
 
-    // The new-project templates of "模板数据" into the grids: the tender explanation and the basic
-    // information only `withBasicInfo` (a new project), the summary, other items, day work and the
-    // fee rates always (a new single project too). Missing templates are skipped.
-    void ApplyTemplates(bool withBasicInfo);
+    // The fee panel of a new project or single project: its selectors from 费率设置.ini, hidden when
+    // rates are kept per specialty (the session applied the table templates).
+    void ApplyFeeTemplate();
     // The fee selectors' choices and the fee columns from "费率设置.ini"; with `restore` the
     // project's own selections.
     void LoadFeeSettings(const QString& iniPath, bool restore);
