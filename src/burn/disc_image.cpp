@@ -107,6 +107,7 @@ burn_source* TDiscImage::CreateStream(const QString& label, int startBlock, QByt
     }
     const QByteArray volume = label.toUtf8();
     iso_image_set_volume_id(image_, volume.constData());
+    iso_image_set_volset_id(image_, volume.constData());
     iso_image_set_application_id(image_, "RUVO");
     IsoWriteOpts* opts = nullptr;
     int rc = iso_write_opts_new(&opts, 0);

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -168,6 +169,7 @@ void TfrmCD::Prepare() {
         });
     btnKL->setEnabled(gatePassed_);
     pb->setValue(pb->maximum());
+    gateDone_ = true;
 }
 
 void TfrmCD::InspectDrive() {

@@ -35,6 +35,7 @@ public:
     void SetDriveAddress(const QString& address);
     void Log(const QString& line);
     bool GatePassed() const { return gatePassed_; }
+    bool GateDone() const { return gateDone_; }
     TBurnJob& Job() { return job_; }
 
     // Named for the window tests.
@@ -71,6 +72,7 @@ private:
     TBurnJob inspector_;
     bool prepared_ = false;
     bool gatePassed_ = false;
+    bool gateDone_ = false;
     bool done_ = false;   // a finished write: "完成！" closes with OK
     bool failed_ = false; // a write error: "关闭" closes with Cancel
 };
