@@ -65,6 +65,7 @@ QList<TBurnLibraryMessage> TakeBurnMessages() {
         m.text = QString::fromLocal8Bit(text).trimmed();
         m.severity = QString::fromLatin1(severity);
         m.osErrno = osErrno;
+        m.code = code;
         messages << m;
     }
     return messages;

@@ -19,6 +19,7 @@ struct TBurnLibraryMessage {
     QString text;
     QString severity; // "FAILURE", "SORRY", "WARNING", "NOTE" …
     int osErrno = 0;
+    int code = 0; // libburn's or libisofs's error code
 
     bool IsError() const;
 };

@@ -20,6 +20,12 @@ namespace {
 // each session; the sessions themselves start at block 32 and on 32-block boundaries.
 constexpr int kAreaBlocks = 32;
 constexpr qint64 kBlock = 2048;
+// libburn's "A drive operation is still going on": the worker thread of a write that ended a moment ago
+// has not gone yet.
+constexpr int kDriveStillBusy = 0x00020102;
+// libburn's "Burn run failed", the last word of a failed write's worker, half a second after the drive
+// went idle; only then is the drive free for another write.
+constexpr int kBurnRunFailed = 0x0002010b;
 
 void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
 
@@ -221,12 +227,21 @@ private:
             cb_.progress(position, maximum);
     }
     // Passes the libraries' messages on to the log; the errors among them are also kept for the result.
-    void Drain() {
+    // True when libburn refused to start a write because the worker of an earlier one is still ending.
+    bool Drain() {
+        bool busy = false;
         for (const TBurnLibraryMessage& m : TakeBurnMessages()) {
+            if (m.code == kDriveStillBusy) {
+                busy = true;
+                continue;
+            }
+            if (m.code == kBurnRunFailed)
+                runFailedSeen_ = true;
             Debug(m.text);
             if (m.IsError())
                 errors_ << m.text;
         }
+        return busy;
     }
     TBurnResult Fail(TBurnOutcome outcome, const QString& message) {
         Drain();
@@ -239,19 +254,20 @@ private:
     const TBurnRequest& req_;
     const TBurnCallbacks& cb_;
     QStringList errors_;
+    bool runFailedSeen_ = false;
 };
 
 TBurnResult TRun::Go() {
     const TBurnSettings& s = req_.settings;
     QString error;
-    if (req_.drive.trimmed().isEmpty()) {
-        Debug(QStringLiteral(">>> 请选择刻录机！"));
-        return Fail(TBurnOutcome::NoDrive, QStringLiteral("请选择刻录机！"));
-    }
     if (!StartBurnLibrary(&error))
         return Fail(TBurnOutcome::NoDrive, QStringLiteral("刻录机初始化失败！") + error);
     auto lock = LockBurnLibrary();
     TakeBurnMessages(); // what earlier runs left behind
+    if (req_.drive.trimmed().isEmpty()) {
+        Debug(QStringLiteral(">>> 请选择刻录机！"));
+        return Fail(TBurnOutcome::NoDrive, QStringLiteral("请选择刻录机！"));
+    }
     TGrabbedDrive drive;
     if (!drive.Grab(req_.drive, &error))
         return Fail(TBurnOutcome::NoDrive, error);
@@ -347,24 +363,38 @@ TBurnResult TRun::Go() {
         cb_.stage(TBurnStage::Writing);
     Drain();
     errors_.clear();
-    burn::burn_disc_write(opts.opts, disc.Disc());
     bool finalizing = false;
-    for (;;) {
-        burn::burn_progress p {};
-        const burn::burn_drive_status status = burn::burn_drive_get_status(drive.Drive(), &p);
-        if (status == burn::BURN_DRIVE_IDLE)
-            break;
-        if (status == burn::BURN_DRIVE_WRITING && p.sectors > 0)
-            Progress(p.sector, p.sectors);
-        if (!finalizing && (status == burn::BURN_DRIVE_CLOSING_TRACK || status == burn::BURN_DRIVE_CLOSING_SESSION)) {
-            finalizing = true;
-            Debug(QStringLiteral("寻找磁道！"));
+    // A write refused because an earlier write's worker is still ending starts again once it is gone.
+    for (QDeadlineTimer settle(10000);;) {
+        burn::burn_disc_write(opts.opts, disc.Disc());
+        bool busy = false;
+        for (;;) {
+            burn::burn_progress p {};
+            const burn::burn_drive_status status = burn::burn_drive_get_status(drive.Drive(), &p);
+            if (status == burn::BURN_DRIVE_IDLE)
+                break;
+            if (status == burn::BURN_DRIVE_WRITING && p.sectors > 0)
+                Progress(p.sector, p.sectors);
+            if (!finalizing &&
+                (status == burn::BURN_DRIVE_CLOSING_TRACK || status == burn::BURN_DRIVE_CLOSING_SESSION)) {
+                finalizing = true;
+                Debug(QStringLiteral("寻找磁道！"));
+            }
+            busy = Drain() || busy;
+            Pause();
         }
-        Drain();
+        busy = Drain() || busy;
+        if (!busy || settle.hasExpired())
+            break;
         Pause();
     }
-    Drain();
-    bool ok = burn::burn_drive_wrote_well(drive.Drive()) > 0 && errors_.isEmpty();
+    const bool wroteWell = burn::burn_drive_wrote_well(drive.Drive()) > 0;
+    if (!wroteWell) {
+        // Wait for the failed write's worker to end, so that the drive can be written again at once.
+        for (QDeadlineTimer end(5000); !runFailedSeen_ && !end.hasExpired(); Pause())
+            Drain();
+    }
+    bool ok = wroteWell && errors_.isEmpty();
     if (ok && ownArea) {
         // Only now does the file point at the new session: a session that failed leaves the earlier ones
         // as they were.
