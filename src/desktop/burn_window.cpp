@@ -146,7 +146,6 @@ void TfrmCD::showEvent(QShowEvent* event) {
 
 void TfrmCD::Prepare() {
     prepared_ = true;
-    QApplication::processEvents();
     QString error;
     const QList<TBurnDriveInfo> drives = ScanBurnDrives(&error);
     {

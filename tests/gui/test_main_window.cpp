@@ -451,9 +451,9 @@ TEST_F(MainWindow, BurningTheGeneratedFileOntoAPseudoDrive) {
     QStringList log;
     QString finalCaption;
     bool sawWriting = false;
-    ruvo::test::AnswerNextModal([&](QWidget* modal) {
-        auto* frm = qobject_cast<TfrmCD*>(modal);
-        ASSERT_NE(frm, nullptr);
+    // The scenario starts from its own timer once the gate is done: the gate lets events run, and a
+    // scenario nested inside it would wait for itself.
+    std::function<void(TfrmCD*)> scenario = [&](TfrmCD* frm) {
         const auto pause = [](int ms) {
             QEventLoop loop;
             QTimer::singleShot(ms, &loop, &QEventLoop::quit);
@@ -463,7 +463,6 @@ TEST_F(MainWindow, BurningTheGeneratedFileOntoAPseudoDrive) {
             for (int i = 0; i < 3000 && !done(); ++i)
                 pause(10);
         };
-        waitFor([&] { return frm->GateDone(); });
         EXPECT_TRUE(frm->btnKL->isEnabled()) << frm->mmoDetali->toPlainText().toStdString();
 
         frm->SetDriveAddress(QString());
@@ -492,10 +491,23 @@ TEST_F(MainWindow, BurningTheGeneratedFileOntoAPseudoDrive) {
         log = frm->mmoDetali->toPlainText().split(QLatin1Char('\n'));
         finalCaption = frm->btnCan->text();
         frm->btnCan->click();
+    };
+    ruvo::test::AnswerNextModal([&](QWidget* modal) {
+        auto* frm = qobject_cast<TfrmCD*>(modal);
+        ASSERT_NE(frm, nullptr);
+        auto* poll = new QTimer(frm);
+        QObject::connect(poll, &QTimer::timeout, frm, [poll, frm, &scenario] {
+            if (!frm->GateDone())
+                return;
+            poll->stop();
+            scenario(frm);
+        });
+        poll->start(10);
     });
     ui.messages.clear();
     Item("TbxWrite")->trigger();
-    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(u'\n').toStdString();
+    // Only the refusal without a drive; the burn itself asks nothing.
+    EXPECT_EQ(ui.messages, QStringList{QStringLiteral("请选择刻录机！")});
     EXPECT_TRUE(sawWriting);
     EXPECT_EQ(finalCaption, QStringLiteral("完成！")) << log.join(u'\n').toStdString();
     const QStringList expected{
