@@ -14,6 +14,10 @@ class IUserInteraction {
 public:
     virtual ~IUserInteraction() = default;
     virtual void ShowInfo(const QString& text, const QString& caption = QStringLiteral("提示")) = 0;
+    // A message with a warning icon; where there are no icons, an ordinary message.
+    virtual void ShowWarning(const QString& text, const QString& caption = QStringLiteral("提示")) {
+        ShowInfo(text, caption);
+    }
     virtual TButton AskOkCancel(const QString& text, const QString& caption = QStringLiteral("提示")) = 0;
     virtual TButton AskYesNo(const QString& text, const QString& caption = QStringLiteral("提示")) = 0;
     virtual TButton AskYesNoCancel(const QString& text, const QString& caption = QStringLiteral("提示")) = 0;

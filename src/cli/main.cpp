@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
     AddCheckCommands(commands);
     AddReportCommands(commands);
     AddImportCommands(commands);
+    AddBurnCommands(commands);
 
     // Options that come before the subcommand.
     while (!args.isEmpty() && args.front().startsWith(QStringLiteral("--"))) {

@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "bid_document.h"
+#include "burn_window.h"
 #include "check_gate.h"
 #include "check_manager.h"
 #include "error.h"
@@ -183,6 +184,12 @@ void TfrmMain::BuildMenus() {
     // Commands whose windows are not the main window's own: their preconditions are checked here.
     SetCommandHandler(QStringLiteral("TbxStyle"), [] {});
     SetCommandHandler(QStringLiteral("TbxLock"), [] {});
+    SetCommandHandler(QStringLiteral("TbxWrite"), [this] {
+        if (!session_->IsOpen())
+            return;
+        session_->CommitEdits(true);
+        ShowBurnWindow(*session_, ui_, dialogs_, generatedFiles_, this);
+    });
 }
 
 void TfrmMain::BuildToolBar() {
@@ -571,11 +578,20 @@ void TfrmMain::GenerateBidDocument() {
         StepProgress(1);
     };
     hooks.documentDone = [] { HideProgress(); };
-    hooks.setStatus = [this](const QString& text) { SetStatus(text); };
+    QString package;
+    hooks.setStatus = [this, &package](const QString& text) {
+        package = text;
+        SetStatus(text);
+    };
     hooks.packFiles = [this](const QStringList& files, const QString& target, const QString& password,
                              QString* error) { return PackFiles(files, target, password, this, error); };
-    if (session_->GenerateBidDocument(hooks))
+    if (session_->GenerateBidDocument(hooks)) {
         ++generated_;
+        // The file the session packed: the package's path with the role's extension.
+        const QFileInfo rd(package);
+        generatedFiles_ << rd.dir().filePath(rd.completeBaseName() + (IsTender() ? QStringLiteral(".zbs")
+                                                                                 : QStringLiteral(".tbs")));
+    }
 }
 
 void TfrmMain::BrowsePdf() {

@@ -60,6 +60,8 @@ public:
     void SetBusy(bool busy) { busy_ = busy; }
     bool Busy() const { return busy_; }
     int GeneratedFiles() const { return generated_; }
+    // The tender or bid files generated since the program started, oldest first.
+    const QStringList& GeneratedFilePaths() const { return generatedFiles_; }
     const QString& TenderPdf() const { return tenderPdf_; }
 
     // Opens a project package (tender intake, import, the bidding start-up project).
@@ -118,6 +120,7 @@ private:
     bool customisation_ = false;
     bool closingChild_ = false;
     int generated_ = 0;
+    QStringList generatedFiles_;
     QString tenderPdf_;
 };
 

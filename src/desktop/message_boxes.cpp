@@ -62,6 +62,12 @@ TButton TWindowInteraction::Run(TMessageKind kind, const QString& text, const QS
 void TWindowInteraction::ShowInfo(const QString& text, const QString& caption) {
     Run(TMessageKind::Info, text, caption);
 }
+void TWindowInteraction::ShowWarning(const QString& text, const QString& caption) {
+    auto box = MakeMessageBox(TMessageKind::Info, text, caption, parent_);
+    box->setIcon(QMessageBox::Warning);
+    QGuiApplication::restoreOverrideCursor();
+    box->exec();
+}
 TButton TWindowInteraction::AskOkCancel(const QString& text, const QString& caption) {
     return Run(TMessageKind::OkCancel, text, caption);
 }

@@ -24,6 +24,7 @@ public:
     void SetParent(QWidget* parent) { parent_ = parent; }
 
     void ShowInfo(const QString& text, const QString& caption) override;
+    void ShowWarning(const QString& text, const QString& caption) override;
     TButton AskOkCancel(const QString& text, const QString& caption) override;
     TButton AskYesNo(const QString& text, const QString& caption) override;
     TButton AskYesNoCancel(const QString& text, const QString& caption) override;

@@ -2,6 +2,7 @@
 // flag, the report lists, and a project's life through the window's own commands on a real program
 // folder with scripted answers.
 
+#include "burn_window.h"
 #include "data_control.h"
 #include "edf_file.h"
 #include "ichildd.h"
@@ -24,8 +25,12 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QComboBox>
 #include <QProgressBar>
 #include <QTextEdit>
+#include <QEventLoop>
 #include <QTimer>
 #include <QToolBar>
 #include <deque>
@@ -420,6 +425,122 @@ TEST_F(MainWindow, GeneratingPacksTheFileInThePackingWindow) {
     EXPECT_TRUE(names.contains(QStringLiteral("青山水库.RD"))) << names.join(u',').toStdString();
     EXPECT_TRUE(names.contains(QStringLiteral("BusConf.xml"))) << names.join(u',').toStdString();
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".bak")));
+}
+
+// 刻录 after a generation: the burning window's gate, a refused and an accepted file, the write onto a
+// pseudo-drive with the window responsive, and the disc read back by xorriso and blkid.
+TEST_F(MainWindow, BurningTheGeneratedFileOntoAPseudoDrive) {
+    TfrmMain& w = Make(true);
+    w.show();
+    dialogs.attributes = kAttrs;
+    Item("TbxNew")->trigger();
+    ASSERT_NE(w.ProjectChild(), nullptr) << ui.messages.join(u'\n').toStdString();
+    WriteBytes(w.Session().WorkingFolder() + QStringLiteral("ZB.xml"), "<?xml version=\"1.0\"?><JingJiBiao/>");
+    const QString target = home + QStringLiteral("招标文件/青山水库.zbs");
+    dialogs.files = {target};
+    ui.messages.clear();
+    Item("TbxWrite")->trigger();
+    EXPECT_EQ(ui.messages, QStringList{QStringLiteral("请检查是否已经生成标书！")});
+    Item("TBXBS")->trigger();
+    ASSERT_TRUE(QFileInfo::exists(target)) << ui.messages.join(u'\n').toStdString();
+    const QByteArray generated = ruvo::test::ReadBytes(target);
+
+    const QString image = dir.path() + QStringLiteral("/光盘.iso");
+    const QString other = dir.path() + QStringLiteral("/别的文件.zbs");
+    WriteBytes(other, "other");
+    const QString shots = qEnvironmentVariable("RUVO_SCREENSHOTS");
+    QStringList log;
+    QString finalCaption;
+    bool sawWriting = false;
+    // The scenario starts from its own timer once the gate is done: the gate lets events run, and a
+    // scenario nested inside it would wait for itself.
+    std::function<void(TfrmCD*)> scenario = [&](TfrmCD* frm) {
+        const auto pause = [](int ms) {
+            QEventLoop loop;
+            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+            loop.exec();
+        };
+        const auto waitFor = [&pause](const std::function<bool()>& done) {
+            for (int i = 0; i < 3000 && !done(); ++i)
+                pause(10);
+        };
+        EXPECT_TRUE(frm->btnKL->isEnabled()) << frm->mmoDetali->toPlainText().toStdString();
+
+        frm->SetDriveAddress(QString());
+        ui.messages.clear();
+        frm->btnKL->click();
+        EXPECT_EQ(ui.messages, QStringList{QStringLiteral("请选择刻录机！")});
+
+        frm->SetDriveAddress(QStringLiteral("stdio:") + image);
+        dialogs.files = {other};
+        frm->btnAdd->click();
+        dialogs.files = {target};
+        frm->btnAdd->click();
+        QObject::connect(&frm->Job(), &TBurnJob::WriteStarted, frm, [&] {
+            sawWriting = true;
+            EXPECT_FALSE(frm->btnAdd->isEnabled());
+            EXPECT_FALSE(frm->btnCan->isEnabled());
+            if (!shots.isEmpty())
+                frm->grab().save(shots + QStringLiteral("/burn-window-writing.png"));
+        });
+        frm->btnKL->click();
+        EXPECT_TRUE(frm->btnStop->isEnabled());
+        waitFor([&] { return !frm->Job().Running() && frm->btnCan->isEnabled(); });
+        pause(50);
+        if (!shots.isEmpty())
+            frm->grab().save(shots + QStringLiteral("/burn-window-done.png"));
+        log = frm->mmoDetali->toPlainText().split(QLatin1Char('\n'));
+        finalCaption = frm->btnCan->text();
+        frm->btnCan->click();
+    };
+    ruvo::test::AnswerNextModal([&](QWidget* modal) {
+        auto* frm = qobject_cast<TfrmCD*>(modal);
+        ASSERT_NE(frm, nullptr);
+        auto* poll = new QTimer(frm);
+        QObject::connect(poll, &QTimer::timeout, frm, [poll, frm, &scenario] {
+            if (!frm->GateDone())
+                return;
+            poll->stop();
+            scenario(frm);
+        });
+        poll->start(10);
+    });
+    ui.messages.clear();
+    Item("TbxWrite")->trigger();
+    // Only the refusal without a drive; the burn itself asks nothing.
+    EXPECT_EQ(ui.messages, QStringList{QStringLiteral("请选择刻录机！")});
+    EXPECT_TRUE(sawWriting);
+    EXPECT_EQ(finalCaption, QStringLiteral("完成！")) << log.join(u'\n').toStdString();
+    const QStringList expected{
+        QStringLiteral("添加文件:【%1】   失败....").arg(other),
+        QStringLiteral("请确认该文件是否为标书文件，然后重新选择...."),
+        QStringLiteral("添加文件:【%1】   成功....").arg(target),
+        QStringLiteral("开始刻录....."),
+        QStringLiteral("正在进行刻录基本设置....."),
+        QStringLiteral("设定写入速度为：0"),
+        QStringLiteral("写入光盘名称:青山水库"),
+        QStringLiteral("正在添加文件....."),
+        QStringLiteral("刻录进度>>>添加文件！"),
+    };
+    const qsizetype first = log.indexOf(expected.front());
+    ASSERT_GE(first, 0) << log.join(u'\n').toStdString();
+    EXPECT_EQ(log.mid(first, expected.size()), expected) << log.join(u'\n').toStdString();
+    EXPECT_EQ(log.last(), QStringLiteral("刻录完成....."));
+    EXPECT_TRUE(QDir(home + QStringLiteral("我的工程/CDFiles")).entryList(QDir::Files).isEmpty());
+
+    const ruvo::test::Tool listing = ruvo::test::RunTool(
+        QStringLiteral("xorriso"), {QStringLiteral("-indev"), image, QStringLiteral("-find"), QStringLiteral("/"),
+                                    QStringLiteral("-type"), QStringLiteral("f")});
+    EXPECT_TRUE(listing.out.contains(QStringLiteral("'/青山水库.zbs'"))) << listing.out.toStdString();
+    EXPECT_FALSE(listing.out.contains(QStringLiteral("别的文件"))) << listing.out.toStdString();
+    const ruvo::test::Tool label = ruvo::test::RunTool(
+        QStringLiteral("blkid"), {QStringLiteral("-p"), QStringLiteral("-o"), QStringLiteral("value"), QStringLiteral("-s"),
+                                  QStringLiteral("LABEL"), image});
+    EXPECT_EQ(label.out.trimmed(), QStringLiteral("青山水库"));
+    const QString out = dir.path() + QStringLiteral("/extracted.zbs");
+    ruvo::test::RunTool(QStringLiteral("xorriso"), {QStringLiteral("-osirrox"), QStringLiteral("on"), QStringLiteral("-indev"),
+                                                    image, QStringLiteral("-extract"), QStringLiteral("/青山水库.zbs"), out});
+    EXPECT_EQ(ruvo::test::ReadBytes(out), generated);
 }
 
 TEST_F(MainWindow, ExportImportAndTheirRefusals) {
