@@ -97,6 +97,11 @@ protected:
         ctx.ui = &ui;
         auto s = std::make_unique<TProjectSession>(ctx);
         EXPECT_TRUE(s->NewTenderProject(kAttrs));
+        // The bidder's name, which every bid must carry.
+        TDataList& info = s->ProjectData().JBXX();
+        for (int i = 0; i < info.Count(); ++i)
+            if (info.Items(i)->Text("引用号") == u"JBXX_TB_TBR")
+                info.Items(i)->SetText("内容", u"江南水利水电建设有限公司");
         TDataList& summary = *s->Current().DataBase().List(TableId::GCHZ);
         TDataItem* total = summary.Items(summary.Add());
         total->SetText(total->FieldNamed("引用号"), QStringLiteral("YSST_GCHZ_HJ"));

@@ -335,6 +335,47 @@ TEST_F(ReportDatasets, CalculationTableListsEachQuotaOnceFromTheFirstModule) {
     EXPECT_EQ(Detail("frxDatasetDehl").Value(0, S("PID")).toInt(), 1);
 }
 
+TEST_F(ReportDatasets, EachAnalysisNamesTheItemsItPricesAndOpensItsFeesWithTheDirectCost) {
+    TFBFXDataList& jz = B(TableId::JZGC);
+    // Two items priced by the same norm with the same build-up, a third by another build-up of it.
+    const auto item = [&](const char* code, const char* name) {
+        AddBoq(jz, {{"类别", S("8")}, {"项目编码", S(code)}, {"项目名称", S(name)}});
+    };
+    const auto norm = [&](int id, double labour) {
+        TFBFXDataItem& n = AddBoq(jz, {{"类别", S("10")}, {"定额ID", id}, {"项目编码", S("10001")}, {"项目名称", S("人工挖土方")}});
+        Add(n.DEHLList(), {{"编码", S("R1")}, {"材料名称", S("工长")}, {"数量", 0.1}, {"单价", labour}});
+        Add(n.DEQFList(), {{"费用名称", S("[人工费]")}, {"金额", labour}});
+        Add(n.DEQFList(), {{"费用名称", S("材料费")}, {"金额", 2.0}});
+        Add(n.DEQFList(), {{"费用名称", S("机械费")}, {"金额", 3.0}});
+        Add(n.DEQFList(), {{"费用名称", S("间接费")}, {"金额", 4.0}});
+    };
+    item("500101001001", "土方开挖");
+    norm(1, 10.0);
+    item("500101002001", "沟槽开挖");
+    norm(2, 10.0);
+    norm(1, 10.0); // the first analysis's 定额ID again
+    item("500101003001", "基坑开挖");
+    norm(3, 12.0);
+
+    Build("GCLQDEX");
+    EXPECT_EQ(Column("清单项目"), (QStringList{S("500101001001 土方开挖；500101002001 沟槽开挖"),
+                                               S("500101002001 沟槽开挖"), S("500101003001 基坑开挖")}));
+    TReportDataSet& fees = Detail("frxDatasetDeqf");
+    ASSERT_EQ(fees.RowCount(), 15);
+    EXPECT_EQ(fees.Value(0, S("费率名称")).toString(), S("直接费"));
+    EXPECT_DOUBLE_EQ(fees.Value(0, S("金额")).toDouble(), 15.0); // labour, material, machine; not 间接费
+    EXPECT_EQ(fees.Value(1, S("费率名称")).toString(), S("[人工费]"));
+    EXPECT_DOUBLE_EQ(fees.Value(10, S("金额")).toDouble(), 17.0);
+
+    // Grouped: the second item's identical analysis joins the first; another build-up stays apart.
+    report = TReportFactory::Instance().CreateReport(QStringLiteral("GCLQDEX"));
+    dynamic_cast<TGCLQDEXReport&>(*report).SetGrouped(true);
+    report->SetTables(db.get());
+    report->BuildDataSet();
+    EXPECT_EQ(Column("清单项目"),
+              (QStringList{S("500101001001 土方开挖；500101002001 沟槽开挖"), S("500101003001 基坑开挖")}));
+}
+
 TEST_F(ReportDatasets, QuotaDetailIsExpandedPerFeeWithRoundedAmounts) {
     TFBFXDataList& jz = B(TableId::JZGC);
     AddBoq(jz, {{"类别", S("8")}, {"项目名称", S("无定额")}}); // no contents: not handled

@@ -624,12 +624,15 @@ def quota_analysis():
         memo("F6", xs[6], 0, cols[6][1], 6, '[RoundTo(<%s."金额">,-2)]' % deqf, halign="haRight", stretch="smMaxHeight",
              hide_zeros=True, number=True),
     ]
-    head = [memo("Q0", 0, 0, w, 8,
+    # Each analysis names the bill items it prices, so that a reader finds its page from the bill.
+    head = [memo("Q0", 0, 0, w, 14,
+                 '清单项目：[Dataset."清单项目"]\n'
                  '定额编号：[Dataset."项目编码"]    [Dataset."名称"]    '
                  '定额单位：[Dataset."单位"]    单价：[RoundTo(<Dataset."建安单价">,-2)] 元',
                  size=10, bold=True, stretch="smMaxHeight")]
-    # Resources first, then the fees built on them, as a unit price analysis reads.
-    return [ruled_page("单价计算表", [(c[0], c[1], "", "text") for c in cols], master=(8, head),
+    # Resources first, then the fees built on them (opening with their 直接费), as a unit price
+    # analysis reads.
+    return [ruled_page("单价计算表", [(c[0], c[1], "", "text") for c in cols], master=(14, head),
                        details=[(dehl, 6, res_views), (deqf, 6, fee_views)])]
 
 

@@ -42,6 +42,7 @@ TSwitches LoadSwitches(const QString& folder) {
     s.NeedZBImportBDJ = setting.ReadBool(set, QStringLiteral("NeedZBImportBDJ"), s.NeedZBImportBDJ);
     // The shipped files spell this key with a leading blank; the blank is part of the name.
     s.FLSZ_ZY = setting.ReadBool(set, QStringLiteral(" FLSZ_ZY"), s.FLSZ_ZY);
+    s.GroupUnitAnalyses = setting.ReadBool(set, QStringLiteral("GroupUnitAnalyses"), s.GroupUnitAnalyses);
 
     const QString security = QStringLiteral("Security");
     s.ArchivePassword = setting.ReadString(security, QStringLiteral("ArchivePassword"), s.ArchivePassword);

@@ -38,6 +38,7 @@ struct TSwitches {
     bool NeedZBImportSXX = false;
     bool NeedZBImportBDJ = false;
     bool FLSZ_ZY = false; // key " FLSZ_ZY", spelled with one leading blank
+    bool GroupUnitAnalyses = false; // 单价计算表: one analysis for a norm with the same build-up
     // Setting.ini [Security]: passwords the program uses, overridable per installation.
     QString ArchivePassword = QStringLiteral("qz7391");                  // tender and bid files
     QString SettingsArchivePassword = QStringLiteral("Rm8Tq2Hv6Wc3Pn");  // the "setinfo" archive

@@ -114,6 +114,7 @@ int Report(const QStringList& argv) {
     options.isTender = isTender;
     options.role = templatePath.contains(QStringLiteral("/招标报表/")) ? TReportRole::Tender : TReportRole::Bid;
     options.projectWindow = session.get();
+    options.groupUnitAnalyses = session->Context().switches.GroupUnitAnalyses;
     TSPrjData& sprj = *session->SingleProjects()[std::size_t(index)];
     const int pages =
         RenderReportPdf(templatePath, &sprj.DataBase(), &session->ProjectData(), sprj.Name(), out, options);

@@ -624,6 +624,7 @@ void TfrmMain::RunReport(const QString& templatePath) {
     options.isTender = IsTender();
     options.role = templatePath.contains(QStringLiteral("/招标报表/")) ? TReportRole::Tender : TReportRole::Bid;
     options.projectWindow = &s;
+    options.groupUnitAnalyses = s.Context().switches.GroupUnitAnalyses;
     QFile::remove(pdf);
     int pages = 0;
     try {

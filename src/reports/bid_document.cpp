@@ -34,8 +34,10 @@ TBidDocument::TBidDocument(TBidDocumentContext context) : ctx_(std::move(context
         const bool isTender = ctx_.isTender;
         const QColor color = ctx_.watermarkColor;
         IChildD* window = ctx_.projectWindow;
-        ctx_.renderer = [isTender, color, window](const TReportPdfJob& job, const QString& pdfPath) {
+        const bool grouped = ctx_.groupUnitAnalyses;
+        ctx_.renderer = [isTender, color, window, grouped](const TReportPdfJob& job, const QString& pdfPath) {
             TReportRunOptions options;
+            options.groupUnitAnalyses = grouped;
             options.role = isTender ? TReportRole::Tender : TReportRole::Bid;
             options.isTender = isTender;
             options.watermarkColor = color;

@@ -37,6 +37,7 @@ struct TBidDocumentContext {
     bool isTender = false;
     bool BZSM = false;  // Setting.ini [Set] BZSM: the description PDF leads the document
     bool TBHFL = false; // Setting.ini [Set] TBHFL: the bid letter appendix follows the second file
+    bool groupUnitAnalyses = false; // Setting.ini [Set] GroupUnitAnalyses (单价计算表)
     IChildD* projectWindow = nullptr;
     TSPrjList* singleProjects = nullptr;
     TRVXmlDataBase* project = nullptr;

@@ -73,10 +73,16 @@ public:
     void BuildDataSet() override;
 };
 
-// The unit price calculation table: quota rows only, one per 定额ID.
+// The unit price calculation table: quota rows only, one per 定额ID, each naming the bill items
+// it prices (清单项目) and opening its fees with the 直接费 subtotal. Grouped, one analysis also
+// serves every later quota row of the same norm with the same build-up.
 class TGCLQDEXReport : public TGCLQDReport {
 public:
     void BuildDataSet() override;
+    void SetGrouped(bool grouped) { grouped_ = grouped; }
+
+private:
+    bool grouped_ = false;
 };
 
 // Bill items with their quota detail expanded by fee.

@@ -3,6 +3,8 @@
 #include "money.h"
 #include "report_boq.h"
 
+#include "float_text.h"
+#include "null_number.h"
 #include "report_columns.h"
 #include "rv_database.h"
 
@@ -130,23 +132,99 @@ void TGCLQDReport::BuildDataSet() {
         AppendQuotaBlankRows();
 }
 
+namespace {
+
+bool IsBillItem(const QString& kind) {
+    const std::optional<int> code = KindCode(kind);
+    const QString trimmed = kind.trimmed();
+    return code ? (*code == 8 || *code == 9) : (trimmed == QStringLiteral("清") || trimmed == QStringLiteral("清费"));
+}
+
+// What makes two quota rows the same analysis: the norm and every line of its build-up.
+QString BuildUpOf(const TFBFXDataItem& row) {
+    QStringList parts{row.Text("项目编码"), row.Text("项目名称"), row.Text("单位"), FloatText(AmountOf(row.Number("建安单价")))};
+    const TDEHLDataList& contents = row.DEHLList();
+    for (int i = 0; i < contents.Count(); ++i) {
+        const TDataItem& c = *contents.Items(i);
+        parts << c.Text("编码") << c.Text("材料名称") << FloatText(AmountOf(c.Number("数量")))
+              << FloatText(AmountOf(c.Number("单价")));
+    }
+    const TDEQFDataList& fees = row.DEQFList();
+    for (int i = 0; i < fees.Count(); ++i) {
+        const TDataItem& f = *fees.Items(i);
+        parts << f.Text("费用名称") << FloatText(AmountOf(f.Number("金额")));
+    }
+    return parts.join(QChar(0x1f));
+}
+
+// The 直接费 of a build-up: its labour, material and machine lines.
+double DirectCost(const TDEQFDataList& fees) {
+    double direct = 0;
+    for (int f = 0; f < fees.Count(); ++f) {
+        const QString name = fees.Items(f)->Text("费用名称");
+        if (name.contains(QStringLiteral("人工费")) || name.contains(QStringLiteral("材料费")) ||
+            name.contains(QStringLiteral("机械费")))
+            direct += AmountOf(fees.Items(f)->Number("金额"));
+    }
+    return direct;
+}
+
+} // namespace
+
 void TGCLQDEXReport::BuildDataSet() {
     DefineBoqDataSets();
-    QSet<int> seen;
+    TReportDataSet& ds = DataSet();
+    ds.AddField(QStringLiteral("清单项目"), TReportFieldType::Text, 0);
+    const int itemsField = ds.FieldIndex(QStringLiteral("清单项目"));
+    TReportDataSet& deqf = Deqf();
+    // The dataset row of each analysis, by 定额ID and (grouped) by build-up.
+    QHash<int, int> byQuotaId;
+    QHash<QString, int> byBuildUp;
+    const auto addItem = [&](int datasetRow, const QString& item) {
+        if (item.isEmpty())
+            return;
+        QString items = ds.Value(datasetRow, QStringLiteral("清单项目")).toString();
+        if (items.split(QStringLiteral("；")).contains(item))
+            return;
+        ds.SetValue(datasetRow, itemsField, items.isEmpty() ? item : items + QStringLiteral("；") + item);
+    };
     int base = 0;
     for (TableId module : kModules) {
         const TFBFXDataList* list = Module(module);
+        QString item; // the bill item the quota rows below price
         for (int i = 0; i < RowCount(list); ++i) {
             const TFBFXDataItem& row = *list->Row(i);
             const QString kind = row.Text("类别");
+            if (IsBillItem(kind)) {
+                item = QString(row.Text("项目编码").trimmed() + u' ' + row.Text("项目名称").trimmed()).trimmed();
+                continue;
+            }
             if (kind.trimmed() != QLatin1String("10"))
                 continue;
             const int quotaId = RowInteger(row, "定额ID");
-            if (seen.contains(quotaId))
+            const QString buildUp = grouped_ ? BuildUpOf(row) : QString();
+            if (const auto it = byQuotaId.constFind(quotaId); it != byQuotaId.constEnd()) {
+                addItem(*it, item);
                 continue;
-            seen.insert(quotaId);
+            }
+            if (grouped_)
+                if (const auto it = byBuildUp.constFind(buildUp); it != byBuildUp.constEnd()) {
+                    addItem(*it, item);
+                    continue;
+                }
             const int id = base + i;
             AppendBoqRow(row, KindName(kind, {8, 10}), id, 10);
+            const int datasetRow = ds.RowCount() - 1;
+            byQuotaId.insert(quotaId, datasetRow);
+            if (grouped_)
+                byBuildUp.insert(buildUp, datasetRow);
+            addItem(datasetRow, item);
+            if (row.DEQFList().Count() > 0) {
+                deqf.Append();
+                deqf.SetValue(QStringLiteral("费率名称"), QStringLiteral("直接费"));
+                deqf.SetValue(QStringLiteral("金额"), DirectCost(row.DEQFList()));
+                deqf.SetValue(QStringLiteral("PID"), id);
+            }
             AppendDetails(row, id);
         }
         base += RowCount(list);

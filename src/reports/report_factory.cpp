@@ -229,6 +229,8 @@ void Configure(TReportBase& report, const QString& templatePath, TRVDataBase* ta
                 o.generalInstructions.isEmpty() && o.projectWindow
                     ? QString::fromUtf8(o.projectWindow->GetTenderExplanation(true))
                     : o.generalInstructions);
+    if (auto* analyses = dynamic_cast<TGCLQDEXReport*>(&report))
+        analyses->SetGrouped(o.groupUnitAnalyses);
     if (auto* check = dynamic_cast<TCheckReport*>(&report)) {
         check->SetResults(o.checkResults);
         check->SetTender(o.isTender);

@@ -92,6 +92,7 @@ struct TReportRunOptions {
     // The check results for the compliance-check report; none: the process-wide registry.
     const std::vector<TCheckResultsEntry>* checkResults = nullptr;
     bool isTender = false;              // role of the program (rule files of the check report)
+    bool groupUnitAnalyses = false;     // Setting.ini [Set] GroupUnitAnalyses (单价计算表)
 };
 
 using TReportClass = std::function<std::unique_ptr<TReportBase>()>;

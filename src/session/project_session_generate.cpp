@@ -81,6 +81,7 @@ TBidDocumentContext TProjectSession::DocumentContext() {
     c.isTender = ctx_.isTender;
     c.BZSM = ctx_.switches.BZSM;
     c.TBHFL = ctx_.switches.TBHFL;
+    c.groupUnitAnalyses = ctx_.switches.GroupUnitAnalyses;
     c.projectWindow = this;
     c.singleProjects = &sprjs_;
     c.project = project_.get();
