@@ -180,11 +180,14 @@ TEST_F(Session, TenderProjectSavedAndReopenedWithItsPassword) {
     EXPECT_FALSE(s->Open(package));
     EXPECT_EQ(ui.messages.last(), QStringLiteral("请输入正确的密码！"));
     EXPECT_FALSE(s->IsOpen());
+    // Nothing of the refused project stays unpacked.
+    EXPECT_EQ(QDir(s->WorkingFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 
     ui.password = QStringLiteral("pw");
     ASSERT_TRUE(s->Open(package));
     EXPECT_EQ(s->Attributes().ProjectName, QStringLiteral("青山水库"));
-    EXPECT_EQ(s->Attributes().LockPassword, QStringLiteral("lock"));
+    EXPECT_TRUE(IsPasswordVerifier(s->Attributes().LockPassword));
+    EXPECT_TRUE(PasswordMatches(s->Attributes().LockPassword, QStringLiteral("lock")));
     EXPECT_EQ(s->CurrentFileName(), QStringLiteral("青山水库"));
     const TDataList& boq = *s->Current().DataBase().List(TableId::JZGC);
     ASSERT_EQ(boq.Count(), 1);

@@ -155,7 +155,12 @@ bool TProjectSession::ModifyAttributes(const TPrjAttrInput& in) {
         UI().ShowInfo(failure->message);
         return false;
     }
-    ApplyProjectAttributes(in, attrs_);
+    try {
+        ApplyProjectAttributes(in, attrs_);
+    } catch (const std::exception& e) {
+        UI().ShowInfo(QString::fromUtf8(e.what()));
+        return false;
+    }
     UI().ShowInfo(QStringLiteral("工程属性修改成功!"));
     return true;
 }
@@ -250,7 +255,12 @@ bool TProjectSession::NewTenderProject(const TPrjAttrInput& in) {
         return false;
     }
     StartFresh();
-    ApplyProjectAttributes(in, attrs_);
+    try {
+        ApplyProjectAttributes(in, attrs_);
+    } catch (const std::exception& e) {
+        UI().ShowInfo(QString::fromUtf8(e.what()));
+        return false;
+    }
     return OpenProjectWindow(QString());
 }
 
