@@ -768,7 +768,7 @@ int ExtractZipContainer(const QString& archivePath, const QString& destFolder, c
     if (!QDir().mkpath(parent))
         throw Error(QStringLiteral("无法创建文件夹“%1”：%2").arg(parent, SystemErrorText(errno)));
     if (const auto refused = CheckUnpackedSize(archivePath, std::uint64_t(QFileInfo(archivePath).size()), z.totalSize(),
-                                               parent, options.limits))
+                                               dest, options.limits))
         throw Error(*refused);
     errno = 0;
     QTemporaryDir staging(parent + QStringLiteral("/.") + destInfo.fileName() + QStringLiteral(".unpack-XXXXXX"));
