@@ -156,6 +156,7 @@ QStringList PageTexts(const QString& pdf) {
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <poll.h>

@@ -10,8 +10,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 using namespace ruvo::test;
 
@@ -204,8 +208,11 @@ TEST_F(Outputs, KilledAtEveryMomentLeavesTheOldOutputOrAWholeNewOne) {
             QMap<QString, QByteArray> old;
             for (const auto& [name, kind] : c.outputs)
                 old[name] = Snapshot(out + "/" + name);
-            const KilledRun k = RunCliAndKillAt(home, c.args(out), {out, QString::fromUtf8(m.pattern), m.event, m.recursive},
-                                                {.env = env});
+            const FileMoment moment{
+                .folder = out, .pattern = QString::fromUtf8(m.pattern), .event = m.event, .recursive = m.recursive};
+            const KilledRun k = RunCliAndKillAt(home, c.args(out), moment, {.env = env});
+            // Every command writes through a temporary and renames it: each moment comes.
+            EXPECT_TRUE(k.killed) << k.run.text().toStdString();
             StartAgain();
             for (const auto& [name, kind] : c.outputs) {
                 const QString path = out + "/" + name;
@@ -264,7 +271,7 @@ TEST_F(Outputs, AFullDiskLeavesTheOldOutputAndSaysWhy) {
         const QStringList before = QDir(mount).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         for (const QString& entry : before)
             old[entry] = Snapshot(mount + "/" + entry);
-        disk.FillLeaving(64 << 10);
+        disk.FillLeaving(0);
         const CliRun r = RunCli(home, c.args, {.env = env});
         EXPECT_EQ(r.code, 1) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();

@@ -317,8 +317,9 @@ TEST(InterfaceXml, MarkupBeyondItsBoundsIsRefusedBeforeParsing) {
         try {
             const InterfaceDocument doc = ParseInterfaceXml(gbk::Encode(QString::fromUtf8(c.text)), u"x.xml"_s);
             EXPECT_STREQ(c.message, "");
-            if (c.text.contains("BasicInforItem"))
+            if (c.text.contains("BasicInforItem")) {
                 EXPECT_EQ(doc.basicInfor.size(), 30000u);
+            }
         } catch (const Error& e) {
             EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message)) && *c.message) << e.Message().toStdString();
         }

@@ -201,9 +201,10 @@ TEST_F(Intake, PackedTenderFailures) {
         EXPECT_EQ(r.projectName + r.projectCode + r.tenderer + r.packageName + r.versionText + r.identifier,
                   QString());
         // A failed unpack takes back what it wrote: only the received file (now its body) is left.
-        if (c.log.size() == 4 && c.log[3].startsWith(QStringLiteral("文件解压失败")))
-            EXPECT_EQ(QDir(Folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1)
-                << QDir(Folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(u' ').toStdString();
+        if (c.log.size() == 4 && c.log[3].startsWith(QStringLiteral("文件解压失败"))) {
+            const QStringList left = QDir(Folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            EXPECT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+        }
     }
     EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("evil.txt"))));
     EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("home/evil.txt"))));

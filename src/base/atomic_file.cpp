@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstring>
@@ -54,34 +53,23 @@ QString SystemErrorText(int error) {
 
 TAtomicFile::TAtomicFile(const QString& target) : target_(QFileInfo(target).absoluteFilePath()) {}
 
-TAtomicFile::~TAtomicFile() {
-    if (file_) {
-        file_->close();
-        file_.reset(); // auto-removes the file
-        ForgetScratch(tempPath_);
-    }
-}
+TAtomicFile::~TAtomicFile() = default; // the scratch entry removes an uncommitted file
 
 void TAtomicFile::Open() {
     const QString folder = QFileInfo(target_).absolutePath();
     if (!QDir().mkpath(folder))
         throw Error(QStringLiteral("无法写入文件“%1”：无法创建文件夹“%2”（%3）").arg(target_, folder, SystemErrorText(errno)));
-    file_ = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.") + FileName(target_) +
-                                             QStringLiteral(".XXXXXX"));
-    errno = 0;
-    if (!file_->open()) {
-        const int e = errno;
-        file_.reset();
-        throw Error(QStringLiteral("无法写入文件“%1”：%2").arg(target_, SystemErrorText(e)));
-    }
-    tempPath_ = file_->fileName();
-    RegisterScratch(tempPath_);
+    auto file = std::make_unique<TScratchEntry>(folder + QStringLiteral("/.") + FileName(target_) + QLatin1Char('.'),
+                                                TScratchEntry::File);
+    if (!file->isValid())
+        throw Error(QStringLiteral("无法写入文件“%1”：%2").arg(target_, SystemErrorText(file->error())));
+    file_ = std::move(file);
 }
 
-QString TAtomicFile::TempPath() const { return file_ ? tempPath_ : QString(); }
+QString TAtomicFile::TempPath() const { return file_ ? file_->path() : QString(); }
 
 void TAtomicFile::Write(const char* data, qint64 size) {
-    const int fd = file_ ? file_->handle() : -1;
+    const int fd = file_ ? file_->fd() : -1;
     if (fd < 0)
         throw Error(QStringLiteral("无法写入文件“%1”").arg(target_));
     while (size > 0) {
@@ -96,23 +84,21 @@ void TAtomicFile::Write(const char* data, qint64 size) {
 }
 
 void TAtomicFile::Commit() {
-    if (!file_)
+    if (!file_ || file_->fd() < 0)
         throw Error(QStringLiteral("无法写入文件“%1”").arg(target_));
-    if (::fsync(file_->handle()) != 0)
+    if (::fsync(file_->fd()) != 0)
         throw Error(QStringLiteral("写入文件“%1”失败：%2").arg(target_, SystemErrorText(errno)));
-    // The temporary file is private (0600); the file takes the mode of the one it replaces.
+    // The new file is private (0600); it takes the mode of the one it replaces.
     const QFileDevice::Permissions mode =
         QFileInfo::exists(target_) ? QFile::permissions(target_)
                                    : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                                          QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    file_->setPermissions(mode);
-    if (::rename(QFile::encodeName(tempPath_).constData(), QFile::encodeName(target_).constData()) != 0)
+    QFile::setPermissions(file_->path(), mode);
+    file_->CloseFd();
+    if (::rename(QFile::encodeName(file_->path()).constData(), QFile::encodeName(target_).constData()) != 0)
         throw Error(QStringLiteral("无法保存文件“%1”：%2").arg(target_, SystemErrorText(errno)));
-    file_->setAutoRemove(false);
-    file_->close();
+    file_->Keep();
     file_.reset();
-    ForgetScratch(tempPath_);
-    tempPath_.clear();
     SyncFolder(QFileInfo(target_).absolutePath());
 }
 

@@ -7,8 +7,6 @@
 #include <QString>
 #include <memory>
 
-class QTemporaryFile;
-
 namespace ruvo {
 
 // The reason of a failed system call, in the user's language ("磁盘空间不足" for ENOSPC …).
@@ -35,8 +33,7 @@ public:
 
 private:
     QString target_;
-    std::unique_ptr<QTemporaryFile> file_;
-    QString tempPath_;
+    std::unique_ptr<class TScratchEntry> file_;
 };
 
 // Writes bytes over `path` as above; throws Error.

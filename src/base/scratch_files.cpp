@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,7 +29,9 @@ QByteArray StartTimeOf(qint64 pid) {
     if (close < 0)
         return {};
     const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-    // fields[0] is field 3 (the state): field 22 is fields[19].
+    // fields[0] is field 3 (the state): field 22 is fields[19]. A zombie has ended its work.
+    if (fields.isEmpty() || fields[0] == "Z" || fields[0] == "X")
+        return {};
     return fields.size() > 19 ? fields[19] : QByteArray();
 }
 
@@ -123,6 +127,55 @@ void TScratchGuard::Set(const QString& path) {
 }
 
 void TScratchGuard::Release() {
+    if (!path_.isEmpty())
+        ForgetScratch(path_);
+    path_.clear();
+}
+
+TScratchEntry::TScratchEntry(const QString& prefix, Kind kind) : kind_(kind) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString candidate = prefix;
+        for (int i = 0; i < 6; ++i)
+            candidate += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
+        RegisterScratch(candidate);
+        const QByteArray native = QFile::encodeName(candidate);
+        int rc = 0;
+        if (kind == Folder) {
+            rc = ::mkdir(native.constData(), 0700);
+        } else {
+            fd_ = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            rc = fd_ < 0 ? -1 : 0;
+        }
+        if (rc == 0) {
+            path_ = candidate;
+            return;
+        }
+        error_ = errno;
+        ForgetScratch(candidate);
+        if (error_ != EEXIST)
+            return;
+    }
+}
+
+TScratchEntry::~TScratchEntry() {
+    CloseFd();
+    if (path_.isEmpty())
+        return;
+    if (kind_ == Folder)
+        RemoveFolderTree(path_);
+    else
+        QFile::remove(path_);
+    ForgetScratch(path_);
+}
+
+void TScratchEntry::CloseFd() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+void TScratchEntry::Keep() {
     if (!path_.isEmpty())
         ForgetScratch(path_);
     path_.clear();

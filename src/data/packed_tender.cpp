@@ -11,7 +11,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QtEndian>
@@ -20,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <fcntl.h>
@@ -184,7 +184,7 @@ Fd OpenParent(int root, const QStringList& parts, bool create, QStringList* made
             if (::mkdirat(cur.get(), name.constData(), 0755) != 0 && errno != EEXIST)
                 return Fd();
             if (made && errno != EEXIST)
-                made->append(parts.mid(0, i + 1).join(u'/') + u'/');
+                made->append(parts.mid(0, i + 1).join(QLatin1Char('/')) + QLatin1Char('/'));
             fd = ::openat(cur.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         }
         cur = Fd(fd);
@@ -199,6 +199,15 @@ void RemoveNonDirectory(int dir, const QByteArray& name) {
         ::unlinkat(dir, name.constData(), 0);
 }
 
+// libarchive's text of the last error, never empty.
+QString ArchiveReason(archive* a) {
+    const char* text = archive_error_string(a);
+    if (text && *text)
+        return QString::fromUtf8(text);
+    const int e = archive_errno(a);
+    return e > 0 ? SystemErrorText(e) : QStringLiteral("数据已损坏");
+}
+
 class Unpacker {
 public:
     Unpacker(archive* a, int root, std::int64_t maxBytes, const TUnpackLimits& limits)
@@ -207,8 +216,11 @@ public:
     // Removes what the unpacking wrote (files, links and the folders it made), newest first.
     void Undo() {
         for (auto it = made_.crbegin(); it != made_.crend(); ++it) {
-            const bool folder = it->endsWith(u'/');
-            const QStringList parts = QString(*it).remove(QRegularExpression(QStringLiteral("/$"))).split(u'/');
+            const bool folder = it->endsWith(QLatin1Char('/'));
+            QString rel = *it;
+            if (folder)
+                rel.chop(1);
+            const QStringList parts = rel.split(QLatin1Char('/'));
             Fd parent = OpenParent(root_, parts, false);
             if (parent.valid())
                 ::unlinkat(parent.get(), QFile::encodeName(parts.back()).constData(), folder ? AT_REMOVEDIR : 0);
@@ -346,15 +358,6 @@ private:
     std::int64_t total_ = 0;
     QStringList made_; // relative paths written; folders end with '/'
 };
-
-// libarchive's text of the last error, never empty.
-QString ArchiveReason(archive* a) {
-    const char* text = archive_error_string(a);
-    if (text && *text)
-        return QString::fromUtf8(text);
-    const int e = archive_errno(a);
-    return e > 0 ? SystemErrorText(e) : QStringLiteral("数据已损坏");
-}
 
 // Formats whose readers take their content from the archive alone (mtree would read named files
 // from the disk), and filters built into libarchive (the others start outside programs).

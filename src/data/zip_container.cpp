@@ -6,18 +6,18 @@
 #include "scratch_files.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QStringDecoder>
-#include <QTemporaryDir>
-#include <QTemporaryFile>
 
 #include <zip.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -562,6 +562,46 @@ void SyncFolder(const QString& folder) {
     }
 }
 
+// Adds to the staged folder, as hard links (copies where links cannot be made), the files of the
+// existing destination that the archive does not replace. False when the destination holds what
+// cannot be carried over that way (a link, a file where a folder is staged).
+bool MergeOldFiles(const QString& dest, const QString& stage) {
+    QDirIterator it(dest, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString from = it.next();
+        const QString rel = QDir(dest).relativeFilePath(from);
+        const QString to = stage + QLatin1Char('/') + rel;
+        struct stat st {};
+        if (::lstat(QFile::encodeName(from).constData(), &st) != 0 || S_ISLNK(st.st_mode))
+            return false;
+        struct stat staged {};
+        const bool exists = ::lstat(QFile::encodeName(to).constData(), &staged) == 0;
+        if (S_ISDIR(st.st_mode)) {
+            if (exists && !S_ISDIR(staged.st_mode))
+                return false;
+            if (!exists && ::mkdir(QFile::encodeName(to).constData(), st.st_mode & 07777) != 0)
+                return false;
+        } else if (!exists) {
+            if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0 &&
+                !QFile::copy(from, to))
+                return false;
+        } else if (S_ISDIR(staged.st_mode)) {
+            return false;
+        }
+    }
+    struct stat st {};
+    if (::stat(QFile::encodeName(dest).constData(), &st) == 0)
+        ::chmod(QFile::encodeName(stage).constData(), st.st_mode & 07777);
+    return true;
+}
+
+// Swaps two folders in one step; false where the file system cannot.
+bool ExchangeFolders(const QString& a, const QString& b) {
+    return ::renameat2(AT_FDCWD, QFile::encodeName(a).constData(), AT_FDCWD, QFile::encodeName(b).constData(),
+                       RENAME_EXCHANGE) == 0;
+}
+
 struct CloseProgress {
     ProgressReporter* reporter;
     static void Callback(zip_t*, double fraction, void* state) {
@@ -622,12 +662,10 @@ void WriteZipContainer(const QString& archivePath, const QList<TZipSource>& entr
         throw Error(QStringLiteral("无法写入文件“%1”：无法创建文件夹“%2”（%3）").arg(archivePath, folder, SystemErrorText(errno)));
     // The archive is built in a hidden folder of its own beside the target, where libzip also keeps
     // its scratch file, so that one listed temporary covers everything a killed run leaves.
-    errno = 0;
-    QTemporaryDir stage(folder + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    const TScratchEntry stage(folder + QStringLiteral("/.") + target.fileName() + QLatin1Char('.'), TScratchEntry::Folder);
     if (!stage.isValid())
-        throw Error(QStringLiteral("无法写入文件“%1”：%2").arg(archivePath, SystemErrorText(errno)));
-    const TScratchGuard listed(stage.path());
-    const QString tmpPath = stage.path() + QStringLiteral("/") + target.fileName();
+        throw Error(QStringLiteral("无法写入文件“%1”：%2").arg(archivePath, SystemErrorText(stage.error())));
+    const QString tmpPath = stage.filePath(target.fileName());
     ProgressReporter reporter(options.progress, total);
 
     if (entries.isEmpty()) {
@@ -770,11 +808,10 @@ int ExtractZipContainer(const QString& archivePath, const QString& destFolder, c
     if (const auto refused = CheckUnpackedSize(archivePath, std::uint64_t(QFileInfo(archivePath).size()), z.totalSize(),
                                                dest, options.limits))
         throw Error(*refused);
-    errno = 0;
-    QTemporaryDir staging(parent + QStringLiteral("/.") + destInfo.fileName() + QStringLiteral(".unpack-XXXXXX"));
+    TScratchEntry staging(parent + QStringLiteral("/.") + destInfo.fileName() + QStringLiteral(".unpack-"),
+                          TScratchEntry::Folder);
     if (!staging.isValid())
-        throw Error(QStringLiteral("无法在“%1”中创建临时文件夹：%2").arg(parent, SystemErrorText(errno)));
-    const TScratchGuard listed(staging.path());
+        throw Error(QStringLiteral("无法在“%1”中创建临时文件夹：%2").arg(parent, SystemErrorText(staging.error())));
     const QString stage = staging.path();
 
     // Files in the order they first appear; a later entry of the same name replaces the earlier one.
@@ -821,12 +858,17 @@ int ExtractZipContainer(const QString& archivePath, const QString& destFolder, c
 
     // Everything came out whole: move it into place.
     if (!QFileInfo::exists(dest)) {
+        ::chmod(QFile::encodeName(stage).constData(), 0755);
         if (::rename(QFile::encodeName(stage).constData(), QFile::encodeName(dest).constData()) != 0)
             throw Error(QStringLiteral("无法创建文件夹“%1”：%2").arg(dest, SystemErrorText(errno)));
-        staging.setAutoRemove(false);
+        staging.Keep();
+        SyncFolder(parent);
+    } else if (!QFileInfo(dest).isDir()) {
+        throw Error(QStringLiteral("“%1”不是文件夹").arg(dest));
+    } else if (MergeOldFiles(dest, stage) && ExchangeFolders(stage, dest)) {
+        // The folder changed from all old to all new in one step; the old one goes with the scratch.
+        SyncFolder(parent);
     } else {
-        if (!QFileInfo(dest).isDir())
-            throw Error(QStringLiteral("“%1”不是文件夹").arg(dest));
         for (const QString& rel : folders + files) {
             if (!NoLinksOnTheWay(dest, rel))
                 throw Error(QStringLiteral("目标“%1”中含有符号链接，已拒绝解压").arg(dest + QLatin1Char('/') + rel));

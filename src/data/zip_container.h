@@ -80,15 +80,15 @@ void WriteZipContainer(const QString& archivePath, const QList<TZipSource>& entr
 // links, limits). Throws Error with the reason.
 QList<TZipEntryInfo> ListZipContainer(const QString& archivePath, const TZipLimits& limits = {});
 
-// Extracts every entry into `destFolder` (created when missing), overwriting files of the same name.
-// The unpacked size is checked first against the limits and the free space of the disk
-// and leaving other files there alone. Everything is first extracted into a hidden scratch folder in
-// the destination's parent and moved into place only when all entries came out whole, so a damaged
-// archive, a wrong password or a refused entry leaves the destination untouched and the scratch folder
-// removed. A destination that did not exist is created by one rename; into an existing one each file
-// is renamed over its namesake, and only a failing rename there (a folder in a file's place) can leave
-// part of the files moved. Returns the number of entries extracted (folders included). Throws Error
-// with a message for the user.
+// Extracts every entry into `destFolder` (created when missing), overwriting files of the same name
+// and leaving other files there alone. The unpacked size is checked first against the limits and the
+// free space of the disk. Everything is extracted into a hidden scratch folder beside the destination
+// first, so a damaged archive, a wrong password or a refused entry leaves the destination untouched and
+// the scratch folder removed. A destination that did not exist is created by one rename; an existing
+// one gets its other files added to the scratch folder as hard links and changes places with it in one
+// step (RENAME_EXCHANGE), so that it is all old or all new at every moment. Only where the file system
+// cannot swap folders are the files renamed one by one. Returns the number of entries extracted
+// (folders included). Throws Error with a message for the user.
 int ExtractZipContainer(const QString& archivePath, const QString& destFolder, const TZipReadOptions& options = {});
 
 // The unpacked bytes of one entry (for small descriptors); throws Error when it is missing, larger

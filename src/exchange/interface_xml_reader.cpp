@@ -516,7 +516,7 @@ void CheckInterfaceMarkup(QByteArrayView text, const QString& sourceName) {
                         .arg(DisplayName(sourceName))
                         .arg(c.elements)
                         .arg(limit));
-    const qint64 attributeLimit = text.size() / 8 + 1000000;
+    const qint64 attributeLimit = text.size() / 8 + 100000;
     if (c.attributes > attributeLimit)
         throw Error(QStringLiteral("%1的属性过多（%2 个），无法读取：这个大小的接口文件最多 %3 个属性。")
                         .arg(DisplayName(sourceName))

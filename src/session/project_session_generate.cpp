@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QTemporaryDir>
 
 #include <cerrno>
 
@@ -175,18 +174,17 @@ bool TProjectSession::GenerateInto(const QString& packagePath, const QString& ta
         UI().ShowInfo(QStringLiteral("无法创建文件夹“%1”：%2").arg(folder, SystemErrorText(errno)));
         return false;
     }
-    errno = 0;
-    QTemporaryDir staging(folder + QStringLiteral("/.") + QFileInfo(targetPath).fileName() + QStringLiteral(".XXXXXX"));
+    const TScratchEntry staging(folder + QStringLiteral("/.") + QFileInfo(targetPath).fileName() + QLatin1Char('.'),
+                                TScratchEntry::Folder);
     const QString vip = ProjectsFolder() + QStringLiteral("ATemp.vip");
     struct VipCleanup {
         QString path;
         ~VipCleanup() { QFile::remove(path); }
     } vipCleanup{vip};
     if (!staging.isValid()) {
-        UI().ShowInfo(QStringLiteral("无法写入文件“%1”：%2").arg(targetPath, SystemErrorText(errno)));
+        UI().ShowInfo(QStringLiteral("无法写入文件“%1”：%2").arg(targetPath, SystemErrorText(staging.error())));
         return false;
     }
-    const TScratchGuard listed(staging.path());
     const QString stagedPackage = staging.filePath(QFileInfo(packagePath).fileName());
     const QString stagedTarget = staging.filePath(QFileInfo(targetPath).fileName());
     try {
