@@ -231,6 +231,22 @@ TEST_F(Outputs, KilledAtEveryMomentLeavesTheOldOutputOrAWholeNewOne) {
     }
 }
 
+// An import killed while the interface library fills its staging database: the database and its
+// journal go at the next start, the output is untouched.
+TEST_F(Outputs, AKilledImportLeavesNoStagingDatabase) {
+    const QString out = Out("staging");
+    WriteBytes(out + "/i.RD", "old package");
+    const FileMoment moment{.folder = home, .pattern = "IOTemp.mdb*", .event = FileMoment::Appears};
+    const KilledRun k = RunCliAndKillAt(
+        home, {"import", bid, shared->file("plain.xml"), "-o", out + "/i.RD", "--role", "bid", "--password", "pw"}, moment,
+        {.env = env});
+    EXPECT_TRUE(k.killed) << k.run.text().toStdString();
+    StartAgain();
+    EXPECT_EQ(QDir(home).entryList({"IOTemp.mdb*"}, QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(ReadBytes(out + "/i.RD"), "old package");
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"i.RD"});
+}
+
 // A disk that fills up: each command fails with a message that names its output and the reason, the
 // old output stays byte for byte, nothing is left beside it.
 TEST_F(Outputs, AFullDiskLeavesTheOldOutputAndSaysWhy) {
