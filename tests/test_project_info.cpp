@@ -160,13 +160,15 @@ TEST(ProjectInfo, WritingComputesTheMachineInformationOfABid) {
 TEST(ProjectInfo, ClearPasswordsOfOlderFilesOpenAndAreUpgraded) {
     ScratchDir dir;
     const QString arr = dir.file(QStringLiteral("ATemp.arr"));
-    WriteBytes(arr, EncodeProjectInfo(Sample())); // "pw1" and "锁定" in clear, as older files hold them
+    TProjectInfoRecord older = Sample();
+    older.ProjectPassword = QStringLiteral("Clear-pw1"); // in clear, as older files hold them
+    WriteBytes(arr, EncodeProjectInfo(older));
 
     struct Case {
         const char* entry;
         bool opens;
     };
-    for (const Case c : {Case{"pw1", true}, Case{"PW1", false}, Case{"", false}, Case{"pw1 ", false}}) {
+    for (const Case c : {Case{"Clear-pw1", true}, Case{"clear-pw1", false}, Case{"", false}, Case{"Clear-pw1 ", false}}) {
         SCOPED_TRACE(c.entry);
         TScriptedInteraction ui;
         ui.password = QString::fromUtf8(c.entry);
@@ -175,20 +177,20 @@ TEST(ProjectInfo, ClearPasswordsOfOlderFilesOpenAndAreUpgraded) {
         if (!c.opens)
             continue;
         EXPECT_TRUE(IsPasswordVerifier(attrs.ProjectPassword));
-        EXPECT_TRUE(PasswordMatches(attrs.ProjectPassword, QStringLiteral("pw1")));
+        EXPECT_TRUE(PasswordMatches(attrs.ProjectPassword, QStringLiteral("Clear-pw1")));
         EXPECT_TRUE(PasswordMatches(attrs.LockPassword, QStringLiteral("锁定")));
         WriteProjectInfo(dir.path(), attrs, true);
     }
     // Written back: verifiers only, nowhere the clear text in any encoding.
     const QByteArray bytes = ReadBytes(arr);
-    for (const QByteArray& clear : {QByteArray("pw1"), gbk::Encode(QStringLiteral("锁定")), QStringLiteral("锁定").toUtf8()})
+    for (const QByteArray& clear : {QByteArray("Clear-pw1"), gbk::Encode(QStringLiteral("锁定")), QStringLiteral("锁定").toUtf8()})
         EXPECT_FALSE(bytes.contains(clear)) << clear.toHex().toStdString();
     const auto r = DecodeProjectInfo(bytes);
     ASSERT_TRUE(r);
     EXPECT_TRUE(IsPasswordVerifier(r->ProjectPassword));
     EXPECT_TRUE(IsPasswordVerifier(r->LockPassword));
     TScriptedInteraction ui;
-    ui.password = QStringLiteral("pw1");
+    ui.password = QStringLiteral("Clear-pw1");
     TPrjAttri again;
     ASSERT_TRUE(ReadProjectInfo(arr, again, true, ui));
     EXPECT_EQ(again.ProjectPassword, r->ProjectPassword); // kept as it is, not hashed twice
