@@ -510,14 +510,14 @@ bool UnpackOtherArchive(const QString& archivePath, const QString& destinationPa
     struct statvfs vfs {};
     if (::statvfs(QFile::encodeName(destination).constData(), &vfs) == 0) {
         const std::int64_t free = std::int64_t(vfs.f_bavail) * std::int64_t(vfs.f_frsize);
-        if (free < archiveSize + (std::int64_t(1) << 20))
+        if (free < archiveSize + (std::int64_t(64) << 10))
             return fail(QStringLiteral("磁盘空间不足：解压“%1”至少需要 %2 MB，“%3”所在的磁盘只剩 %4 MB")
                             .arg(QFileInfo(source).fileName())
-                            .arg((archiveSize >> 20) + 1)
+                            .arg(QString::number(double(archiveSize + (std::int64_t(64) << 10)) / (1 << 20), 'f', 1))
                             .arg(destination)
                             .arg(free >> 20));
         // A little is kept back, so that the disk never fills up completely.
-        maxBytes = std::min<std::int64_t>(maxBytes, std::max<std::int64_t>(0, free - free / 32 - (std::int64_t(1) << 20)));
+        maxBytes = std::min<std::int64_t>(maxBytes, std::max<std::int64_t>(0, free - free / 32 - (std::int64_t(64) << 10)));
     }
 
     Utf8LocaleScope utf8;

@@ -780,7 +780,7 @@ std::optional<QString> CheckUnpackedSize(const QString& archivePath, std::uint64
     if (::statvfs(QFile::encodeName(at).constData(), &vfs) == 0) {
         const std::uint64_t free = std::uint64_t(vfs.f_bavail) * std::uint64_t(vfs.f_frsize);
         // Room for the blocks and folders of the files beyond their bytes.
-        const std::uint64_t needed = unpackedSize + unpackedSize / 32 + (std::uint64_t(1) << 20);
+        const std::uint64_t needed = unpackedSize + unpackedSize / 32 + (std::uint64_t(64) << 10);
         if (needed > free)
             return QStringLiteral("磁盘空间不足：解压文件“%1”需要 %2 MB，“%3”所在的磁盘只剩 %4 MB")
                 .arg(name, mb(needed), at, mb(free));
