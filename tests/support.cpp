@@ -6,6 +6,8 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QFile>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -153,6 +155,149 @@ QStringList PageTexts(const QString& pdf) {
     if (!pages.isEmpty() && pages.back().trimmed().isEmpty())
         pages.removeLast();
     return pages;
+}
+
+} // namespace ruvo::test
+
+// --- Faults injected into a run ----------------------------------------------------------------
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace ruvo::test {
+
+KilledRun RunAndKillAt(const QString& program, const QStringList& args, const FileMoment& moment,
+                       const RunOptions& options) {
+    KilledRun result;
+    const int fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (fd < 0) {
+        ADD_FAILURE() << "inotify is not available";
+        return result;
+    }
+    const uint32_t mask = (moment.event == FileMoment::Appears ? IN_CREATE | IN_MOVED_TO : IN_DELETE | IN_MOVED_FROM) |
+                          (moment.recursive ? IN_CREATE | IN_MOVED_TO : 0);
+    QHash<int, QString> watched;
+    auto watch = [&](const QString& folder) {
+        const int wd = inotify_add_watch(fd, QFile::encodeName(folder).constData(), mask | IN_ONLYDIR);
+        if (wd >= 0)
+            watched.insert(wd, folder);
+        return wd >= 0;
+    };
+    if (!watch(moment.folder)) {
+        ADD_FAILURE() << "cannot watch " << moment.folder.toStdString();
+        ::close(fd);
+        return result;
+    }
+    const QRegularExpression name(QRegularExpression::wildcardToRegularExpression(moment.pattern));
+    int seen = 0;
+
+    QProcess p;
+    Prepare(p, options);
+    p.start(program, args);
+    if (!p.waitForStarted(30000)) {
+        ADD_FAILURE() << program.toStdString() << " did not start";
+        ::close(fd);
+        return result;
+    }
+    const qint64 pid = p.processId();
+    QElapsedTimer clock;
+    clock.start();
+    const int timeout = options.timeoutMs > 0 ? options.timeoutMs : 300000;
+    alignas(inotify_event) char buffer[64 * 1024];
+    while (p.state() != QProcess::NotRunning && !result.killed && clock.elapsed() < timeout) {
+        pollfd pfd{fd, POLLIN, 0};
+        if (::poll(&pfd, 1, 5) > 0) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < n && !result.killed;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += ssize_t(sizeof(inotify_event) + e->len);
+                const QString file = e->len ? QFile::decodeName(e->name) : QString();
+                const bool appeared = e->mask & (IN_CREATE | IN_MOVED_TO);
+                if (moment.recursive && appeared && (e->mask & IN_ISDIR))
+                    watch(watched.value(e->wd) + QLatin1Char('/') + file);
+                const bool wanted = moment.event == FileMoment::Appears ? appeared : bool(e->mask & (IN_DELETE | IN_MOVED_FROM));
+                if (wanted && name.match(file).hasMatch() && seen++ >= moment.skip) {
+                    ::kill(pid_t(pid), SIGKILL);
+                    result.killed = true;
+                }
+            }
+        }
+        p.waitForFinished(0);
+    }
+    ::close(fd);
+    if (!p.waitForFinished(timeout)) {
+        ADD_FAILURE() << program.toStdString() << " did not run to its end";
+        p.kill();
+        p.waitForFinished();
+    }
+    result.run.finished = true;
+    result.run.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    result.run.out = p.readAllStandardOutput();
+    result.run.err = p.readAllStandardError();
+    return result;
+}
+
+KilledRun RunCliAndKillAt(const QString& home, QStringList args, const FileMoment& moment, RunOptions options) {
+    if (!home.isEmpty())
+        args = QStringList{QStringLiteral("--home"), home} + args;
+    options.unsetEnv << QStringLiteral("QT_QPA_PLATFORM") << QStringLiteral("DISPLAY") << QStringLiteral("WAYLAND_DISPLAY");
+    return RunAndKillAt(QStringLiteral(RUVO_BIN_DIR "/ruvo-cli"), args, moment, options);
+}
+
+TinyDisk::TinyDisk(const QString& folder, qint64 bytes) : folder_(folder) {
+    QDir().mkpath(folder);
+    if (::geteuid() != 0) {
+        why_ = QStringLiteral("mounting a tmpfs needs root");
+        return;
+    }
+    const ProcessRun r = RunProcess(QStringLiteral("mount"),
+                                    {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                     QStringLiteral("size=%1").arg(bytes), QStringLiteral("tmpfs"), folder},
+                                    {.timeoutMs = 30000});
+    mounted_ = r.code == 0;
+    if (!mounted_)
+        why_ = QString::fromLocal8Bit(r.err);
+}
+
+TinyDisk::~TinyDisk() {
+    if (mounted_)
+        RunProcess(QStringLiteral("umount"), {QStringLiteral("-l"), folder_}, {.timeoutMs = 30000});
+}
+
+qint64 TinyDisk::freeBytes() const {
+    struct statvfs vfs {};
+    if (::statvfs(QFile::encodeName(folder_).constData(), &vfs) != 0)
+        return -1;
+    return qint64(vfs.f_bavail) * qint64(vfs.f_frsize);
+}
+
+void TinyDisk::FillLeaving(qint64 leave) {
+    QFile f(folder_ + QStringLiteral("/filler"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Append));
+    const QByteArray block(4096, 'f');
+    while (freeBytes() > leave + block.size())
+        if (f.write(block) != block.size() || !f.flush())
+            break;
+    const QByteArray rest(int(std::max<qint64>(0, freeBytes() - leave)), 'f');
+    f.write(rest);
+    f.flush();
+}
+
+QStringList TreeOf(const QString& folder) {
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << QDir(folder).relativeFilePath(it.next());
+    entries.sort();
+    return entries;
 }
 
 } // namespace ruvo::test

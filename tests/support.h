@@ -102,4 +102,54 @@ CliRun RunCli(const QString& home, QStringList args, RunOptions options = {});
 // The same with the raw bytes of its output (JSON, files written to standard output).
 ProcessRun RunCliRaw(const QString& home, QStringList args, RunOptions options = {});
 
+// --- Faults injected into a run ----------------------------------------------------------------
+
+// A moment of a run, seen in a folder: a file (or folder) whose name matches `pattern` (wildcards)
+// appears there (created or renamed into it) or vanishes from it (deleted or renamed away). With
+// `recursive`, folders that appear below the watched one are watched too, as soon as they are seen.
+struct FileMoment {
+    enum Event { Appears, Vanishes };
+    QString folder;
+    QString pattern;
+    Event event = Appears;
+    bool recursive = false;
+    int skip = 0; // matches to let pass before the one that counts
+};
+
+// What a run killed at a moment did: whether the moment came (and the process was killed with
+// SIGKILL there) and what the process wrote until then. A run whose moment never comes ends normally.
+struct KilledRun {
+    bool killed = false;
+    ProcessRun run;
+};
+KilledRun RunAndKillAt(const QString& program, const QStringList& args, const FileMoment& moment,
+                       const RunOptions& options = {});
+// The same for ruvo-cli on the program folder `home`.
+KilledRun RunCliAndKillAt(const QString& home, QStringList args, const FileMoment& moment, RunOptions options = {});
+
+// A small tmpfs mounted on a folder for the life of the object, to run out of disk space on purpose.
+// Mounting needs root (or a user namespace the test itself does not make): when it is not possible,
+// mounted() is false and the reason is in why().
+class TinyDisk {
+public:
+    TinyDisk(const QString& folder, qint64 bytes);
+    ~TinyDisk();
+    TinyDisk(const TinyDisk&) = delete;
+    TinyDisk& operator=(const TinyDisk&) = delete;
+    bool mounted() const { return mounted_; }
+    const QString& why() const { return why_; }
+    const QString& path() const { return folder_; }
+    qint64 freeBytes() const;
+    // Fills the disk with a file until only `leave` bytes are free.
+    void FillLeaving(qint64 leave);
+
+private:
+    QString folder_;
+    bool mounted_ = false;
+    QString why_;
+};
+
+// Files and folders of a folder, hidden ones included, and everything below them, as relative paths.
+QStringList TreeOf(const QString& folder);
+
 } // namespace ruvo::test

@@ -9,6 +9,7 @@
 #include "program_folder.h"
 #include "support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLibrary>
 #include <gtest/gtest.h>
@@ -284,8 +285,7 @@ TEST_F(ExportLTest, LevelRowsNestUnderTheNearestLowerLevel) {
 
 TEST_F(ExportLTest, FailuresAreLoggedAndHandedBackWithoutAFile) {
     FillProject();
-    // The target's folder cannot be made: a plain file stands in its way. A file already at a target
-    // is removed first.
+    // The target's folder cannot be made: a plain file stands in its way.
     WriteText(u"blocker"_s, "x");
     const QString path = dir_.file(u"blocker/out.xml"_s);
     TBoundaryError error = Export(path);
@@ -306,4 +306,5 @@ TEST_F(ExportLTest, FailuresAreLoggedAndHandedBackWithoutAFile) {
     WriteText(u"old.xml"_s, "old");
     ASSERT_FALSE(Export(existing).raised);
     EXPECT_TRUE(test::ReadBytes(existing).startsWith("<?xml"));
+    EXPECT_EQ(QDir(dir_.path()).entryList({u".old.xml*"_s}, QDir::Files | QDir::Hidden), QStringList());
 }

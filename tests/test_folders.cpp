@@ -1,4 +1,5 @@
 #include "folders.h"
+#include "scratch_files.h"
 #include "program_folder.h"
 #include "support.h"
 
@@ -96,4 +97,59 @@ TEST(FoldersProcess, RemoveFolderTreeKeepsTheRunningExecutable) {
     EXPECT_EQ(p.code, 0) << p.out.toStdString();
     EXPECT_TRUE(QFileInfo::exists(copy));
     EXPECT_EQ(entries(treePath), QStringList{u"runner"_s});
+}
+
+// The sweep of temporaries that killed runs left: only lists of processes that are gone, only names
+// the program gives its temporaries; a running process keeps its own.
+TEST(ScratchSweep, RemovesWhatGoneProcessesListedAndNothingElse) {
+    ruvo::test::ScratchDir dir;
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.file(u"cache"_s)));
+    const QString lists = ruvo::ScratchRegistryFolder();
+    ASSERT_TRUE(lists.startsWith(dir.path())) << lists.toStdString();
+    QDir().mkpath(lists);
+    using ruvo::test::WriteBytes;
+    const QString stale = dir.file(u"out/.P.RD.abcdef"_s), staleFile = dir.file(u"out/.x.xml.ghijkl"_s);
+    const QString userFile = dir.file(u"out/报价.RD"_s), live = dir.file(u"out/.y.tbs.mnopqr"_s);
+    WriteBytes(stale + u"/P.RD"_s, "half");
+    WriteBytes(staleFile, "half");
+    WriteBytes(userFile, "mine");
+    WriteBytes(live + u"/y.tbs"_s, "being written");
+
+    // A process that has ended (its number taken by nobody, or by another start), and one that runs.
+    ruvo::test::BackgroundProcess running(u"sleep"_s, {u"31.0417"_s});
+    ASSERT_TRUE(running.started());
+    WriteBytes(lists + u"999999999-1"_s, (stale + u'\n' + staleFile + u'\n' + userFile + u"\nrelative/.x\n").toUtf8());
+    // The running process's list: its start time as /proc tells it.
+    qint64 pid = 0;
+    for (const QString& p : QDir(u"/proc"_s).entryList(QDir::Dirs))
+        if (QFile f(u"/proc/"_s + p + u"/cmdline"_s);
+            f.open(QIODevice::ReadOnly) && f.readAll().endsWith(QByteArray("sleep\0" "31.0417\0", 14)))
+            pid = p.toLongLong();
+    ASSERT_GT(pid, 0);
+    QFile pstat(u"/proc/%1/stat"_s.arg(pid));
+    ASSERT_TRUE(pstat.open(QIODevice::ReadOnly));
+    const QByteArray fields = pstat.readAll();
+    const QByteArray start = fields.mid(fields.lastIndexOf(')') + 2).split(' ').value(19);
+    WriteBytes(lists + u"%1-%2"_s.arg(pid).arg(QString::fromLatin1(start)), live.toUtf8() + '\n');
+
+    const QStringList removed = ruvo::SweepStaleScratch();
+    EXPECT_EQ(removed, (QStringList{stale, staleFile}));
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_FALSE(QFileInfo::exists(staleFile));
+    EXPECT_TRUE(QFileInfo::exists(userFile)); // not a name of a temporary: never removed
+    EXPECT_TRUE(QFileInfo::exists(live + u"/y.tbs"_s));
+    EXPECT_EQ(QDir(lists).entryList(QDir::Files), QStringList{u"%1-%2"_s.arg(pid).arg(QString::fromLatin1(start))});
+
+    // Made through the program, a temporary is listed from before it exists until it is gone.
+    {
+        const ruvo::TScratchEntry entry(dir.file(u"out/.z.RD."_s), ruvo::TScratchEntry::Folder);
+        ASSERT_TRUE(entry.isValid());
+        EXPECT_TRUE(QFileInfo(entry.path()).isDir());
+        bool listed = false;
+        for (const QFileInfo& f : QDir(lists).entryInfoList(QDir::Files))
+            listed |= ruvo::test::ReadBytes(f.absoluteFilePath()).contains(entry.path().toUtf8());
+        EXPECT_TRUE(listed);
+    }
+    EXPECT_EQ(QDir(dir.file(u"out"_s)).entryList({u".z.RD.*"_s}, QDir::AllEntries | QDir::Hidden), QStringList());
+    qunsetenv("XDG_CACHE_HOME");
 }

@@ -208,7 +208,8 @@ TEST_F(Generate, SecondRunKeepsOneProjectInfoAndTakesANewTitle) {
     for (pugi::xml_node n = doc.document_element().first_child(); n; n = n.next_sibling())
         infos += QByteArray(n.name()) == "projectinfo";
     EXPECT_EQ(infos, 1);
-    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".bak")));
+    EXPECT_EQ(QDir(home + QStringLiteral("投标文件")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("青山水库.RD"), QStringLiteral("青山水库.tbs")}));
 }
 
 TEST_F(Generate, TenderFileCarriesTheInterfaceData) {
@@ -326,8 +327,9 @@ TEST_F(Generate, FailuresAfterTheDialogMarkTheTitle) {
         EXPECT_FALSE(s->GenerateBidDocument(Hooks(*s, target)));
         EXPECT_TRUE(ui.messages.last().startsWith(QStringLiteral("报表【表3-0 投标函及附录】生成PDF失败")))
             << ui.messages.last().toStdString();
-        EXPECT_FALSE(QFileInfo::exists(target));
-        EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("投标文件/坏.RD"))); // left beside the target
+        // Neither half of the pair is written, nor anything else beside the target.
+        EXPECT_EQ(QDir(home + QStringLiteral("投标文件")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList());
         EXPECT_TRUE(s->Attributes().FileTitle.startsWith(QStringLiteral("[非正式投标文件]{")));
         EXPECT_TRUE(s->Attributes().GeneratingFlag.isEmpty());
         EXPECT_EQ(s->GenerationRuns(), 1);

@@ -292,6 +292,40 @@ TEST(InterfaceXml, MissingAndOversizedFilesAreRefused) {
     }
 }
 
+// Markup that would take far more memory than its size, or nest without end, is refused before it is
+// parsed, with the bound named; a real file of the same size is read.
+TEST(InterfaceXml, MarkupBeyondItsBoundsIsRefusedBeforeParsing) {
+    const QByteArray head = "<?xml version=\"1.0\"?><Project><AttributeTable><AttributeItem Code=\"1\"/></AttributeTable>"
+                            "<BasicInforTable>";
+    const QByteArray tail = "</BasicInforTable></Project>";
+    const QByteArray item = "<BasicInforItem OrdCode=\"1\" Name=\"工程名称\" Content=\"青山水库除险加固工程\" "
+                            "Variable=\"JBXX_GCSX_GCMC\" Remark=\"\"/>\r\n";
+    struct Case {
+        const char* what;
+        QByteArray text;
+        const char* message; // empty: read
+    };
+    const Case cases[] = {
+        {"empty elements", head + QByteArray("<a/>").repeated(600000) + tail, "的元素过多"},
+        {"empty attributes", head + "<a " + QByteArray("b=\"\" ").repeated(1200000) + "/>" + tail, "的属性过多"},
+        {"endless nesting", head + QByteArray("<a>").repeated(65) + QByteArray("</a>").repeated(65) + tail, "嵌套超过 64 层"},
+        {"nesting within the bound", head + QByteArray("<a>").repeated(60) + QByteArray("</a>").repeated(60) + tail, ""},
+        {"a real file of some megabytes", head + item.repeated(30000) + tail, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            const InterfaceDocument doc = ParseInterfaceXml(gbk::Encode(QString::fromUtf8(c.text)), u"x.xml"_s);
+            EXPECT_STREQ(c.message, "");
+            if (c.text.contains("BasicInforItem")) {
+                EXPECT_EQ(doc.basicInfor.size(), 30000u);
+            }
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message)) && *c.message) << e.Message().toStdString();
+        }
+    }
+}
+
 TEST(InterfaceXml, ValuesReadAsTheFormatSays) {
     struct Case {
         QString text;

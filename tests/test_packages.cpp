@@ -135,7 +135,7 @@ TEST(Packages, UnpackRule) {
     EXPECT_FALSE(why.isEmpty());
 }
 
-TEST(Packages, BidFileKeepsItsBackupUntilTheNewOneIsWhole) {
+TEST(Packages, BidFileReplacesTheOldOneOnlyWhenWhole) {
     ScratchDir dir;
     const QString pkg = dir.file(QStringLiteral("src/工程.RD"));
     const QString pdf = dir.file(QStringLiteral("src/工程.pdf"));
@@ -149,11 +149,15 @@ TEST(Packages, BidFileKeepsItsBackupUntilTheNewOneIsWhole) {
     QString why;
     EXPECT_FALSE(PackFiles({pkg, dir.file(QStringLiteral("src/gone.pdf")), bus}, target, QStringLiteral("qz7391"), &why));
     EXPECT_FALSE(why.isEmpty());
+    EXPECT_TRUE(why.contains(QStringLiteral("gone.pdf"))) << why.toStdString();
     EXPECT_EQ(ReadBytes(target), "previous bid file");
-    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".bak")));
+    const auto leftovers = [&] {
+        return QDir(dir.file(QStringLiteral("out"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    EXPECT_EQ(leftovers(), QStringList{QStringLiteral("工程.tbs")});
 
     ASSERT_TRUE(PackFiles({pkg, pdf, bus}, target, QStringLiteral("qz7391"), &why)) << why.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".bak")));
+    EXPECT_EQ(leftovers(), QStringList{QStringLiteral("工程.tbs")});
     EXPECT_EQ(Names(target), (QStringList{QStringLiteral("工程.RD"), QStringLiteral("工程.pdf"), QStringLiteral("BusConf.xml")}));
     for (const TZipEntryInfo& e : ListZipContainer(target))
         EXPECT_TRUE(e.encrypted);

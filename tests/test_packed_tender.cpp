@@ -309,9 +309,11 @@ TEST(UnzipWithZip7, ExistingLinkInTheDestinationIsNotFollowed) {
     EXPECT_FALSE(UnzipWithZip7(archive, dir.file(QStringLiteral("out"))));
     EXPECT_EQ(QDir(dir.file(QStringLiteral("elsewhere"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList());
-    // The link named like an entry was replaced by the entry, not written through.
+    // The link named like an entry was replaced by the entry, not written through; and as the unpack
+    // failed, what it wrote is gone again.
     EXPECT_FALSE(QFileInfo(dir.file(QStringLiteral("out/f.txt"))).isSymLink());
-    EXPECT_EQ(ReadBytes(dir.file(QStringLiteral("out/f.txt"))), "new");
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("out/f.txt"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("elsewhere/target.txt"))));
 }
 
 TEST(UnzipWithZip7, LimitsBoundEntriesAndSize) {
@@ -324,7 +326,8 @@ TEST(UnzipWithZip7, LimitsBoundEntriesAndSize) {
            archive);
     QString why;
     EXPECT_FALSE(UnpackOtherArchive(archive, dir.file(QStringLiteral("a")), {std::int64_t(5) << 20, 100}, &why));
-    EXPECT_TRUE(why.contains(QStringLiteral("字节"))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("上限 5 MB"))) << why.toStdString();
+    EXPECT_EQ(QDir(dir.file(QStringLiteral("a"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     EXPECT_FALSE(UnpackOtherArchive(archive, dir.file(QStringLiteral("b")), {std::int64_t(1) << 30, 9}, &why));
     EXPECT_TRUE(why.contains(QStringLiteral("条目"))) << why.toStdString();
     EXPECT_TRUE(UnpackOtherArchive(archive, dir.file(QStringLiteral("c")), {std::int64_t(10) << 20, 10}, &why));

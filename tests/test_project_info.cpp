@@ -154,3 +154,55 @@ TEST(ProjectInfo, WritingComputesTheMachineInformationOfABid) {
     EXPECT_EQ(back.ProjectGuid, QStringLiteral("{1}"));
     EXPECT_EQ(back.Basis, QStringLiteral("2018"));
 }
+
+// Passwords are held as verifiers; older files that hold them in clear still open, with the clear
+// password, and are written back with verifiers only.
+TEST(ProjectInfo, ClearPasswordsOfOlderFilesOpenAndAreUpgraded) {
+    ScratchDir dir;
+    const QString arr = dir.file(QStringLiteral("ATemp.arr"));
+    TProjectInfoRecord older = Sample();
+    older.ProjectPassword = QStringLiteral("Clear-pw1"); // in clear, as older files hold them
+    WriteBytes(arr, EncodeProjectInfo(older));
+
+    struct Case {
+        const char* entry;
+        bool opens;
+    };
+    for (const Case c : {Case{"Clear-pw1", true}, Case{"clear-pw1", false}, Case{"", false}, Case{"Clear-pw1 ", false}}) {
+        SCOPED_TRACE(c.entry);
+        TScriptedInteraction ui;
+        ui.password = QString::fromUtf8(c.entry);
+        TPrjAttri attrs;
+        EXPECT_EQ(ReadProjectInfo(arr, attrs, true, ui), c.opens);
+        if (!c.opens)
+            continue;
+        EXPECT_TRUE(IsPasswordVerifier(attrs.ProjectPassword));
+        EXPECT_TRUE(PasswordMatches(attrs.ProjectPassword, QStringLiteral("Clear-pw1")));
+        EXPECT_TRUE(PasswordMatches(attrs.LockPassword, QStringLiteral("锁定")));
+        WriteProjectInfo(dir.path(), attrs, true);
+    }
+    // Written back: verifiers only, nowhere the clear text in any encoding.
+    const QByteArray bytes = ReadBytes(arr);
+    for (const QByteArray& clear : {QByteArray("Clear-pw1"), gbk::Encode(QStringLiteral("锁定")), QStringLiteral("锁定").toUtf8()})
+        EXPECT_FALSE(bytes.contains(clear)) << clear.toHex().toStdString();
+    const auto r = DecodeProjectInfo(bytes);
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(IsPasswordVerifier(r->ProjectPassword));
+    EXPECT_TRUE(IsPasswordVerifier(r->LockPassword));
+    TScriptedInteraction ui;
+    ui.password = QStringLiteral("Clear-pw1");
+    TPrjAttri again;
+    ASSERT_TRUE(ReadProjectInfo(arr, again, true, ui));
+    EXPECT_EQ(again.ProjectPassword, r->ProjectPassword); // kept as it is, not hashed twice
+    ui.password = QStringLiteral("pw2");
+    EXPECT_FALSE(ReadProjectInfo(arr, again, true, ui));
+
+    // Each verifier has its own salt; an empty password stays empty and matches only an empty entry.
+    EXPECT_NE(MakePasswordVerifier(QStringLiteral("x")), MakePasswordVerifier(QStringLiteral("x")));
+    EXPECT_TRUE(MakePasswordVerifier(QString()).isEmpty());
+    EXPECT_TRUE(PasswordMatches(QString(), QString()));
+    EXPECT_FALSE(PasswordMatches(QString(), QStringLiteral(" ")));
+    // A clear password that merely looks like a verifier is compared as text.
+    EXPECT_FALSE(IsPasswordVerifier(QStringLiteral("$argon2id$nonsense")));
+    EXPECT_TRUE(PasswordMatches(QStringLiteral("$argon2id$nonsense"), QStringLiteral("$argon2id$nonsense")));
+}

@@ -59,24 +59,38 @@ TEST(ProjectRules, TakingTheEntries) {
                            attrs);
     EXPECT_EQ(attrs.ProjectName, QStringLiteral("青山"));
     EXPECT_EQ(attrs.BuildUnit, QStringLiteral("局"));
-    EXPECT_EQ(attrs.ProjectPassword, QStringLiteral("p"));
+    // Stored as a verifier of the password exactly as entered, blanks included.
+    EXPECT_TRUE(IsPasswordVerifier(attrs.ProjectPassword));
+    EXPECT_TRUE(PasswordMatches(attrs.ProjectPassword, QStringLiteral(" p ")));
+    EXPECT_FALSE(PasswordMatches(attrs.ProjectPassword, QStringLiteral("p")));
     EXPECT_EQ(attrs.Basis, QStringLiteral("2018"));
 
     // Modify mode, confirmed without changes: both passwords stay.
     attrs.Basis = QStringLiteral("2015");
+    const TPrjAttri before = attrs;
     const TPrjAttrInput edit = AttributesForEditing(attrs);
+    EXPECT_EQ(edit.password, kPasswordPlaceholder); // the edits never see a password or its verifier
+    EXPECT_EQ(edit.lockPassword, kPasswordPlaceholder);
     EXPECT_FALSE(ValidateProjectAttributes(edit));
     ApplyProjectAttributes(edit, attrs);
-    EXPECT_EQ(attrs.ProjectPassword, QStringLiteral("p"));
-    EXPECT_EQ(attrs.LockPassword, QStringLiteral("l"));
+    EXPECT_EQ(attrs.ProjectPassword, before.ProjectPassword);
+    EXPECT_EQ(attrs.LockPassword, before.LockPassword);
     EXPECT_EQ(attrs.Basis, QStringLiteral("2018"));
 
-    // An entry holding "*" leaves the stored password alone.
-    ApplyProjectAttributes({QStringLiteral("n"), QStringLiteral("u"), QStringLiteral("***"), QStringLiteral("***"),
-                            QStringLiteral("new"), QStringLiteral("new")},
+    // The placeholder keeps a set password; any other entry, "*" and all, is the new password itself.
+    ApplyProjectAttributes({QStringLiteral("n"), QStringLiteral("u"), kPasswordPlaceholder, kPasswordPlaceholder,
+                            QStringLiteral("a*b"), QStringLiteral("a*b")},
                            attrs);
-    EXPECT_EQ(attrs.ProjectPassword, QStringLiteral("p"));
-    EXPECT_EQ(attrs.LockPassword, QStringLiteral("new"));
+    EXPECT_EQ(attrs.ProjectPassword, before.ProjectPassword);
+    EXPECT_TRUE(PasswordMatches(attrs.LockPassword, QStringLiteral("a*b")));
+    EXPECT_FALSE(PasswordMatches(attrs.LockPassword, QStringLiteral("l")));
+
+    // Without a password set, the placeholder's text is a password like any other.
+    TPrjAttri fresh;
+    ApplyProjectAttributes({QStringLiteral("n"), QStringLiteral("u"), kPasswordPlaceholder, kPasswordPlaceholder,
+                            QStringLiteral("l"), QStringLiteral("l")},
+                           fresh);
+    EXPECT_TRUE(PasswordMatches(fresh.ProjectPassword, kPasswordPlaceholder));
 }
 
 TEST(ProjectRules, SingleProjectName) {

@@ -180,11 +180,14 @@ TEST_F(Session, TenderProjectSavedAndReopenedWithItsPassword) {
     EXPECT_FALSE(s->Open(package));
     EXPECT_EQ(ui.messages.last(), QStringLiteral("请输入正确的密码！"));
     EXPECT_FALSE(s->IsOpen());
+    // Nothing of the refused project stays unpacked.
+    EXPECT_EQ(QDir(s->WorkingFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 
     ui.password = QStringLiteral("pw");
     ASSERT_TRUE(s->Open(package));
     EXPECT_EQ(s->Attributes().ProjectName, QStringLiteral("青山水库"));
-    EXPECT_EQ(s->Attributes().LockPassword, QStringLiteral("lock"));
+    EXPECT_TRUE(IsPasswordVerifier(s->Attributes().LockPassword));
+    EXPECT_TRUE(PasswordMatches(s->Attributes().LockPassword, QStringLiteral("lock")));
     EXPECT_EQ(s->CurrentFileName(), QStringLiteral("青山水库"));
     const TDataList& boq = *s->Current().DataBase().List(TableId::JZGC);
     ASSERT_EQ(boq.Count(), 1);
@@ -426,4 +429,53 @@ TEST_F(Session, ModifyingTheAttributes) {
     EXPECT_TRUE(s->ModifyAttributes(in));
     EXPECT_EQ(ui.messages.last(), QStringLiteral("工程属性修改成功!"));
     EXPECT_EQ(s->Attributes().ProjectName, QStringLiteral("青山水库（二期）"));
+}
+
+// A tender package written by an older version holds both passwords in clear: the bidder still takes
+// it in and opens it with the project password, and the bid saved from it holds verifiers only.
+TEST_F(Session, OlderTenderPackagesWithClearPasswordsStillOpen) {
+    const QString modern = home + QStringLiteral("招标文件/青山水库.RD");
+    {
+        auto t = Make(true);
+        MakeTenderPackage(*t, modern);
+        t->Close(false);
+    }
+    // The same package with "ATemp.arr" as older versions wrote it.
+    const QString unpacked = dir.file(QStringLiteral("old/"));
+    ASSERT_TRUE(UnpackArchive(modern, unpacked, QString()));
+    auto record = DecodeProjectInfo(ruvo::test::ReadBytes(unpacked + QStringLiteral("ATemp.arr")));
+    ASSERT_TRUE(record);
+    ASSERT_TRUE(IsPasswordVerifier(record->ProjectPassword));
+    record->ProjectPassword = QStringLiteral("Old-Pass-1");
+    record->LockPassword = QStringLiteral("Old-Lock-2");
+    WriteBytes(unpacked + QStringLiteral("ATemp.arr"), EncodeProjectInfo(*record));
+    QList<TZipSource> entries;
+    for (const TZipEntryInfo& e : ListZipContainer(modern))
+        entries.push_back({unpacked + e.name, e.name});
+    const QString older = dir.file(QStringLiteral("旧版.RD"));
+    WriteZipContainer(older, entries);
+    const QString edf = dir.file(QStringLiteral("旧版.招标文件"));
+    const QString summary = dir.file(QStringLiteral("项目信息.xml"));
+    WriteBytes(summary, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root>"
+                        "<item MarkCode=\"Prj_ProjectName\" Content=\"青山水库\"/></root>");
+    MakeEdf(edf, {{QStringLiteral("DocumentIdentifier"), QStringLiteral("ID-1")}},
+            {{QStringLiteral("summary"), summary}, {QStringLiteral("BUSINESS_RD"), older}});
+
+    auto b = Make(false);
+    ui.password = QStringLiteral("Old-Lock-2"); // the lock password does not open a project
+    EXPECT_FALSE(b->NewBidProject(edf));
+    EXPECT_EQ(ui.messages.last(), QStringLiteral("请输入正确的密码！"));
+    ui.password = QStringLiteral("Old-Pass-1");
+    ASSERT_TRUE(b->NewBidProject(edf)) << ui.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(PasswordMatches(b->Attributes().ProjectPassword, QStringLiteral("Old-Pass-1")));
+    EXPECT_TRUE(PasswordMatches(b->Attributes().LockPassword, QStringLiteral("Old-Lock-2")));
+    const QString bid = dir.file(QStringLiteral("投标.RD"));
+    ASSERT_TRUE(b->SaveAs(bid));
+    const QByteArray arr = ReadZipEntry(bid, QStringLiteral("ATemp.arr"));
+    EXPECT_FALSE(arr.contains("Old-Pass-1")) << arr.constData();
+    EXPECT_FALSE(arr.contains("Old-Lock-2")) << arr.constData();
+    const auto saved = DecodeProjectInfo(arr);
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(IsPasswordVerifier(saved->ProjectPassword));
+    EXPECT_TRUE(IsPasswordVerifier(saved->LockPassword));
 }

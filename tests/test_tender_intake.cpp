@@ -144,7 +144,7 @@ TEST_F(Intake, PackedTenderFailures) {
              MakePackedTender(home.file(QStringLiteral("junk")), home.file(QStringLiteral("j.招标文件")));
              return home.file(QStringLiteral("j.招标文件"));
          },
-         QStringList{kVerify, kDecrypt, kUnzip, QStringLiteral("文件解压失败")}},
+         QStringList{kVerify, kDecrypt, kUnzip, QStringLiteral("文件解压失败：")}},
         {"body range beyond the file",
          [&] {
              const QString f = Packed({{QStringLiteral("a.txt"), "a"}});
@@ -168,20 +168,43 @@ TEST_F(Intake, PackedTenderFailures) {
              MakePackedTender(home.file(QStringLiteral("evil.zip")), home.file(QStringLiteral("e.招标文件")));
              return home.file(QStringLiteral("e.招标文件"));
          },
-         QStringList{kVerify, kDecrypt, kUnzip, QStringLiteral("文件解压失败")}},
+         QStringList{kVerify, kDecrypt, kUnzip, QStringLiteral("文件解压失败：压缩包条目“../../evil.txt”的路径指向解压文件夹之外")}},
+        {"a small body that unpacks to far more than it is: refused, and what it wrote removed",
+         [&] {
+             const ruvo::test::ProcessRun p = ruvo::test::RunProcess(
+                 QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, zipfile\n"
+                                 "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                                 "  z.writestr('a.txt', 'a')\n"
+                                 "  z.writestr('sub/zeros.bin', bytes(96 << 20))\n"),
+                  home.file(QStringLiteral("bomb.zip"))},
+                 {.timeoutMs = 60000});
+             EXPECT_TRUE(p.finished);
+             MakePackedTender(home.file(QStringLiteral("bomb.zip")), home.file(QStringLiteral("b.招标文件")));
+             return home.file(QStringLiteral("b.招标文件"));
+         },
+         QStringList{kVerify, kDecrypt, kUnzip, QStringLiteral("文件解压失败：解压后的内容超过 64 MB（压缩包大小的 200 倍或磁盘的剩余空间），已拒绝解压")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto r = Run(c.make());
         ASSERT_EQ(texts.size(), c.log.size()) << texts.join(u'\n').toStdString();
         for (qsizetype i = 0; i < texts.size(); ++i) {
-            if (c.log[i] != u"*") {
+            if (c.log[i].endsWith(u'：')) {
+                EXPECT_TRUE(texts[i].startsWith(c.log[i]) && texts[i].size() > c.log[i].size()) << texts[i].toStdString();
+            } else if (c.log[i] != u"*") {
                 EXPECT_EQ(texts[i], c.log[i]);
             }
         }
         EXPECT_FALSE(r.success);
         EXPECT_EQ(r.projectName + r.projectCode + r.tenderer + r.packageName + r.versionText + r.identifier,
                   QString());
+        // A failed unpack takes back what it wrote: only the received file (now its body) is left.
+        if (c.log.size() == 4 && c.log[3].startsWith(QStringLiteral("文件解压失败"))) {
+            const QStringList left = QDir(Folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            EXPECT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+        }
     }
     EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("evil.txt"))));
     EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("home/evil.txt"))));

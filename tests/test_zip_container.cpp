@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -320,6 +321,25 @@ TEST(ZipContainer, LimitsAndSharedDataAreRefused) {
         "    b = b.replace(b'PK' + k, b'RV' + k)\n"
         "open(sys.argv[1], 'wb').write(b)\n"));
     EXPECT_TRUE(Message([&] { ListZipContainer(shared); }).contains(QStringLiteral("重叠"))) << Message([&] { ListZipContainer(shared); }).toStdString();
+
+    // A small package that unpacks to a thousand times its size is refused before anything is
+    // written; the same content under the size that is always allowed comes out.
+    const QString zeros = dir.file(QStringLiteral("zeros.bin"));
+    {
+        QFile f(zeros);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(80) << 20));
+    }
+    const QString bomb = dir.file(QStringLiteral("bomb.RD"));
+    WriteZipContainer(bomb, {{zeros, QStringLiteral("zeros.bin")}});
+    ASSERT_LT(QFileInfo(bomb).size(), 1 << 20);
+    const QString why = Message([&] { ExtractZipContainer(bomb, dir.file(QStringLiteral("b"))); });
+    EXPECT_TRUE(why.contains(QStringLiteral("bomb.RD")) && why.contains(QStringLiteral("超过上限 200 倍"))) << why.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral(".b*"), QStringLiteral("b")}, QDir::AllEntries | QDir::Hidden),
+              QStringList());
+    TZipReadOptions generous;
+    generous.limits.ratioFreeSize = std::uint64_t(100) << 20;
+    EXPECT_EQ(ExtractZipContainer(bomb, dir.file(QStringLiteral("b")), generous), 1);
 }
 
 TEST(ZipContainer, WritingIsAtomic) {

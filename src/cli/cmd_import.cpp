@@ -56,12 +56,17 @@ int Import(const QStringList& argv) {
 
     CliInteraction ui;
     const auto session = OpenProject(a, ui, project);
-    const bool imported = session->ImportInterfaceFile(file);
+    // Success is said only once the result is saved.
+    const bool imported = session->ImportInterfaceFile(file, false);
     const bool saved = imported && session->SaveAs(QFileInfo(out).absoluteFilePath());
     const bool isTender = session->Context().isTender;
     session->Close(false);
-    if (!saved)
+    if (!saved) {
+        if (imported)
+            Err(QStringLiteral("导入的结果未能保存，“%1”没有写出").arg(QFileInfo(out).absoluteFilePath()));
         return Refused;
+    }
+    ui.ShowInfo(QStringLiteral("导入成功!"), QStringLiteral("提示"));
     if (a.Flag(QStringLiteral("json")))
         Out(QStringLiteral("{\"file\": %1, \"role\": \"%2\", \"importMode\": %3}\n")
                 .arg(QString::fromUtf8(JsonWriter::Quote(QFileInfo(out).absoluteFilePath())),

@@ -1,5 +1,6 @@
 // info and dump: what a file is, and every row it holds.
 
+#include "scratch_files.h"
 #include "folders.h"
 #include "cli.h"
 #include "error.h"
@@ -140,6 +141,7 @@ int Dump(const QStringList& argv) {
     }
     // Packages are read from a private copy of their content; a package shows its single project 0.
     QTemporaryDir scratch;
+    const TScratchGuard listed(scratch.path());
     QString target = path;
     bool package = false;
     if (kind == FileKind::TenderFile || kind == FileKind::BidFile) {
@@ -433,6 +435,7 @@ int Info(const QStringList& argv) {
         for (const char* token : {"DocumentIdentifier", "DocumentVersion", "DocumentAdditionalVersion"})
             r.Field(Utf8(token), Utf8(token), edf.Param(Utf8(token)));
         QTemporaryDir scratch;
+        const TScratchGuard listed(scratch.path());
         const QString summary = scratch.filePath(QStringLiteral("项目信息.xml"));
         if (edf.ExtractStream(QStringLiteral("summary"), summary) == summary) {
             const TProjectSummary s = ReadProjectSummary(summary);

@@ -1,5 +1,6 @@
 // make-edf and make-packed-tender: received tender files as tendering platforms deliver them.
 
+#include "scratch_files.h"
 #include "cli.h"
 #include "edf_file.h"
 #include "error.h"
@@ -81,6 +82,7 @@ int MakePackedTenderCommand(const QStringList& argv) {
 
     QString archive = a.Option(QStringLiteral("body"));
     QTemporaryDir scratch;
+    const TScratchGuard listed(scratch.path());
     if (bodyDir) {
         if (!scratch.isValid())
             throw Error(QStringLiteral("无法创建临时文件夹"));

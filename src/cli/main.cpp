@@ -3,6 +3,7 @@
 #include "cli.h"
 #include "error.h"
 #include "program_folder.h"
+#include "scratch_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,6 +26,8 @@ void PrintUsage(const QList<Command>& commands) {
 
 int main(int argc, char** argv) {
     const auto app = MakeCliApplication(argc, argv);
+    // What runs that were killed left behind goes first.
+    SweepStaleScratch();
     QStringList args = app->arguments().mid(1);
 
     QList<Command> commands;

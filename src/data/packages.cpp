@@ -134,18 +134,8 @@ bool UnpackArchive(const QString& archive, const QString& destFolder, const QStr
 
 bool PackFiles(const QStringList& files, const QString& target, const QString& password, QString* error,
                const TZipProgress& progress) {
-    const QString backup = target + QStringLiteral(".bak");
-    const bool hadTarget = QFileInfo::exists(target);
-    if (hadTarget) {
-        QFile::remove(backup);
-        if (!QFile::copy(target, backup)) {
-            Fail(error, QStringLiteral("无法备份文件“%1”").arg(target));
-            return false;
-        }
-        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
-        QFile::remove(target);
-    }
-    bool ok = false;
+    // The new file is written beside the target and renamed over it: the old one stays whole until
+    // then, and nothing else (no copy of it) is ever made.
     try {
         QList<TZipSource> sources;
         for (const QString& f : files)
@@ -154,19 +144,13 @@ bool PackFiles(const QStringList& files, const QString& target, const QString& p
         options.password = password;
         options.progress = progress;
         WriteZipContainer(target, sources, options);
-        ok = true;
+        return true;
     } catch (const Error& e) {
         Fail(error, e.Message());
     } catch (const std::exception& e) {
         Fail(error, QString::fromUtf8(e.what()));
     }
-    if (hadTarget) {
-        if (ok)
-            QFile::remove(backup);
-        else if (::rename(QFile::encodeName(backup).constData(), QFile::encodeName(target).constData()) != 0)
-            QFile::remove(backup);
-    }
-    return ok;
+    return false;
 }
 
 void UpdateBusConfForPackage(const TBusConfPackage& p) {

@@ -35,8 +35,8 @@ bool UnpackArchive(const QString& archive, const QString& destFolder, const QStr
                    QString* error = nullptr, const TZipProgress& progress = {});
 
 // Packs a tender or bid file: each listed file under its file name alone, in list order, encrypted
-// with `password`. An existing target is kept as target + ".bak" while the file is built and put back
-// when building fails; the ".bak" is gone afterwards in both cases.
+// with `password`. The file is built beside the target and renamed over it when whole; a failure
+// leaves an existing target as it was.
 bool PackFiles(const QStringList& files, const QString& target, const QString& password,
                QString* error = nullptr, const TZipProgress& progress = {});
 

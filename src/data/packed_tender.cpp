@@ -1,8 +1,10 @@
 #include "packed_tender.h"
 
+#include "atomic_file.h"
 #include "error.h"
 #include "gbk_codec.h"
 #include "guid.h"
+#include "scratch_files.h"
 
 #include <QDir>
 #include <QDateTime>
@@ -17,13 +19,16 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <fcntl.h>
 #include <locale.h>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+#include <vector>
 
 namespace ruvo {
 
@@ -170,7 +175,7 @@ bool SafeLinkTarget(const QString& target) {
 
 // The directory that holds the last component, opened component by component below the root
 // without following any link, so that nothing can be created outside the root.
-Fd OpenParent(int root, const QStringList& parts, bool create) {
+Fd OpenParent(int root, const QStringList& parts, bool create, QStringList* made = nullptr) {
     Fd cur(::dup(root));
     for (qsizetype i = 0; i + 1 < parts.size() && cur.valid(); ++i) {
         const QByteArray name = QFile::encodeName(parts[i]);
@@ -178,6 +183,8 @@ Fd OpenParent(int root, const QStringList& parts, bool create) {
         if (fd < 0 && errno == ENOENT && create) {
             if (::mkdirat(cur.get(), name.constData(), 0755) != 0 && errno != EEXIST)
                 return Fd();
+            if (made && errno != EEXIST)
+                made->append(parts.mid(0, i + 1).join(QLatin1Char('/')) + QLatin1Char('/'));
             fd = ::openat(cur.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         }
         cur = Fd(fd);
@@ -192,9 +199,34 @@ void RemoveNonDirectory(int dir, const QByteArray& name) {
         ::unlinkat(dir, name.constData(), 0);
 }
 
+// libarchive's text of the last error, never empty.
+QString ArchiveReason(archive* a) {
+    const char* text = archive_error_string(a);
+    if (text && *text)
+        return QString::fromUtf8(text);
+    const int e = archive_errno(a);
+    return e > 0 ? SystemErrorText(e) : QStringLiteral("数据已损坏");
+}
+
 class Unpacker {
 public:
-    Unpacker(archive* a, int root, const TUnpackLimits& limits) : a_(a), root_(root), limits_(limits) {}
+    Unpacker(archive* a, int root, std::int64_t maxBytes, const TUnpackLimits& limits)
+        : a_(a), root_(root), maxBytes_(maxBytes), limits_(limits) {}
+
+    // Removes what the unpacking wrote (files, links and the folders it made), newest first.
+    void Undo() {
+        for (auto it = made_.crbegin(); it != made_.crend(); ++it) {
+            const bool folder = it->endsWith(QLatin1Char('/'));
+            QString rel = *it;
+            if (folder)
+                rel.chop(1);
+            const QStringList parts = rel.split(QLatin1Char('/'));
+            Fd parent = OpenParent(root_, parts, false);
+            if (parent.valid())
+                ::unlinkat(parent.get(), QFile::encodeName(parts.back()).constData(), folder ? AT_REMOVEDIR : 0);
+        }
+        made_.clear();
+    }
 
     bool Entry(archive_entry* entry, QString& error) {
         const char* raw = archive_entry_pathname(entry);
@@ -214,7 +246,7 @@ public:
         case AE_IFDIR: {
             QStringList withLeaf = *parts;
             withLeaf << QStringLiteral(".");
-            if (!OpenParent(root_, withLeaf, true).valid()) {
+            if (!OpenParent(root_, withLeaf, true, &made_).valid()) {
                 error = QStringLiteral("无法创建文件夹“%1”").arg(name);
                 return false;
             }
@@ -231,7 +263,7 @@ public:
 
 private:
     bool Regular(const QStringList& parts, const QString& name, QString& error) {
-        Fd parent = OpenParent(root_, parts, true);
+        Fd parent = OpenParent(root_, parts, true, &made_);
         if (!parent.valid()) {
             error = QStringLiteral("无法创建文件“%1”的文件夹").arg(name);
             return false;
@@ -240,21 +272,26 @@ private:
         RemoveNonDirectory(parent.get(), leaf);
         Fd out(::openat(parent.get(), leaf.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
         if (!out.valid()) {
-            error = QStringLiteral("无法写入文件“%1”").arg(name);
+            error = QStringLiteral("无法写入文件“%1”：%2").arg(name, SystemErrorText(errno));
             return false;
         }
+        made_ << parts.join(u'/');
         std::array<char, 65536> buf;
         for (;;) {
             const la_ssize_t n = archive_read_data(a_, buf.data(), buf.size());
             if (n == 0)
                 return true;
             if (n < 0) {
-                error = QStringLiteral("读取“%1”失败：%2").arg(name, QString::fromUtf8(archive_error_string(a_)));
+                error = QStringLiteral("读取“%1”失败：%2").arg(name, ArchiveReason(a_));
                 return false;
             }
             total_ += n;
-            if (total_ > limits_.maxTotalBytes) {
-                error = QStringLiteral("解压后的内容超过 %1 字节").arg(limits_.maxTotalBytes);
+            if (total_ > maxBytes_) {
+                error = total_ > limits_.maxTotalBytes
+                            ? QStringLiteral("解压后的内容超过上限 %1 MB，已拒绝解压").arg(limits_.maxTotalBytes >> 20)
+                            : QStringLiteral("解压后的内容超过 %1 MB（压缩包大小的 %2 倍或磁盘的剩余空间），已拒绝解压")
+                                  .arg(maxBytes_ >> 20)
+                                  .arg(limits_.maxRatio);
                 return false;
             }
             for (la_ssize_t done = 0; done < n;) {
@@ -262,7 +299,7 @@ private:
                 if (w < 0) {
                     if (errno == EINTR)
                         continue;
-                    error = QStringLiteral("写入“%1”失败").arg(name);
+                    error = QStringLiteral("写入“%1”失败：%2").arg(name, SystemErrorText(errno));
                     return false;
                 }
                 done += w;
@@ -275,7 +312,7 @@ private:
             error = QStringLiteral("压缩包中的链接“%1”指向解压文件夹之外").arg(parts.join(u'/'));
             return false;
         }
-        Fd parent = OpenParent(root_, parts, true);
+        Fd parent = OpenParent(root_, parts, true, &made_);
         if (!parent.valid()) {
             error = QStringLiteral("无法创建链接“%1”").arg(parts.join(u'/'));
             return false;
@@ -286,6 +323,7 @@ private:
             error = QStringLiteral("无法创建链接“%1”").arg(parts.join(u'/'));
             return false;
         }
+        made_ << parts.join(u'/');
         return true;
     }
 
@@ -296,7 +334,7 @@ private:
             return false;
         }
         Fd from = OpenParent(root_, *targetParts, false);
-        Fd parent = OpenParent(root_, parts, true);
+        Fd parent = OpenParent(root_, parts, true, &made_);
         if (!from.valid() || !parent.valid()) {
             error = QStringLiteral("无法创建链接“%1”").arg(parts.join(u'/'));
             return false;
@@ -309,13 +347,16 @@ private:
             error = QStringLiteral("无法创建链接“%1”").arg(parts.join(u'/'));
             return false;
         }
+        made_ << parts.join(u'/');
         return true;
     }
 
     archive* a_;
     int root_;
+    std::int64_t maxBytes_;
     TUnpackLimits limits_;
     std::int64_t total_ = 0;
+    QStringList made_; // relative paths written; folders end with '/'
 };
 
 // Formats whose readers take their content from the archive alone (mtree would read named files
@@ -338,16 +379,20 @@ void SupportReadFormats(archive* a) {
     archive_read_support_filter_lz4(a);
 }
 
-void CopyRange(QFile& in, qint64 offset, qint64 length, QIODevice& out, std::uint32_t* crc, const QString& what) {
+// Copies a byte range of `in` to `out`; errors name the file that failed, reading or writing.
+void CopyRange(QFile& in, qint64 offset, qint64 length, QIODevice& out, std::uint32_t* crc, const QString& outName) {
     if (!in.seek(offset))
-        throw Error(QStringLiteral("读取“%1”失败").arg(what));
+        throw Error(QStringLiteral("读取“%1”失败：%2").arg(in.fileName(), in.errorString()));
     const qint64 piece = length > kLargeBody ? kChunk : std::max<qint64>(length, 1);
     while (length > 0) {
         const QByteArray buf = in.read(std::min(length, piece));
         if (buf.isEmpty())
-            throw Error(QStringLiteral("读取“%1”失败").arg(what));
+            throw Error(QStringLiteral("读取“%1”失败：%2").arg(in.fileName(),
+                                                            in.error() == QFileDevice::NoError ? QStringLiteral("文件提前结束")
+                                                                                               : in.errorString()));
+        errno = 0;
         if (out.write(buf) != buf.size())
-            throw Error(QStringLiteral("写入“%1”失败").arg(what));
+            throw Error(QStringLiteral("写入“%1”失败：%2").arg(outName, SystemErrorText(errno ? errno : ENOSPC)));
         if (crc)
             *crc = Crc32(buf, *crc);
         length -= buf.size();
@@ -416,6 +461,7 @@ bool ExtractPackedBody(const QString& path) {
     if (body.offset < 0 || body.length < 0 || body.offset > h->fileSize || body.length > h->fileSize - body.offset)
         return false;
     const QString temp = QFileInfo(path).absoluteDir().filePath(GuidToString(NewGuid()) + QStringLiteral(".tmp"));
+    const TScratchGuard listed(temp);
     try {
         QFile in(path);
         if (!in.open(QIODevice::ReadOnly))
@@ -424,7 +470,7 @@ bool ExtractPackedBody(const QString& path) {
             QFile out(temp);
             if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
                 return false;
-            CopyRange(in, body.offset, body.length, out, nullptr, path);
+            CopyRange(in, body.offset, body.length, out, nullptr, temp);
             if (!out.flush() || ::fsync(out.handle()) != 0)
                 throw Error(QStringLiteral("写入“%1”失败").arg(temp));
         }
@@ -454,15 +500,39 @@ bool UnpackOtherArchive(const QString& archivePath, const QString& destinationPa
     if (!root.valid())
         return fail(QStringLiteral("无法打开解压文件夹“%1”").arg(destination));
 
+    // The archive's own sizes are not known before its entries are read: what it writes is bounded by
+    // the ratio to the archive's size and by the free space of the disk, both checked as it goes.
+    std::int64_t maxBytes = limits.maxTotalBytes;
+    const std::int64_t archiveSize = QFileInfo(source).size();
+    if (limits.maxRatio > 0)
+        maxBytes = std::min<std::int64_t>(
+            maxBytes, std::max<std::int64_t>(limits.ratioFreeSize, std::int64_t(double(archiveSize) * limits.maxRatio)));
+    struct statvfs vfs {};
+    if (::statvfs(QFile::encodeName(destination).constData(), &vfs) == 0) {
+        const std::int64_t free = std::int64_t(vfs.f_bavail) * std::int64_t(vfs.f_frsize);
+        if (free < archiveSize + (std::int64_t(64) << 10))
+            return fail(QStringLiteral("磁盘空间不足：解压“%1”至少需要 %2 MB，“%3”所在的磁盘只剩 %4 MB")
+                            .arg(QFileInfo(source).fileName())
+                            .arg(QString::number(double(archiveSize + (std::int64_t(64) << 10)) / (1 << 20), 'f', 1))
+                            .arg(destination)
+                            .arg(free >> 20));
+        // A little is kept back, so that the disk never fills up completely.
+        maxBytes = std::min<std::int64_t>(maxBytes, std::max<std::int64_t>(0, free - free / 32 - (std::int64_t(64) << 10)));
+    }
+
     Utf8LocaleScope utf8;
     std::unique_ptr<archive, ReadArchiveDeleter> a(archive_read_new());
     if (!a)
         return fail(QStringLiteral("内存不足"));
     SupportReadFormats(a.get());
     if (archive_read_open_filename(a.get(), QFile::encodeName(source).constData(), 1 << 16) != ARCHIVE_OK)
-        return fail(QStringLiteral("无法读取压缩包“%1”：%2").arg(source, QString::fromUtf8(archive_error_string(a.get()))));
-    Unpacker unpacker(a.get(), root.get(), limits);
+        return fail(QStringLiteral("无法读取压缩包“%1”：%2").arg(source, ArchiveReason(a.get())));
+    Unpacker unpacker(a.get(), root.get(), maxBytes, limits);
     int entries = 0;
+    const auto undo = [&](const QString& text) {
+        unpacker.Undo();
+        return fail(text);
+    };
     for (;;) {
         archive_entry* entry = nullptr;
         const int r = archive_read_next_header(a.get(), &entry);
@@ -470,17 +540,17 @@ bool UnpackOtherArchive(const QString& archivePath, const QString& destinationPa
             break;
         // A warning (a name that cannot be converted) still yields a usable entry.
         if (r != ARCHIVE_OK && r != ARCHIVE_WARN)
-            return fail(QStringLiteral("压缩包“%1”已损坏：%2").arg(source, QString::fromUtf8(archive_error_string(a.get()))));
+            return undo(QStringLiteral("压缩包“%1”已损坏：%2").arg(source, ArchiveReason(a.get())));
         if (++entries > limits.maxEntries)
-            return fail(QStringLiteral("压缩包的条目超过 %1 个").arg(limits.maxEntries));
+            return undo(QStringLiteral("压缩包的条目超过 %1 个").arg(limits.maxEntries));
         if (!unpacker.Entry(entry, why))
-            return fail(why);
+            return undo(why);
     }
     return true;
 }
 
-bool UnzipWithZip7(const QString& archive, const QString& destination) {
-    return UnpackOtherArchive(archive, destination, TUnpackLimits{});
+bool UnzipWithZip7(const QString& archive, const QString& destination, QString* error) {
+    return UnpackOtherArchive(archive, destination, TUnpackLimits{}, error);
 }
 
 void MakePackedTender(const QString& bodyArchive, const QString& out, int version, const QString& text2,
@@ -519,7 +589,7 @@ void MakePackedTender(const QString& bodyArchive, const QString& out, int versio
     };
     put(QByteArrayView(kPackedTenderMagic, kPackedTenderMagicSize));
     put(QByteArrayView(reinterpret_cast<const char*>(header.data()), headerSize));
-    CopyRange(body, 0, bodyLength, f, &crc, bodyArchive);
+    CopyRange(body, 0, bodyLength, f, &crc, out);
     put(t2);
     put(t3);
     std::array<unsigned char, 4> tail{};

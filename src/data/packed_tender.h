@@ -51,12 +51,17 @@ bool ExtractPackedBody(const QString& path);
 struct TUnpackLimits {
     std::int64_t maxTotalBytes = std::int64_t(4) << 30;
     int maxEntries = 100000;
+    // Above `ratioFreeSize` the content may be at most `maxRatio` times the archive's size.
+    double maxRatio = 200;
+    std::int64_t ratioFreeSize = std::int64_t(64) << 20;
 };
 
 // Unpacks a zip, 7z or other archive that libarchive reads into the destination folder (created
-// when missing). Entries that would leave the folder are refused, and so is the whole archive.
-// Zip entry names not flagged as UTF-8 are read as GBK, as Chinese Windows writes them.
-bool UnzipWithZip7(const QString& archive, const QString& destination);
+// when missing). Entries that would leave the folder are refused, and so is the whole archive; what
+// it writes is bounded by its size, by a ratio to the archive's size and by the free disk space. A
+// failed unpack removes what it wrote. Zip entry names not flagged as UTF-8 are read as GBK, as
+// Chinese Windows writes them. `error` tells why it failed.
+bool UnzipWithZip7(const QString& archive, const QString& destination, QString* error = nullptr);
 // As above with explicit limits; `error` tells why it failed.
 bool UnpackOtherArchive(const QString& archive, const QString& destination, const TUnpackLimits& limits,
                    QString* error = nullptr);

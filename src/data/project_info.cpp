@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstring>
+#include <sodium.h>
 #include <ifaddrs.h>
 #include <linux/if_packet.h>
 #include <net/if.h>
@@ -63,6 +64,41 @@ QString ReadTextFile(const QString& path) {
 }
 
 } // namespace
+
+QString MakePasswordVerifier(const QString& password) {
+    if (password.isEmpty())
+        return {};
+    if (sodium_init() < 0)
+        throw Error(QStringLiteral("无法初始化加密库"));
+    const QByteArray bytes = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, bytes.constData(), static_cast<unsigned long long>(bytes.size()),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        throw Error(QStringLiteral("无法保存密码：内存不足"));
+    return QString::fromLatin1(out);
+}
+
+bool IsPasswordVerifier(const QString& stored) {
+    if (!stored.startsWith(QStringLiteral("$argon2")) || stored.size() >= int(crypto_pwhash_STRBYTES))
+        return false;
+    if (sodium_init() < 0)
+        return false;
+    const QByteArray s = stored.toLatin1();
+    return crypto_pwhash_str_needs_rehash(s.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != -1;
+}
+
+bool PasswordMatches(const QString& stored, const QString& entry) {
+    if (!IsPasswordVerifier(stored))
+        return entry == stored;
+    const QByteArray s = stored.toLatin1();
+    const QByteArray e = entry.toUtf8();
+    return crypto_pwhash_str_verify(s.constData(), e.constData(), static_cast<unsigned long long>(e.size())) == 0;
+}
+
+QString AsPasswordVerifier(const QString& stored) {
+    return IsPasswordVerifier(stored) ? stored : MakePasswordVerifier(stored);
+}
 
 QByteArray EncodeProjectInfo(const TProjectInfoRecord& r) {
     QByteArray out;
@@ -216,12 +252,17 @@ bool ReadProjectInfo(const QString& arrPath, TPrjAttri& attrs, bool isTender, IU
     const auto entry = ui.AskPassword();
     if (!entry)
         return false;
-    if (*entry != r->ProjectPassword) {
+    if (!PasswordMatches(r->ProjectPassword, *entry)) {
         ui.ShowInfo(QStringLiteral("请输入正确的密码！"));
         return false;
     }
-    attrs.ProjectPassword = r->ProjectPassword;
-    attrs.LockPassword = r->LockPassword;
+    try {
+        attrs.ProjectPassword = AsPasswordVerifier(r->ProjectPassword);
+        attrs.LockPassword = AsPasswordVerifier(r->LockPassword);
+    } catch (const Error& e) {
+        ui.ShowInfo(e.Message());
+        return false;
+    }
     attrs.ProjectName = r->ProjectName;
     attrs.FileTitle = r->FileTitle;
     attrs.MachineInfo = r->MachineInfo;

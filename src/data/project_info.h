@@ -13,6 +13,8 @@ namespace ruvo {
 struct TPrjAttri {
     QString BuildUnit;          // the employer; BusConf.xml companyname
     QString ProjectName;
+    // The two passwords are held and stored as verifiers (MakePasswordVerifier), never as their text;
+    // an empty one stands for no password.
     QString ProjectPassword;    // asked for whenever the project is opened
     QString LockPassword;       // BOQ lock password
     QString FileTitle;          // title of the last generated tender or bid file
@@ -36,6 +38,18 @@ struct TProjectInfoRecord {
     QString BuildUnit; // only when hasEmployer
 };
 
+// A verifier of a password: libsodium's crypto_pwhash string (Argon2id with a random salt), which
+// proves an entry without holding the password; empty for an empty password. Throws Error when the
+// hash cannot be made (out of memory).
+QString MakePasswordVerifier(const QString& password);
+// True when the stored text is such a verifier rather than a password written in clear by older files.
+bool IsPasswordVerifier(const QString& stored);
+// Whether an entry is the password that `stored` holds: checked against a verifier, or compared
+// exactly with a password in clear (an empty one matches only an empty entry).
+bool PasswordMatches(const QString& stored, const QString& entry);
+// The verifier of what is stored: a verifier as it is, a password in clear made into one.
+QString AsPasswordVerifier(const QString& stored);
+
 QByteArray EncodeProjectInfo(const TProjectInfoRecord& r);
 // Nothing, with the reason in `error`, when the bytes do not hold a whole record.
 std::optional<TProjectInfoRecord> DecodeProjectInfo(QByteArrayView bytes, QString* error = nullptr);
@@ -53,7 +67,8 @@ QString ComputeMachineInfo(const QString& pricingSoftwareCode);
 void WriteProjectInfo(const QString& workingFolder, TPrjAttri& attrs, bool isTender, bool logMachineInfo = false);
 
 // Reads "ATemp.arr" (and "Info.ini" beside it), asks for the project password and, when it matches,
-// fills the attributes. False when cancelled, wrong ("请输入正确的密码！" is shown) or unreadable.
+// fills the attributes. Passwords that an older file holds in clear are taken as verifiers, so that the
+// next save stores no clear text. False when cancelled, wrong ("请输入正确的密码！" is shown) or unreadable.
 bool ReadProjectInfo(const QString& arrPath, TPrjAttri& attrs, bool isTender, IUserInteraction& ui);
 
 } // namespace ruvo

@@ -83,8 +83,9 @@ private:
             return;
         }
         Say(QStringLiteral("正在解压文件..."));
-        if (!UnzipWithZip7(copy, folder)) {
-            Say(QStringLiteral("文件解压失败"));
+        QString why;
+        if (!UnzipWithZip7(copy, folder, &why)) {
+            Say(why.isEmpty() ? QStringLiteral("文件解压失败") : QStringLiteral("文件解压失败：%1").arg(why));
             return;
         }
         const QString configuration = FindIgnoringCase(folder, QStringLiteral("Configuration.xml"));

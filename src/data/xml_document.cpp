@@ -1,5 +1,6 @@
 #include "xml_document.h"
 
+#include "atomic_file.h"
 #include "error.h"
 #include "gbk_codec.h"
 
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <sstream>
 #include <unistd.h>
 
@@ -62,12 +62,6 @@ void SaveXmlDocument(pugi::xml_document& doc, const QString& path) {
     WriteFileAtomically(path, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
 }
 
-void WriteFileAtomically(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush() ||
-        ::fsync(f.handle()) != 0 || !f.commit())
-        throw Error(QStringLiteral("保存文件“%1”失败：%2").arg(path, f.errorString()));
-}
+void WriteFileAtomically(const QString& path, const QByteArray& bytes) { ReplaceFileContents(path, bytes); }
 
 } // namespace ruvo

@@ -1,25 +1,28 @@
 #include "zip_container.h"
 
+#include "atomic_file.h"
 #include "error.h"
 #include "gbk_codec.h"
+#include "scratch_files.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QStringDecoder>
-#include <QTemporaryDir>
-#include <QTemporaryFile>
 
 #include <zip.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -102,7 +105,7 @@ void PwriteExact(int fd, const void* buf, std::size_t n, std::uint64_t off, cons
         if (r < 0 && errno == EINTR)
             continue;
         if (r <= 0)
-            throw Error(QStringLiteral("写入文件“%1”失败：%2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+            throw Error(QStringLiteral("写入文件“%1”失败：%2").arg(path, SystemErrorText(r < 0 ? errno : ENOSPC)));
         p += r;
         off += std::uint64_t(r);
         n -= std::size_t(r);
@@ -213,7 +216,7 @@ void WriteSignatures(int fd, const QString& path, const ZipLayout& layout, const
 int OpenForReading(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        throw Error(QStringLiteral("无法打开文件“%1”：%2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        throw Error(QStringLiteral("无法打开文件“%1”：%2").arg(path, SystemErrorText(errno)));
     return fd;
 }
 
@@ -307,7 +310,7 @@ QString DecodeName(const char* raw) {
     return gbk::Decode(bytes);
 }
 
-QString LibzipMessage(int code) {
+QString LibzipMessage(int code, int system = 0) {
     switch (code) {
     case ZIP_ER_WRONGPASSWD: return QStringLiteral("密码错误");
     case ZIP_ER_NOPASSWD: return QStringLiteral("文件已加密，需要密码");
@@ -316,16 +319,30 @@ QString LibzipMessage(int code) {
     case ZIP_ER_ENCRNOTSUPP: return QStringLiteral("不支持的加密方式");
     case ZIP_ER_INCONS: return QStringLiteral("压缩包结构不一致");
     case ZIP_ER_NOZIP: return QStringLiteral("不是压缩包");
-    case ZIP_ER_READ: return QStringLiteral("读取失败");
+    case ZIP_ER_ZLIB: return QStringLiteral("压缩数据已损坏");
+    case ZIP_ER_EOF: return QStringLiteral("文件提前结束，已损坏");
     case ZIP_ER_MEMORY: return QStringLiteral("内存不足");
+    case ZIP_ER_READ: return QStringLiteral("读取失败：%1").arg(SystemErrorText(system));
+    case ZIP_ER_WRITE: return QStringLiteral("写入失败：%1").arg(SystemErrorText(system));
+    case ZIP_ER_OPEN: return QStringLiteral("无法打开文件：%1").arg(SystemErrorText(system));
+    case ZIP_ER_TMPOPEN: return QStringLiteral("无法创建临时文件：%1").arg(SystemErrorText(system));
+    case ZIP_ER_RENAME: return QStringLiteral("无法重命名临时文件：%1").arg(SystemErrorText(system));
+    case ZIP_ER_CLOSE: return QStringLiteral("关闭文件失败：%1").arg(SystemErrorText(system));
+    case ZIP_ER_SEEK: return QStringLiteral("定位失败：%1").arg(SystemErrorText(system));
     default: {
         zip_error_t e;
         zip_error_init_with_code(&e, code);
-        const QString s = QString::fromUtf8(zip_error_strerror(&e));
+        QString s = QString::fromUtf8(zip_error_strerror(&e));
         zip_error_fini(&e);
+        if (s.trimmed().endsWith(QLatin1Char(':')) || s.isEmpty())
+            s = QStringLiteral("压缩库错误 %1").arg(code);
         return s;
     }
     }
+}
+
+QString LibzipMessage(zip_error_t* error) {
+    return LibzipMessage(zip_error_code_zip(error), zip_error_code_system(error));
 }
 
 struct Entry {
@@ -371,7 +388,7 @@ public:
         za_.reset(zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err));
         if (!za_) {
             zip_source_free(src);
-            const QString why = LibzipMessage(zip_error_code_zip(&err));
+            const QString why = LibzipMessage(&err);
             zip_error_fini(&err);
             throw Error(Damaged(path, why));
         }
@@ -386,7 +403,7 @@ public:
     const std::vector<Entry>& entries() const { return entries_; }
     const QString& path() const { return path_; }
 
-    QString ErrorOfArchive() const { return LibzipMessage(zip_error_code_zip(zip_get_error(za()))); }
+    QString ErrorOfArchive() const { return LibzipMessage(zip_get_error(za())); }
 
 private:
     void ReadEntries(const TZipLimits& limits) {
@@ -481,7 +498,7 @@ void CopyEntry(const ProgramZip& z, const Entry& e, const QByteArray& password, 
     for (;;) {
         const zip_int64_t r = zip_fread(f, buffer.data(), buffer.size());
         if (r < 0) {
-            failure = LibzipMessage(zip_error_code_zip(zip_file_get_error(f)));
+            failure = LibzipMessage(zip_file_get_error(f));
             break;
         }
         if (r == 0)
@@ -492,7 +509,7 @@ void CopyEntry(const ProgramZip& z, const Entry& e, const QByteArray& password, 
             break;
         }
         if (!sink(buffer.data(), std::size_t(r))) {
-            failure = QStringLiteral("写入失败：%1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            failure = QStringLiteral("写入失败：%1").arg(SystemErrorText(errno));
             break;
         }
     }
@@ -545,6 +562,46 @@ void SyncFolder(const QString& folder) {
     }
 }
 
+// Adds to the staged folder, as hard links (copies where links cannot be made), the files of the
+// existing destination that the archive does not replace. False when the destination holds what
+// cannot be carried over that way (a link, a file where a folder is staged).
+bool MergeOldFiles(const QString& dest, const QString& stage) {
+    QDirIterator it(dest, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString from = it.next();
+        const QString rel = QDir(dest).relativeFilePath(from);
+        const QString to = stage + QLatin1Char('/') + rel;
+        struct stat st {};
+        if (::lstat(QFile::encodeName(from).constData(), &st) != 0 || S_ISLNK(st.st_mode))
+            return false;
+        struct stat staged {};
+        const bool exists = ::lstat(QFile::encodeName(to).constData(), &staged) == 0;
+        if (S_ISDIR(st.st_mode)) {
+            if (exists && !S_ISDIR(staged.st_mode))
+                return false;
+            if (!exists && ::mkdir(QFile::encodeName(to).constData(), st.st_mode & 07777) != 0)
+                return false;
+        } else if (!exists) {
+            if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0 &&
+                !QFile::copy(from, to))
+                return false;
+        } else if (S_ISDIR(staged.st_mode)) {
+            return false;
+        }
+    }
+    struct stat st {};
+    if (::stat(QFile::encodeName(dest).constData(), &st) == 0)
+        ::chmod(QFile::encodeName(stage).constData(), st.st_mode & 07777);
+    return true;
+}
+
+// Swaps two folders in one step; false where the file system cannot.
+bool ExchangeFolders(const QString& a, const QString& b) {
+    return ::renameat2(AT_FDCWD, QFile::encodeName(a).constData(), AT_FDCWD, QFile::encodeName(b).constData(),
+                       RENAME_EXCHANGE) == 0;
+}
+
 struct CloseProgress {
     ProgressReporter* reporter;
     static void Callback(zip_t*, double fraction, void* state) {
@@ -574,7 +631,7 @@ QString SafeEntryPath(const QString& entryName) {
 void ConvertZipSignatures(const QString& archivePath, TZipSignatures from, TZipSignatures to) {
     const int raw = ::open(QFile::encodeName(archivePath).constData(), O_RDWR | O_CLOEXEC);
     if (raw < 0)
-        throw Error(QStringLiteral("无法打开文件“%1”：%2").arg(archivePath, QString::fromLocal8Bit(std::strerror(errno))));
+        throw Error(QStringLiteral("无法打开文件“%1”：%2").arg(archivePath, SystemErrorText(errno)));
     Fd fd(raw);
     const ZipLayout layout = WalkZip(fd.get(), archivePath, SignaturesOf(from), 0xFFFF);
     WriteSignatures(fd.get(), archivePath, layout, SignaturesOf(to));
@@ -602,28 +659,29 @@ void WriteZipContainer(const QString& archivePath, const QList<TZipSource>& entr
     const QFileInfo target(archivePath);
     const QString folder = target.absolutePath();
     if (!QDir().mkpath(folder))
-        throw Error(QStringLiteral("无法创建文件夹“%1”").arg(folder));
-    QTemporaryFile tmp(folder + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (!tmp.open())
-        throw Error(QStringLiteral("无法在“%1”中创建文件：%2").arg(folder, tmp.errorString()));
-    const QString tmpPath = tmp.fileName();
+        throw Error(QStringLiteral("无法写入文件“%1”：无法创建文件夹“%2”（%3）").arg(archivePath, folder, SystemErrorText(errno)));
+    // The archive is built in a hidden folder of its own beside the target, where libzip also keeps
+    // its scratch file, so that one listed temporary covers everything a killed run leaves.
+    const TScratchEntry stage(folder + QStringLiteral("/.") + target.fileName() + QLatin1Char('.'), TScratchEntry::Folder);
+    if (!stage.isValid())
+        throw Error(QStringLiteral("无法写入文件“%1”：%2").arg(archivePath, SystemErrorText(stage.error())));
+    const QString tmpPath = stage.filePath(target.fileName());
     ProgressReporter reporter(options.progress, total);
 
     if (entries.isEmpty()) {
         // libzip writes nothing for an empty archive: the end record alone is one.
         char end[kEndRecordSize] = {};
         std::memcpy(end, kZipEndSignature, 4);
-        if (tmp.write(end, sizeof end) != qint64(sizeof end) || !tmp.flush() || ::fsync(tmp.handle()) != 0)
-            throw Error(QStringLiteral("写入文件“%1”失败：%2").arg(archivePath, tmp.errorString()));
-        tmp.close();
+        const Fd fd(::open(QFile::encodeName(tmpPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (fd.get() < 0 || !WriteAll(fd.get(), end, sizeof end) || ::fsync(fd.get()) != 0)
+            throw Error(QStringLiteral("写入文件“%1”失败：%2").arg(archivePath, SystemErrorText(errno)));
     } else {
-        tmp.close();
         int code = 0;
         zip_t* za = zip_open(QFile::encodeName(tmpPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
         if (!za)
-            throw Error(QStringLiteral("无法创建压缩文件“%1”：%2").arg(archivePath, LibzipMessage(code)));
+            throw Error(QStringLiteral("无法创建压缩文件“%1”：%2").arg(archivePath, LibzipMessage(code, errno)));
         auto fail = [&](const QString& what) {
-            const QString why = LibzipMessage(zip_error_code_zip(zip_get_error(za)));
+            const QString why = LibzipMessage(zip_get_error(za));
             zip_discard(za);
             throw Error(QStringLiteral("%1：%2").arg(what, why));
         };
@@ -654,23 +712,21 @@ void WriteZipContainer(const QString& archivePath, const QList<TZipSource>& entr
 
         const int raw = ::open(QFile::encodeName(tmpPath).constData(), O_RDWR | O_CLOEXEC);
         if (raw < 0)
-            throw Error(QStringLiteral("无法打开文件“%1”").arg(tmpPath));
+            throw Error(QStringLiteral("写入压缩文件“%1”失败：%2").arg(archivePath, SystemErrorText(errno)));
         Fd fd(raw);
         const ZipLayout layout = WalkZip(fd.get(), tmpPath, SignaturesOf(TZipSignatures::Standard), 0xFFFF);
-        WriteSignatures(fd.get(), tmpPath, layout, SignaturesOf(TZipSignatures::Program));
+        WriteSignatures(fd.get(), archivePath, layout, SignaturesOf(TZipSignatures::Program));
         if (::fsync(fd.get()) != 0)
-            throw Error(QStringLiteral("写入文件“%1”失败：%2").arg(archivePath, QString::fromLocal8Bit(std::strerror(errno))));
+            throw Error(QStringLiteral("写入文件“%1”失败：%2").arg(archivePath, SystemErrorText(errno)));
     }
-    // The scratch file is private (0600); the archive gets the mode of the file it replaces, or the
-    // usual one for a new document.
+    // The archive gets the mode of the file it replaces, or the usual one for a new document.
     const QFileDevice::Permissions mode =
         QFileInfo::exists(archivePath) ? QFile::permissions(archivePath)
                         : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                               QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     QFile::setPermissions(tmpPath, mode);
     if (::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(archivePath).constData()) != 0)
-        throw Error(QStringLiteral("无法保存文件“%1”：%2").arg(archivePath, QString::fromLocal8Bit(std::strerror(errno))));
-    tmp.setAutoRemove(false);
+        throw Error(QStringLiteral("无法保存文件“%1”：%2").arg(archivePath, SystemErrorText(errno)));
     SyncFolder(folder);
     reporter.Report(100);
 }
@@ -703,6 +759,43 @@ QByteArray ReadZipEntry(const QString& archivePath, const QString& entryName, co
     throw Error(QStringLiteral("“%1”中没有“%2”").arg(QFileInfo(archivePath).fileName(), entryName));
 }
 
+std::optional<QString> CheckUnpackedSize(const QString& archivePath, std::uint64_t archiveSize,
+                                         std::uint64_t unpackedSize, const QString& destFolder,
+                                         const TZipLimits& limits) {
+    const QString name = QFileInfo(archivePath).fileName();
+    const auto mb = [](std::uint64_t bytes) { return QString::number(double(bytes) / (1 << 20), 'f', 1); };
+    if (unpackedSize > limits.maxTotalSize)
+        return QStringLiteral("文件“%1”解压后的大小 %2 MB 超过上限 %3 MB，已拒绝解压")
+            .arg(name, mb(unpackedSize), mb(limits.maxTotalSize));
+    if (unpackedSize > limits.ratioFreeSize && double(unpackedSize) > double(std::max<std::uint64_t>(archiveSize, 1)) * limits.maxRatio)
+        return QStringLiteral("文件“%1”解压后的大小 %2 MB 是压缩后的 %3 倍，超过上限 %4 倍，可能是恶意构造的文件，已拒绝解压")
+            .arg(name, mb(unpackedSize))
+            .arg(qint64(double(unpackedSize) / double(std::max<std::uint64_t>(archiveSize, 1))))
+            .arg(limits.maxRatio);
+    // The nearest existing folder on the way tells the disk.
+    QString at = QDir::cleanPath(QDir(destFolder).absolutePath());
+    while (!QFileInfo(at).isDir() && at != QFileInfo(at).absolutePath())
+        at = QFileInfo(at).absolutePath();
+    struct statvfs vfs {};
+    if (::statvfs(QFile::encodeName(at).constData(), &vfs) == 0) {
+        const std::uint64_t free = std::uint64_t(vfs.f_bavail) * std::uint64_t(vfs.f_frsize);
+        // Room for the blocks and folders of the files beyond their bytes.
+        const std::uint64_t needed = unpackedSize + unpackedSize / 32 + (std::uint64_t(64) << 10);
+        if (needed > free)
+            return QStringLiteral("磁盘空间不足：解压文件“%1”需要 %2 MB，“%3”所在的磁盘只剩 %4 MB")
+                .arg(name, mb(needed), at, mb(free));
+    }
+    return std::nullopt;
+}
+
+void VerifyZipContainer(const QString& archivePath, const QString& password) {
+    const ProgramZip z(archivePath, TZipLimits{});
+    std::vector<char> buffer(1 << 16);
+    for (const Entry& e : z.entries())
+        if (!e.isDirectory)
+            CopyEntry(z, e, gbk::Encode(password), buffer, [](const char*, std::size_t) { return true; });
+}
+
 int ExtractZipContainer(const QString& archivePath, const QString& destFolder, const TZipReadOptions& options) {
     const ProgramZip z(archivePath, options.limits);
     const QByteArray password = gbk::Encode(options.password);
@@ -711,10 +804,14 @@ int ExtractZipContainer(const QString& archivePath, const QString& destFolder, c
     const QFileInfo destInfo(dest);
     const QString parent = destInfo.absolutePath();
     if (!QDir().mkpath(parent))
-        throw Error(QStringLiteral("无法创建文件夹“%1”").arg(parent));
-    QTemporaryDir staging(parent + QStringLiteral("/.") + destInfo.fileName() + QStringLiteral(".unpack-XXXXXX"));
+        throw Error(QStringLiteral("无法创建文件夹“%1”：%2").arg(parent, SystemErrorText(errno)));
+    if (const auto refused = CheckUnpackedSize(archivePath, std::uint64_t(QFileInfo(archivePath).size()), z.totalSize(),
+                                               dest, options.limits))
+        throw Error(*refused);
+    TScratchEntry staging(parent + QStringLiteral("/.") + destInfo.fileName() + QStringLiteral(".unpack-"),
+                          TScratchEntry::Folder);
     if (!staging.isValid())
-        throw Error(QStringLiteral("无法在“%1”中创建临时文件夹：%2").arg(parent, staging.errorString()));
+        throw Error(QStringLiteral("无法在“%1”中创建临时文件夹：%2").arg(parent, SystemErrorText(staging.error())));
     const QString stage = staging.path();
 
     // Files in the order they first appear; a later entry of the same name replaces the earlier one.
@@ -745,7 +842,7 @@ int ExtractZipContainer(const QString& archivePath, const QString& destFolder, c
         const int raw = ::open(QFile::encodeName(out).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (raw < 0)
             throw Error(QStringLiteral("无法解压“%1”中的“%2”：%3")
-                            .arg(QFileInfo(archivePath).fileName(), e.name, QString::fromLocal8Bit(std::strerror(errno))));
+                            .arg(QFileInfo(archivePath).fileName(), e.name, SystemErrorText(errno)));
         Fd fd(raw);
         CopyEntry(z, e, password, buffer, [&](const char* p, std::size_t n) {
             if (!WriteAll(fd.get(), p, n))
@@ -761,12 +858,17 @@ int ExtractZipContainer(const QString& archivePath, const QString& destFolder, c
 
     // Everything came out whole: move it into place.
     if (!QFileInfo::exists(dest)) {
+        ::chmod(QFile::encodeName(stage).constData(), 0755);
         if (::rename(QFile::encodeName(stage).constData(), QFile::encodeName(dest).constData()) != 0)
-            throw Error(QStringLiteral("无法创建文件夹“%1”：%2").arg(dest, QString::fromLocal8Bit(std::strerror(errno))));
-        staging.setAutoRemove(false);
+            throw Error(QStringLiteral("无法创建文件夹“%1”：%2").arg(dest, SystemErrorText(errno)));
+        staging.Keep();
+        SyncFolder(parent);
+    } else if (!QFileInfo(dest).isDir()) {
+        throw Error(QStringLiteral("“%1”不是文件夹").arg(dest));
+    } else if (MergeOldFiles(dest, stage) && ExchangeFolders(stage, dest)) {
+        // The folder changed from all old to all new in one step; the old one goes with the scratch.
+        SyncFolder(parent);
     } else {
-        if (!QFileInfo(dest).isDir())
-            throw Error(QStringLiteral("“%1”不是文件夹").arg(dest));
         for (const QString& rel : folders + files) {
             if (!NoLinksOnTheWay(dest, rel))
                 throw Error(QStringLiteral("目标“%1”中含有符号链接，已拒绝解压").arg(dest + QLatin1Char('/') + rel));
@@ -778,7 +880,7 @@ int ExtractZipContainer(const QString& archivePath, const QString& destFolder, c
             const QString to = dest + QLatin1Char('/') + rel;
             if (!QDir().mkpath(QFileInfo(to).absolutePath()) || QFileInfo(to).isDir() ||
                 ::rename(QFile::encodeName(stage + QLatin1Char('/') + rel).constData(), QFile::encodeName(to).constData()) != 0)
-                throw Error(QStringLiteral("无法写入文件“%1”").arg(to));
+                throw Error(QStringLiteral("无法写入文件“%1”：%2").arg(to, SystemErrorText(errno)));
         }
     }
     reporter.Report(100);

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace ruvo {
 
@@ -29,7 +30,17 @@ using TZipProgress = std::function<void(int percent)>;
 struct TZipLimits {
     std::uint64_t maxTotalSize = std::uint64_t(4) << 30; // sum of the unpacked sizes
     int maxEntries = 20000;
+    // Above `ratioFreeSize` the unpacked size may be at most `maxRatio` times the archive's size:
+    // deflate reaches about 1000 : 1 on crafted data, real packages stay far below 200 : 1.
+    double maxRatio = 200;
+    std::uint64_t ratioFreeSize = std::uint64_t(64) << 20;
 };
+
+// The refusals of an unpacked size that is out of bounds, or nothing when it may be unpacked into
+// `destFolder`: the limits above, then the free space of the destination's disk.
+std::optional<QString> CheckUnpackedSize(const QString& archivePath, std::uint64_t archiveSize,
+                                         std::uint64_t unpackedSize, const QString& destFolder,
+                                         const TZipLimits& limits);
 
 // One file on disk and the name it takes in the archive (a relative path with '/').
 struct TZipSource {
@@ -59,8 +70,8 @@ struct TZipReadOptions {
     TZipProgress progress;
 };
 
-// Builds the archive with the program's signatures: a new file beside `archivePath`, flushed to disk,
-// renamed over it. The previous file stays whole when anything fails. Entries keep the given order.
+// Builds the archive with the program's signatures: a new file in a hidden folder beside `archivePath`,
+// flushed to disk, renamed over it. The previous file stays whole when anything fails. Entries keep the given order.
 // Throws Error: a missing source, an invalid entry name, an archive that would need ZIP64 (4 GiB).
 void WriteZipContainer(const QString& archivePath, const QList<TZipSource>& entries,
                        const TZipWriteOptions& options = {});
@@ -70,19 +81,24 @@ void WriteZipContainer(const QString& archivePath, const QList<TZipSource>& entr
 QList<TZipEntryInfo> ListZipContainer(const QString& archivePath, const TZipLimits& limits = {});
 
 // Extracts every entry into `destFolder` (created when missing), overwriting files of the same name
-// and leaving other files there alone. Everything is first extracted into a hidden scratch folder in
-// the destination's parent and moved into place only when all entries came out whole, so a damaged
-// archive, a wrong password or a refused entry leaves the destination untouched and the scratch folder
-// removed. A destination that did not exist is created by one rename; into an existing one each file
-// is renamed over its namesake, and only a failing rename there (a folder in a file's place) can leave
-// part of the files moved. Returns the number of entries extracted (folders included). Throws Error
-// with a message for the user.
+// and leaving other files there alone. The unpacked size is checked first against the limits and the
+// free space of the disk. Everything is extracted into a hidden scratch folder beside the destination
+// first, so a damaged archive, a wrong password or a refused entry leaves the destination untouched and
+// the scratch folder removed. A destination that did not exist is created by one rename; an existing
+// one gets its other files added to the scratch folder as hard links and changes places with it in one
+// step (RENAME_EXCHANGE), so that it is all old or all new at every moment. Only where the file system
+// cannot swap folders are the files renamed one by one. Returns the number of entries extracted
+// (folders included). Throws Error with a message for the user.
 int ExtractZipContainer(const QString& archivePath, const QString& destFolder, const TZipReadOptions& options = {});
 
 // The unpacked bytes of one entry (for small descriptors); throws Error when it is missing, larger
 // than `maxSize` or cannot be read.
 QByteArray ReadZipEntry(const QString& archivePath, const QString& entryName, const QString& password = {},
                         std::uint64_t maxSize = 64u << 20);
+
+// Reads every entry of the archive to its end, so that libzip checks each entry's CRC. Throws Error
+// with the reason when an entry cannot be read whole.
+void VerifyZipContainer(const QString& archivePath, const QString& password = {});
 
 // Rewrites the record signatures of an archive in place, after walking its structure with the `from`
 // signatures. Throws Error when the structure does not hold together.

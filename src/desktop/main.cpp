@@ -5,6 +5,7 @@
 #include "main_window.h"
 #include "message_boxes.h"
 #include "project_window_child.h"
+#include "scratch_files.h"
 #include "shell_dialogs.h"
 #include "single_instance.h"
 #include "start_window.h"
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
     TSingleInstance instance;
     if (!instance.Acquire())
         return 0; // another instance runs: end without a word
+    // What runs that were killed left behind goes first.
+    SweepStaleScratch();
 
     const TStartup startup = StartUp(QStringLiteral("水利工程电子招投标文件编制系统"));
     QApplication::setApplicationName(QStringLiteral("ruvo"));

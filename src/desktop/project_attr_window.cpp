@@ -128,7 +128,12 @@ bool EditProjectAttributes(int mode, TPrjAttri& attrs, IUserInteraction& ui, QWi
     TPrjAttrInput entries = AttributesForEditing(attrs);
     if (!AskProjectAttributes(mode, entries, ui, parent))
         return false;
-    ApplyProjectAttributes(entries, attrs);
+    try {
+        ApplyProjectAttributes(entries, attrs);
+    } catch (const std::exception& e) {
+        ui.ShowInfo(QString::fromUtf8(e.what()));
+        return false;
+    }
     return true;
 }
 

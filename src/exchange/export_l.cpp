@@ -419,8 +419,7 @@ void TExport::Build() {
 }
 
 void RunExportL(IDataPush* push, const QString& path, const TExportOptions& options) {
-    if (!path.isEmpty() && QFile::exists(path) && !QFile::remove(path))
-        throw Error(QStringLiteral("无法删除原有的文件“%1”，不能导出！").arg(path));
+    // An existing file is not deleted first: the new one replaces it only once it is whole.
     if (!push)
         throw Error(QStringLiteral("没有工程数据的提供者，无法导出！"));
     IDataProvider* provider = nullptr;

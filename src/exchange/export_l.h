@@ -39,8 +39,8 @@ private:
     TExportOptions options_;
 };
 
-// The work of the ExportL export: the target file deleted, a provider from the push, Build. Throws what
-// Build throws.
+// The work of the ExportL export: a provider from the push, Build. An existing target stays as it was
+// until the new file replaces it whole. Throws what Build throws.
 void RunExportL(IDataPush* push, const QString& path, const TExportOptions& options);
 
 } // namespace ruvo

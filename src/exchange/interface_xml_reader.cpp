@@ -16,6 +16,7 @@
 #include <pugixml.hpp>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace ruvo {
 
@@ -433,6 +434,96 @@ bool ReadTruth(QStringView text) {
     return text.compare(u"True", Qt::CaseInsensitive) == 0;
 }
 
+namespace {
+
+// What the parser would build from a text: elements, attributes and the deepest nesting, counted in
+// one pass over the markup before anything is built.
+struct MarkupCount {
+    qint64 elements = 0;
+    qint64 attributes = 0;
+    int depth = 0;
+};
+
+MarkupCount CountMarkup(QByteArrayView text, int depthLimit) {
+    MarkupCount c;
+    int depth = 0;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    auto skipPast = [&](const char* marker, std::size_t n) {
+        const std::string_view rest(p, std::size_t(end - p));
+        const std::size_t at = rest.find(std::string_view(marker, n));
+        p = at == std::string_view::npos ? end : p + at + n;
+    };
+    while (p < end) {
+        p = static_cast<const char*>(std::memchr(p, '<', std::size_t(end - p)));
+        if (!p)
+            break;
+        ++p;
+        if (p >= end)
+            break;
+        if (*p == '/') {
+            --depth;
+            skipPast(">", 1);
+        } else if (*p == '?') {
+            skipPast("?>", 2);
+        } else if (*p == '!') {
+            if (end - p >= 3 && p[1] == '-' && p[2] == '-')
+                skipPast("-->", 3);
+            else if (end - p >= 8 && std::memcmp(p, "![CDATA[", 8) == 0)
+                skipPast("]]>", 3);
+            else
+                skipPast(">", 1);
+        } else {
+            ++c.elements;
+            c.depth = std::max(c.depth, ++depth);
+            if (c.depth > depthLimit)
+                return c;
+            char quote = 0;
+            char last = 0;
+            for (; p < end; ++p) {
+                if (quote) {
+                    if (*p == quote)
+                        quote = 0;
+                } else if (*p == '"' || *p == '\'') {
+                    quote = *p;
+                } else if (*p == '=') {
+                    ++c.attributes;
+                } else if (*p == '>') {
+                    if (last == '/')
+                        --depth;
+                    ++p;
+                    break;
+                }
+                if (!quote && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n')
+                    last = *p;
+            }
+        }
+    }
+    return c;
+}
+
+} // namespace
+
+void CheckInterfaceMarkup(QByteArrayView text, const QString& sourceName) {
+    const MarkupCount c = CountMarkup(text, kMaxInterfaceDepth);
+    if (c.depth > kMaxInterfaceDepth)
+        throw Error(QStringLiteral("%1的元素嵌套超过 %2 层，无法读取。").arg(DisplayName(sourceName)).arg(kMaxInterfaceDepth));
+    // The parsed tree takes about 64 bytes per element and 40 per attribute: more markup than a few
+    // times the file's size in that is no interface data, only a way to exhaust the memory.
+    const qint64 limit = std::min<qint64>(kMaxInterfaceElements, text.size() / 16 + 100000);
+    if (c.elements > limit)
+        throw Error(QStringLiteral("%1的元素过多（%2 个），无法读取：这个大小的接口文件最多 %3 个元素。")
+                        .arg(DisplayName(sourceName))
+                        .arg(c.elements)
+                        .arg(limit));
+    const qint64 attributeLimit = text.size() / 8 + 100000;
+    if (c.attributes > attributeLimit)
+        throw Error(QStringLiteral("%1的属性过多（%2 个），无法读取：这个大小的接口文件最多 %3 个属性。")
+                        .arg(DisplayName(sourceName))
+                        .arg(c.attributes)
+                        .arg(attributeLimit));
+}
+
 InterfaceDocument ParseInterfaceXml(QByteArrayView bytes, const QString& sourceName) {
     if (bytes.size() > kMaxInterfaceFileBytes)
         throw Error(QStringLiteral("%1过大（%2 字节），无法读取：接口文件最大为 %3 字节。")
@@ -449,6 +540,7 @@ InterfaceDocument ParseInterfaceXml(QByteArrayView bytes, const QString& sourceN
             throw Error(QStringLiteral("%1不是有效的 XML：开头不是 XML 标记（第 1 行第 %2 列）。")
                             .arg(DisplayName(sourceName))
                             .arg(QString::fromUtf8(utf8.left(i)).size() + 1));
+    CheckInterfaceMarkup(utf8, sourceName);
     pugi::xml_document doc;
     const unsigned options = pugi::parse_minimal | pugi::parse_eol | pugi::parse_wconv_attribute;
     const pugi::xml_parse_result r =

@@ -17,6 +17,13 @@ namespace ruvo {
 
 // Files larger than this are refused before anything is decoded.
 inline constexpr qint64 kMaxInterfaceFileBytes = qint64(512) * 1024 * 1024;
+// Bounds of the markup: real files nest about ten levels and hold a few hundred bytes per element.
+inline constexpr int kMaxInterfaceDepth = 64;
+inline constexpr qint64 kMaxInterfaceElements = 8000000;
+
+// Refuses, before anything is parsed, text whose elements nest deeper or are more than the bounds
+// allow for its size (the limit is named in the message). Throws Error.
+void CheckInterfaceMarkup(QByteArrayView text, const QString& sourceName);
 
 // Reads the file; throws ruvo::Error with a Chinese message when it cannot be opened or read.
 InterfaceDocument ReadInterfaceXml(const QString& path);

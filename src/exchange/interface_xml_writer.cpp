@@ -1,12 +1,12 @@
 #include "interface_xml_writer.h"
 
+#include "atomic_file.h"
 #include "error.h"
 #include "gbk_codec.h"
 #include "interface_fields.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cmath>
 #include <cstdio>
@@ -309,10 +309,7 @@ QByteArray WriteInterfaceXml(const InterfaceDocument& doc, const InterfaceWriteO
 
 void SaveInterfaceXml(const InterfaceDocument& doc, const QString& path, const InterfaceWriteOptions& options) {
     const QByteArray bytes = WriteInterfaceXml(doc, options);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw Error(QStringLiteral("保存接口文件“%1”失败：%2").arg(path, f.errorString()));
+    ReplaceFileContents(path, bytes);
 }
 
 } // namespace ruvo

@@ -3,6 +3,7 @@
 #include "data_provider.h"
 #include "interfaces/import_exception.h"
 #include "ini_file.h"
+#include "scratch_files.h"
 #include "interface_library.h"
 #include "table_import.h"
 
@@ -37,12 +38,21 @@ TImportOutcome TImportXML::ImportFile(TRVDataBase& db, const QString& path, bool
                                       const TImportEnvironment& env) {
     const QString folder = WithSlash(env.programFolder);
     const QString staging = folder + QStringLiteral("IOTemp.mdb");
-    // The staging file never outlives an import, whatever way it ends.
+    // The staging file and its journals never outlive an import, whatever way it ends; a killed run
+    // leaves them listed for the next start.
     struct StagingCleanup {
-        QString path;
+        QStringList paths;
+        explicit StagingCleanup(const QString& path)
+            : paths{path, path + QStringLiteral("-journal"), path + QStringLiteral("-wal"), path + QStringLiteral("-shm")} {
+            for (const QString& p : paths)
+                RegisterScratch(p);
+        }
         ~StagingCleanup() {
-            if (QFile::exists(path))
-                QFile::remove(path);
+            for (const QString& p : paths) {
+                if (QFile::exists(p))
+                    QFile::remove(p);
+                ForgetScratch(p);
+            }
         }
     } cleanup{staging};
 
@@ -98,7 +108,7 @@ TImportOutcome TImportXML::ImportFile(TRVDataBase& db, const QString& path, bool
             env.ui->ShowInfo(e.Message(), QStringLiteral("提示"));
         return TImportOutcome::Rejected;
     }
-    if (env.ui)
+    if (env.ui && env.announceSuccess)
         env.ui->ShowInfo(QStringLiteral("导入成功!"), QStringLiteral("提示"));
     return TImportOutcome::Imported;
 }

@@ -20,6 +20,8 @@ struct TImportEnvironment {
     IUserInteraction* ui = nullptr;
     // The progress window's title; nothing shown when empty.
     std::function<void(const QString&)> progressTitle;
+    // "导入成功!" is shown at the end; off when the caller still has to save the result and says so itself.
+    bool announceSuccess = true;
 };
 
 enum class TImportOutcome {

@@ -1,6 +1,7 @@
 // Saving the project into its package and opening packages, tender and bid files and received
 // tenders into the working folder.
 
+#include "atomic_file.h"
 #include "bus_conf.h"
 #include "edf_file.h"
 #include "folders.h"
@@ -18,37 +19,28 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace ruvo {
 namespace {
 
 const char* const kExplanationPdfs[] = {"招标说明.pdf", "投标说明.pdf", "投标函附录.pdf"};
 
-// Copies over `to` so that a failure half-way leaves the previous file whole.
-bool CopyFileAtomically(const QString& from, const QString& to) {
-    QFile src(from);
-    if (!src.open(QIODevice::ReadOnly))
-        return false;
+// Copies over `to` so that a failure half-way leaves the previous file whole; the reason goes to `why`.
+bool CopyFileAtomically(const QString& from, const QString& to, QString* why = nullptr) {
     try {
-        QDir().mkpath(QFileInfo(to).absolutePath());
-        QSaveFile dst(to);
-        if (!dst.open(QIODevice::WriteOnly))
-            return false;
-        QByteArray chunk;
-        while (!(chunk = src.read(1 << 20)).isEmpty())
-            if (dst.write(chunk) != chunk.size())
-                return false;
-        return dst.commit();
-    } catch (...) {
+        ReplaceFileWithCopy(from, to);
+        return true;
+    } catch (const std::exception& e) {
+        if (why)
+            *why = QString::fromUtf8(e.what());
         return false;
     }
 }
 
-bool ReplaceWithCopy(const QString& from, const QString& to) {
+bool ReplaceWithCopy(const QString& from, const QString& to, QString* why = nullptr) {
     if (QFileInfo(from).canonicalFilePath() == QFileInfo(to).canonicalFilePath() && QFileInfo::exists(to))
         return true;
-    return CopyFileAtomically(from, to);
+    return CopyFileAtomically(from, to, why);
 }
 
 // Sets root attributes of the program's BusConf.xml, made from its template first when missing.
@@ -116,8 +108,9 @@ bool TProjectSession::SaveProject(const ProgressCallback& progress) {
     options.isTender = ctx_.isTender;
     options.BZSM = ctx_.switches.BZSM;
     options.TBHFL = ctx_.switches.TBHFL;
-    if (!PackProject(vip, options)) {
-        UI().ShowInfo(QStringLiteral("压缩文件失败"));
+    QString why;
+    if (!PackProject(vip, options, &why)) {
+        UI().ShowInfo(why.isEmpty() ? QStringLiteral("压缩文件失败") : QStringLiteral("压缩文件失败：%1").arg(why));
         return false;
     }
     return true;
@@ -128,10 +121,11 @@ bool TProjectSession::SaveToRoleFolder(bool announce) {
         return false;
     const QString vip = ProjectsFolder() + QStringLiteral("ATemp.vip");
     const QString target = RoleFolder() + attrs_.ProjectName + QStringLiteral(".RD");
-    const bool ok = CopyFileAtomically(vip, target);
+    QString why;
+    const bool ok = CopyFileAtomically(vip, target, &why);
     QFile::remove(vip);
     if (!ok) {
-        UI().ShowInfo(QStringLiteral("保存文件“%1”失败").arg(target));
+        UI().ShowInfo(why);
         return false;
     }
     if (announce)
@@ -145,10 +139,11 @@ bool TProjectSession::SaveAs(const QString& path) {
     if (path.isEmpty() || !SaveProject())
         return false;
     const QString vip = ProjectsFolder() + QStringLiteral("ATemp.vip");
-    const bool ok = CopyFileAtomically(vip, path);
+    QString why;
+    const bool ok = CopyFileAtomically(vip, path, &why);
     QFile::remove(vip);
     if (!ok) {
-        UI().ShowInfo(QStringLiteral("保存文件“%1”失败").arg(path));
+        UI().ShowInfo(why);
         return false;
     }
     UI().ShowInfo(QStringLiteral("工程保存成功！耗时:") + QString::number(clock.elapsed() / 1000.0));
@@ -165,11 +160,12 @@ bool TProjectSession::Export(const QString& path) {
     bool ok = false;
     if (!path.isEmpty() &&
         (!QFileInfo::exists(path) || UI().AskYesNo(QStringLiteral("文件已存在，要覆盖吗？")) == TButton::Yes)) {
-        ok = CopyFileAtomically(vip, path);
+        QString why;
+        ok = CopyFileAtomically(vip, path, &why);
         if (ok)
             UI().ShowInfo(QStringLiteral("导出标书成功！"));
         else
-            UI().ShowInfo(QStringLiteral("保存文件“%1”失败").arg(path));
+            UI().ShowInfo(why);
     }
     QFile::remove(vip);
     return ok;
@@ -259,8 +255,11 @@ bool TProjectSession::OpenProjectPackage(const QString& path) {
                     ReadProjectInfo(WorkingFolder() + QStringLiteral("ATemp.arr"), attrs_, ctx_.isTender, UI()) &&
                     OpenProjectWindow(QFileInfo(path).completeBaseName());
     RemoveFolderTree(TempDir());
-    if (!ok)
+    if (!ok) {
         ResetProject();
+        // A refused open (a wrong password, say) leaves nothing of the project unpacked.
+        ClearFolder(WorkingFolder());
+    }
     return ok;
 }
 
@@ -282,8 +281,9 @@ bool TProjectSession::Open(const QString& path) {
             return false;
         }
         package = RoleFolder() + QFileInfo(opened->packagePath).fileName();
-        if (!ReplaceWithCopy(opened->packagePath, package)) {
-            UI().ShowInfo(QStringLiteral("保存文件“%1”失败").arg(package));
+        QString failure;
+        if (!ReplaceWithCopy(opened->packagePath, package, &failure)) {
+            UI().ShowInfo(failure);
             return false;
         }
     } else if (ext == u"rd") {
@@ -351,8 +351,11 @@ bool TProjectSession::Open(const QString& path) {
     }
     ok = ok && OpenUnpacked(path, package, receivedTender);
     RemoveFolderTree(TempDir());
-    if (!ok)
+    if (!ok) {
         ResetProject();
+        // A refused open (a wrong password, say) leaves nothing of the project unpacked.
+        ClearFolder(WorkingFolder());
+    }
     return ok;
 }
 

@@ -37,16 +37,23 @@ std::optional<TRuleFailure> ValidateProjectAttributes(const TPrjAttrInput& in) {
 void ApplyProjectAttributes(const TPrjAttrInput& in, TPrjAttri& attrs) {
     attrs.ProjectName = in.name.trimmed();
     attrs.BuildUnit = in.unit.trimmed();
-    if (!in.password.contains(QLatin1Char('*')))
-        attrs.ProjectPassword = in.password.trimmed();
-    if (!in.lockPassword.contains(QLatin1Char('*')))
-        attrs.LockPassword = in.lockPassword.trimmed();
+    // Both verifiers are made before either is taken, so that a failure changes nothing.
+    const auto next = [](const QString& entry, const QString& stored) {
+        if (entry == kPasswordPlaceholder && !stored.isEmpty())
+            return stored;
+        return MakePasswordVerifier(entry);
+    };
+    const QString password = next(in.password, attrs.ProjectPassword);
+    const QString lock = next(in.lockPassword, attrs.LockPassword);
+    attrs.ProjectPassword = password;
+    attrs.LockPassword = lock;
     attrs.Basis = QStringLiteral("2018");
 }
 
 TPrjAttrInput AttributesForEditing(const TPrjAttri& attrs) {
-    return {attrs.ProjectName, attrs.BuildUnit, attrs.ProjectPassword, attrs.ProjectPassword, attrs.LockPassword,
-            attrs.LockPassword};
+    const QString password = attrs.ProjectPassword.isEmpty() ? QString() : kPasswordPlaceholder;
+    const QString lock = attrs.LockPassword.isEmpty() ? QString() : kPasswordPlaceholder;
+    return {attrs.ProjectName, attrs.BuildUnit, password, password, lock, lock};
 }
 
 std::optional<QString> ValidateSinglePrjName(const QString& name) {

@@ -28,9 +28,15 @@ struct TRuleFailure {
 
 // The first rule the entries break, or nothing when they may be taken.
 std::optional<TRuleFailure> ValidateProjectAttributes(const TPrjAttrInput& in);
-// Takes valid entries into the attributes (a password entry with "*" leaves the stored one).
+// What the password edits show in modify mode for a password that is set: the password itself is
+// not kept, only its verifier.
+inline const QString kPasswordPlaceholder = QStringLiteral("********");
+
+// Takes valid entries into the attributes. Each password is stored exactly as entered (blanks kept),
+// as its verifier; an entry that is still the placeholder of a set password leaves that one alone.
+// Throws Error when a verifier cannot be made.
 void ApplyProjectAttributes(const TPrjAttrInput& in, TPrjAttri& attrs);
-// The entries the dialog starts from in modify mode.
+// The entries the dialog starts from in modify mode: the placeholder for each password that is set.
 TPrjAttrInput AttributesForEditing(const TPrjAttri& attrs);
 
 // The message for a single-project name that cannot be taken, or nothing.

@@ -156,7 +156,12 @@ bool TProjectSession::ModifyAttributes(const TPrjAttrInput& in) {
         UI().ShowInfo(failure->message);
         return false;
     }
-    ApplyProjectAttributes(in, attrs_);
+    try {
+        ApplyProjectAttributes(in, attrs_);
+    } catch (const std::exception& e) {
+        UI().ShowInfo(QString::fromUtf8(e.what()));
+        return false;
+    }
     UI().ShowInfo(QStringLiteral("工程属性修改成功!"));
     return true;
 }
@@ -251,7 +256,12 @@ bool TProjectSession::NewTenderProject(const TPrjAttrInput& in) {
         return false;
     }
     StartFresh();
-    ApplyProjectAttributes(in, attrs_);
+    try {
+        ApplyProjectAttributes(in, attrs_);
+    } catch (const std::exception& e) {
+        UI().ShowInfo(QString::fromUtf8(e.what()));
+        return false;
+    }
     if (!OpenProjectWindow(QString()))
         return false;
     ApplyNewProjectTemplates(true);

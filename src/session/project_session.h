@@ -115,7 +115,8 @@ public:
     bool ExportInterfaceData(const QString& folder);
     // Imports standard interface data (".招标清单" tendering, ".组价文件" bidding) into the current
     // single project; an empty path is a cancelled dialog. True when the tables were imported.
-    bool ImportInterfaceFile(const QString& chosenFile);
+    // `announce` off: "导入成功!" is left to the caller, which saves the result first.
+    bool ImportInterfaceFile(const QString& chosenFile, bool announce = true);
     // The file-open dialog of that import: default extension and filter of the role.
     QString ImportDefaultSuffix() const;
     QString ImportFileFilter() const;
@@ -158,6 +159,8 @@ public:
 
 private:
     bool RefuseWhenOpen();
+    // Saves the project, prints the document and puts the package and the file at their paths.
+    bool GenerateInto(const QString& packagePath, const QString& targetPath, const TGenerateHooks& hooks);
     void StartFresh();
     bool UnpackProjectPackage(const QString& package);
     bool OpenUnpacked(const QString& chosen, const QString& package, bool receivedTender);

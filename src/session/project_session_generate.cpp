@@ -1,11 +1,13 @@
 // Generating the tender file (".zbs") or bid file (".tbs") of the open project: preconditions, the
 // gate, the package beside the target, the document PDF, BusConf.xml and the packing.
 
+#include "atomic_file.h"
 #include "check_gate.h"
 #include "error.h"
 #include "guid.h"
 #include "log.h"
 #include "packages.h"
+#include "scratch_files.h"
 #include "project_session.h"
 #include "xml_document.h"
 
@@ -13,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+
+#include <cerrno>
 
 namespace ruvo {
 namespace {
@@ -142,27 +146,7 @@ bool TProjectSession::GenerateBidDocument(const TGenerateHooks& hooks) {
 
     bool ok = false;
     try {
-        if (SaveProject()) {
-            const QString vip = projects + QStringLiteral("ATemp.vip");
-            bool placed = true;
-            if (QFileInfo::exists(vip)) {
-                QDir().mkpath(QFileInfo(packagePath).absolutePath());
-                QFile::remove(packagePath);
-                placed = QFile::copy(vip, packagePath);
-                QFile::remove(vip);
-                if (!placed)
-                    UI().ShowInfo(QStringLiteral("保存文件“%1”失败").arg(packagePath));
-            }
-            const QString targetPath = WithSuffix(packagePath, QLatin1Char('.') + extension);
-            if (placed) {
-                TBidDocumentContext document = DocumentContext();
-                document.progress = hooks.progress;
-                const bool built = BuildBidDocumentPdf(document, packagePath);
-                if (hooks.documentDone)
-                    hooks.documentDone();
-                ok = built && PackBidFile(packagePath, targetPath, hooks);
-            }
-        }
+        ok = GenerateInto(packagePath, WithSuffix(packagePath, QLatin1Char('.') + extension), hooks);
     } catch (const std::exception& e) {
         UI().ShowInfo(QString::fromUtf8(e.what()));
         ok = false;
@@ -177,6 +161,58 @@ bool TProjectSession::GenerateBidDocument(const TGenerateHooks& hooks) {
     attrs_.GeneratingFlag.clear();
     ++generationRuns_;
     return ok;
+}
+
+bool TProjectSession::GenerateInto(const QString& packagePath, const QString& targetPath, const TGenerateHooks& hooks) {
+    if (!SaveProject())
+        return false;
+    // The package and the tender or bid file are made side by side in a hidden folder beside the
+    // target and renamed into place together at the end; until then the files of an earlier run
+    // (the package may be the very project that was opened) stay as they were, and a failure leaves
+    // nothing behind.
+    const QString folder = QFileInfo(packagePath).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        UI().ShowInfo(QStringLiteral("无法创建文件夹“%1”：%2").arg(folder, SystemErrorText(errno)));
+        return false;
+    }
+    const TScratchEntry staging(folder + QStringLiteral("/.") + QFileInfo(targetPath).fileName() + QLatin1Char('.'),
+                                TScratchEntry::Folder);
+    const QString vip = ProjectsFolder() + QStringLiteral("ATemp.vip");
+    struct VipCleanup {
+        QString path;
+        ~VipCleanup() { QFile::remove(path); }
+    } vipCleanup{vip};
+    if (!staging.isValid()) {
+        UI().ShowInfo(QStringLiteral("无法写入文件“%1”：%2").arg(targetPath, SystemErrorText(staging.error())));
+        return false;
+    }
+    const QString stagedPackage = staging.filePath(QFileInfo(packagePath).fileName());
+    const QString stagedTarget = staging.filePath(QFileInfo(targetPath).fileName());
+    try {
+        ReplaceFileWithCopy(vip, stagedPackage);
+        // The package may take the place of the project the user opened: only a whole one does.
+        VerifyZipContainer(stagedPackage);
+    } catch (const Error& e) {
+        UI().ShowInfo(QStringLiteral("保存文件“%1”失败：%2").arg(packagePath, e.Message()));
+        return false;
+    }
+
+    TBidDocumentContext document = DocumentContext();
+    document.progress = hooks.progress;
+    const bool built = BuildBidDocumentPdf(document, packagePath);
+    if (hooks.documentDone)
+        hooks.documentDone();
+    if (!built || !PackBidFile(stagedPackage, stagedTarget, hooks))
+        return false;
+    try {
+        VerifyZipContainer(stagedTarget, ctx_.switches.ArchivePassword);
+        RenameOver(stagedPackage, packagePath);
+        RenameOver(stagedTarget, targetPath);
+    } catch (const Error& e) {
+        UI().ShowInfo(e.Message());
+        return false;
+    }
+    return true;
 }
 
 bool TProjectSession::PackBidFile(const QString& packagePath, const QString& targetPath, const TGenerateHooks& hooks) {
@@ -260,7 +296,10 @@ bool TProjectSession::PackBidFile(const QString& packagePath, const QString& tar
     if (!packed) {
         if (!error.isEmpty())
             WriteLog(error);
-        UI().ShowInfo(QStringLiteral("压缩失败！"));
+        // The packing window hands back its own text, which already says what failed.
+        UI().ShowInfo(error.isEmpty()                                ? QStringLiteral("压缩失败！")
+                      : error.startsWith(QStringLiteral("压缩失败！")) ? error.trimmed()
+                                                                     : QStringLiteral("压缩失败！失败原因：%1").arg(error));
         return false;
     }
     return true;

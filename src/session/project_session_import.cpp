@@ -30,7 +30,7 @@ QString TProjectSession::ImportFileFilter() const {
                          : QStringLiteral("投标文件(*.组价文件)|*.组价文件");
 }
 
-bool TProjectSession::ImportInterfaceFile(const QString& chosenFile) {
+bool TProjectSession::ImportInterfaceFile(const QString& chosenFile, bool announce) {
     if (!project_ || chosenFile.isEmpty())
         return false;
     if (!QFileInfo(chosenFile).isFile()) {
@@ -86,6 +86,7 @@ bool TProjectSession::ImportInterfaceFile(const QString& chosenFile) {
     env.attrs = &attrs_;
     env.switches = ctx_.switches;
     env.ui = ctx_.ui;
+    env.announceSuccess = announce;
     TImportOutcome outcome;
     try {
         outcome = TImportXML::ImportFile(Current().DataBase(), copy, ctx_.isTender, env);
