@@ -71,7 +71,17 @@ QByteArray Snapshot(const QString& path) {
 
 class Outputs : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    // The shared projects are made once, by the first test: a fault there fails the tests instead of
+    // having them skipped.
+    void SetUp() override {
+        if (!prepared) {
+            prepared = true;
+            Prepare();
+            ready = !HasFatalFailure();
+        }
+        ASSERT_TRUE(ready) << "the shared projects could not be made";
+    }
+    static void Prepare() {
         shared = new ScratchDir;
         home = shared->file("home");
         CopyShippedProgramFolder(home);
@@ -94,7 +104,9 @@ protected:
                    {.env = env});
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
         bid = shared->file("投标.RD");
-        r = RunCli(home, {"new", "--role", "bid", "-o", bid, "--tender", received, "--password", "pw"}, {.env = env});
+        r = RunCli(home, {"new", "--role", "bid", "-o", bid, "--tender", received, "--password", "pw", "--info",
+                          "JBXX_TB_TBR=江南水利水电建设有限公司"},
+                   {.env = env});
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
         // Files of some size, so that writing them takes a moment to be caught in.
         QByteArray noise(6 << 20, Qt::Uninitialized);
@@ -127,11 +139,14 @@ protected:
     }
 
     static ScratchDir* shared;
+    static bool prepared, ready;
     static QString home, tender, bid, packFolder;
     static QList<QPair<QString, QString>> env;
 };
 
 ScratchDir* Outputs::shared = nullptr;
+bool Outputs::prepared = false;
+bool Outputs::ready = false;
 QString Outputs::home, Outputs::tender, Outputs::bid, Outputs::packFolder;
 QList<QPair<QString, QString>> Outputs::env;
 
