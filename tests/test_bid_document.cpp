@@ -106,9 +106,12 @@ TEST(ReportCatalogue, NumbersOrderAndNodes) {
     EXPECT_TRUE(ReportNamesIn(dir.file(QStringLiteral("没有"))).isEmpty());
 
     const QStringList bid{QStringLiteral("表3-0 甲"), QStringLiteral("表3-2 乙"), QStringLiteral("表3-3 丙"),
-                          QStringLiteral("表3-18 丁"), QStringLiteral("表3-19 其他专业项目组价明细")};
+                          QStringLiteral("表3-18 丁"), QStringLiteral("表3-19 其他专业项目组价明细"),
+                          QStringLiteral("表3-21 戊")};
     EXPECT_EQ(NodeReports(bid, TReportNode::Root, true), bid.mid(0, 2));
-    EXPECT_EQ(NodeReports(bid, TReportNode::SingleProject, true), bid.mid(2, 2));
+    // Forms numbered after the other-specialty item belong to each single project too.
+    EXPECT_EQ(NodeReports(bid, TReportNode::SingleProject, true),
+              (QStringList{bid[2], bid[3], bid[5]}));
     EXPECT_EQ(NodeReports(bid, TReportNode::NoFocus, true), bid.mid(4, 1));
     const QStringList tender{QStringLiteral("表2-1 封面"), QStringLiteral("表2-2 填表说明"), QStringLiteral("表2-12 设施")};
     EXPECT_EQ(NodeReports(tender, TReportNode::Root, false), tender.mid(0, 1));

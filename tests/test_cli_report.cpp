@@ -117,7 +117,7 @@ TEST_F(CliReport, GeneratesABidFileFromEveryShippedForm) {
             expected << f;
     expected << QStringLiteral("青山水库");
     for (const QString& f : forms)
-        if (Number(f) >= 3 && Number(f) <= 18)
+        if (Number(f) >= 3 && Number(f) != 19)
             expected << QStringLiteral("  ") + f;
     ASSERT_GT(forms.size(), 10);
     EXPECT_EQ(Outline(pdf), expected);

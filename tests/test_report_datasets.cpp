@@ -202,6 +202,7 @@ TEST_F(ReportDatasets, BasicPricesAreTheMarkedSummaryRowsWithTheSplitOfTheirCalc
     Add(L(TableId::DDJ), {{"名称", S("机械使用费（发电机）")}, {"合计", 0.48}});
     Add(L(TableId::DDJ), {{"名称", S("机械使用费（变压）")}, {"合计", 0.20}});
     Add(L(TableId::FDJ), {{"名称", S("施工用风")}, {"合计", 0.18}});
+    Add(L(TableId::FDJ), {{"名称", S("人工砂石料场供风")}, {"合计", 0.18}}); // a name, not a labour line
     Add(L(TableId::SSL), {{"名称", S("人工费")}, {"合计", 9.0}});
     Build("RCJ_DFS");
     EXPECT_EQ(Column("材料名称"), (QStringList{S("施工用电"), S("施工用风"), S("中砂"), S("碎石")}));
@@ -356,12 +357,19 @@ TEST_F(ReportDatasets, EachAnalysisNamesTheItemsItPricesAndOpensItsFeesWithTheDi
     norm(1, 10.0); // the first analysis's 定额ID again
     item("500101003001", "基坑开挖");
     norm(3, 12.0);
+    // A build-up that states its 直接费 itself gets no second one.
+    item("500101004001", "回填");
+    TFBFXDataItem& own = AddBoq(jz, {{"类别", S("10")}, {"定额ID", 4}, {"项目名称", S("回填")}});
+    Add(own.DEQFList(), {{"费用名称", S("直接费")}, {"金额", 8.0}});
+    Add(own.DEQFList(), {{"费用名称", S("人工费")}, {"金额", 8.0}});
 
     Build("GCLQDEX");
     EXPECT_EQ(Column("清单项目"), (QStringList{S("500101001001 土方开挖；500101002001 沟槽开挖"),
-                                               S("500101002001 沟槽开挖"), S("500101003001 基坑开挖")}));
+                                               S("500101002001 沟槽开挖"), S("500101003001 基坑开挖"),
+                                               S("500101004001 回填")}));
     TReportDataSet& fees = Detail("frxDatasetDeqf");
-    ASSERT_EQ(fees.RowCount(), 15);
+    ASSERT_EQ(fees.RowCount(), 17);
+    EXPECT_EQ(Column("费率名称", &fees).count(S("直接费")), 4);
     EXPECT_EQ(fees.Value(0, S("费率名称")).toString(), S("直接费"));
     EXPECT_DOUBLE_EQ(fees.Value(0, S("金额")).toDouble(), 15.0); // labour, material, machine; not 间接费
     EXPECT_EQ(fees.Value(1, S("费率名称")).toString(), S("[人工费]"));
@@ -372,8 +380,24 @@ TEST_F(ReportDatasets, EachAnalysisNamesTheItemsItPricesAndOpensItsFeesWithTheDi
     dynamic_cast<TGCLQDEXReport&>(*report).SetGrouped(true);
     report->SetTables(db.get());
     report->BuildDataSet();
-    EXPECT_EQ(Column("清单项目"),
-              (QStringList{S("500101001001 土方开挖；500101002001 沟槽开挖"), S("500101003001 基坑开挖")}));
+    EXPECT_EQ(Column("清单项目"), (QStringList{S("500101001001 土方开挖；500101002001 沟槽开挖"),
+                                               S("500101003001 基坑开挖"), S("500101004001 回填")}));
+}
+
+TEST_F(ReportDatasets, LumpSumItemsAreListedWithTheQuotaRowsTheyBreakInto) {
+    TFBFXDataList& cs = B(TableId::CSXM);
+    AddBoq(cs, {{"类别", S("8")}, {"项目名称", S("施工导流")}, {"单位", S("项")}});
+    AddBoq(cs, {{"类别", S("10")}, {"项目名称", S("围堰填筑")}});
+    AddBoq(cs, {{"类别", S("11")}, {"项目名称", S("定额费用")}});
+    AddBoq(cs, {{"类别", S("10")}, {"项目名称", S("基坑排水")}});
+    AddBoq(cs, {{"类别", S("8")}, {"项目名称", S("土方开挖")}, {"单位", S("m³")}}); // priced by quantity
+    AddBoq(cs, {{"类别", S("10")}, {"项目名称", S("挖掘机挖土")}});
+    AddBoq(cs, {{"类别", S("2")}, {"项目名称", S("临时工程")}});
+    AddBoq(cs, {{"类别", S("10")}, {"项目名称", S("孤立定额")}}); // under a section, not an item
+    AddBoq(B(TableId::JZGC), {{"类别", S("清")}, {"项目名称", S("安全监测")}, {"单位", S(" 项 ")}});
+    Build("ZJXMFJ");
+    EXPECT_EQ(Column("名称"), (QStringList{S("安全监测"), S("施工导流"), S("围堰填筑"), S("基坑排水")}));
+    EXPECT_EQ(Column("类别"), (QStringList{S("清"), S("清"), S("定"), S("定")}));
 }
 
 TEST_F(ReportDatasets, QuotaDetailIsExpandedPerFeeWithRoundedAmounts) {

@@ -133,7 +133,7 @@ TEST(ReportRegistry, HoldsTheTokensInOrderAndMatchesThemExactly) {
     const char* tokens[] = {"PARENT", "JBXX", "JBXXEX", "RCJ_ZYCL", "RCJ_CJHZ", "RCJ_JGCL", "RCJ_JGJX", "GCHZ",
                             "QTXM", "LXXM", "FDJ", "SDJ", "DDJ", "SSL", "SSLGX", "PHB", "JXTB", "JZGC", "JDGC",
                             "JSGC", "CSXM", "GCLQD", "GCLQDEX", "ZBCLHZ", "JOINPSQD", "GCHZ_SPECIAL_ALL", "FL",
-                            "RCJ_DFS", "QDDE", "GCZJFB", "RGYS"};
+                            "RCJ_DFS", "QDDE", "GCZJFB", "RGYS", "ZJXMFJ"};
     ASSERT_EQ(f.Count(), int(std::size(tokens)));
     for (int i = 0; i < f.Count(); ++i) {
         EXPECT_EQ(f.Item(i).token, QString::fromLatin1(tokens[i]));

@@ -145,6 +145,7 @@ const Form kTenderForms[] = {
     {"表2-10 零星工作项目清单", "LXXM"},
     {"表2-11 招标人供应材料价格表", "RCJ_JGCL"},
     {"表2-12 招标人提供施工设施表", "RCJ_JGJX"},
+    {"表2-13 招标人提供施工设备表", "RCJ_JGJX"},
 };
 const Form kBidForms[] = {
     {"表3-0 投标函及附录", "JBXX"},
@@ -170,6 +171,8 @@ const Form kBidForms[] = {
     {"表3-17 主要材料预算价格汇总表", "RCJ_ZYCL"},
     {"表3-17 主要材料用量", "RCJ_ZYCL"},
     {"表3-18 招标人供应材料价格汇总表", "ZBCLHZ"},
+    {"表3-20 工程单价费（税）率汇总表", "FL"},
+    {"表3-21 总价项目分类分项工程分解表", "ZJXMFJ"},
     {"表3-18 参与商务标评审的工程量清单项目表", "JOINPSQD"},
     {"表3-18 参与商务标评审的主要材料和设备价格表", "RCJ_ZYCL"},
 };
@@ -190,7 +193,7 @@ TEST_F(ShippedTemplates, EachFormOfBothRolesHasItsTemplateAndTokenInTheRangeOfIt
         int lastSection;
     };
     for (const Role& role : {Role{"招标报表", std::begin(kTenderForms), std::end(kTenderForms), 1, 99},
-                             Role{"投标报表", std::begin(kBidForms), std::end(kBidForms), 2, 18}}) {
+                             Role{"投标报表", std::begin(kBidForms), std::end(kBidForms), 2, 99}}) {
         SCOPED_TRACE(role.folder);
         QStringList expected, shipped;
         for (const Form* f = role.begin; f != role.end; ++f)
@@ -220,7 +223,7 @@ TEST_F(ShippedTemplates, EachFormOfBothRolesHasItsTemplateAndTokenInTheRangeOfIt
             if (projectLevel) {
                 EXPECT_LE(number, role.lastProjectLevel);
             } else {
-                EXPECT_TRUE(number > role.lastProjectLevel && number <= role.lastSection) << number;
+                EXPECT_TRUE(number > role.lastProjectLevel && number <= role.lastSection && number != 19) << number;
             }
         }
     }
@@ -366,6 +369,7 @@ const Expected kExpected[] = {
     {"招标报表", "表2-10 零星工作项目清单", {"零星工作项目清单", "自卸汽车", "10t"}},
     {"招标报表", "表2-11 招标人供应材料价格表", {"招标人供应材料价格表", "455.00", "工地仓库交货"}},
     {"招标报表", "表2-12 招标人提供施工设施表", {"招标人提供施工设施表", "混凝土拌和楼"}},
+    {"招标报表", "表2-13 招标人提供施工设备表", {"招标人提供施工设备表", "混凝土拌和楼", "1865.50"}},
     {"投标报表",
      "表3-0 投标函及附录",
      {"投  标  函", "投标函附录", "贰佰贰拾贰万零捌佰壹拾玖元整", "2220819.00", "365日历天"}},
@@ -398,6 +402,10 @@ const Expected kExpected[] = {
     {"投标报表", "表3-17 主要材料预算价格汇总表", {"主要材料预算价格汇总表", "4350.00", "4500.00"}},
     {"投标报表", "表3-17 主要材料用量", {"主要材料用量", "38650"}},
     {"投标报表", "表3-18 招标人供应材料价格汇总表", {"招标人供应材料价格汇总表", "455.00", "471.30"}},
+    {"投标报表", "表3-20 工程单价费（税）率汇总表", {"工程单价费（税）率汇总表", "建筑工程", "7.50", "9.00"}},
+    {"投标报表",
+     "表3-21 总价项目分类分项工程分解表",
+     {"总价项目分类分项工程分解表", "施工导流", "施工导流（定额）", "186000.00", "壹拾捌万陆仟元整"}},
     {"投标报表", "表3-18 参与商务标评审的工程量清单项目表", {"参与商务标评审的工程量清单项目表", "229500.00", "土方开挖"}},
     {"投标报表", "表3-18 参与商务标评审的主要材料和设备价格表", {"参与商务标评审的主要材料和设备价格表", "4350.00"}},
     {"检查报表",

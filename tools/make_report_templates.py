@@ -129,7 +129,8 @@ def data_cell(name, left, width, height, field, kind, highlight=None):
 
 # Quantities of a column print with one number of decimals, the finest that a bill states (three, for
 # tonnes), so that 397.4, 29707 and 10.485 line up as 397.400, 29707.000 and 10.485.
-QUANTITY_DECIMALS = {"数量": "%2.3f"}
+# Rates (percent) print with two.
+QUANTITY_DECIMALS = {"数量": "%2.3f", "管理费": "%2.2f", "规费": "%2.2f", "利润": "%2.2f", "税金": "%2.2f"}
 
 
 def number_format(field, kind):
@@ -384,6 +385,24 @@ def owner_facilities():
             ("计量单位", 20, "计量单位", "center"), ("数量", 25, "数量", "qty"), ("备注", 30, "备注", "text")]
 
 
+def owner_equipment():
+    return [("序号", 14, "序号", "center"), ("设备名称", 45, "材料名称", "text"), ("型号规格", 34, "型号规格", "text"),
+            ("计量单位", 16, "计量单位", "center"), ("数量", 22, "数量", "qty"), ("折旧费（元/台时）", 26, "单价", "money"),
+            ("备注", 28, "备注", "text")]
+
+
+def fee_rates():
+    return [("序号", 15, "序号", "center"), ("工程类别", 60, "费率名称", "text"), ("管理费（%）", 22, "管理费", "qty"),
+            ("规费（%）", 22, "规费", "qty"), ("利润（%）", 22, "利润", "qty"), ("税金（%）", 22, "税金", "qty"),
+            ("备注", 22, "备注", "text")]
+
+
+def lump_sum_breakdown():
+    return [("序号", 12, "序号", "center"), ("项目编码", 26, "项目编码", "center"), ("项目名称及分解内容", 55, "名称", "text"),
+            ("计量单位", 14, "单位", "center"), ("工程数量", 22, "数量", "qty"), ("单价（元）", 24, "建安单价", "money"),
+            ("合价（元）", 32, "建安合价", "money")]
+
+
 def unit_price_composition():
     return [("序号", 12, "序号", "center"), ("项目编码", 24, "项目编码", "center"), ("项目名称", 36, "名称", "text"),
             ("单位", 10, "单位", "center"), ("人工费", 16, "人工费", "money"), ("材料费", 16, "材料费", "money"),
@@ -396,8 +415,8 @@ def unit_price_composition():
 def basic_prices():
     return [("序号", 10, "序号", "center"), ("名称", 36, "材料名称", "text"), ("型号规格", 22, "型号规格", "text"),
             ("计量单位", 14, "计量单位", "center"), ("预算价格（元）", 24, "单价", "money"),
-            ("其中：人工费", 22, "人工费", "money"), ("材料费", 22, "材料费", "money"),
-            ("机械使用费", 22, "机械使用费", "money"), ("备注", 13, "备注", "text")]
+            ("人工费", 22, "人工费", "money", "其中"), ("材料费", 22, "材料费", "money", "其中"),
+            ("机械使用费", 22, "机械使用费", "money", "其中"), ("备注", 13, "备注", "text")]
 
 
 def utility_price():
@@ -665,6 +684,7 @@ TENDER = [
     ("表2-10 零星工作项目清单", "LXXM", table("零星工作项目清单", sporadic(False))),
     ("表2-11 招标人供应材料价格表", "RCJ_JGCL", table("招标人供应材料价格表", owner_materials(False))),
     ("表2-12 招标人提供施工设施表", "RCJ_JGJX", table("招标人提供施工设施表", owner_facilities())),
+    ("表2-13 招标人提供施工设备表", "RCJ_JGJX", table("招标人提供施工设备表", owner_equipment())),
 ]
 
 # Report numbers 3 to 18 are the per-section forms; related forms share a number so that all of
@@ -702,6 +722,11 @@ BID = [
     ("表3-18 参与商务标评审的主要材料和设备价格表", "RCJ_ZYCL",
      table("参与商务标评审的主要材料和设备价格表", evaluated_materials())),
     ("表3-18 招标人供应材料价格汇总表", "ZBCLHZ", table("招标人供应材料价格汇总表", owner_materials(True))),
+    ("表3-20 工程单价费（税）率汇总表", "FL", table("工程单价费（税）率汇总表", fee_rates())),
+    # Each lump-sum item in bold, its breakdown below it; the total adds the items.
+    ("表3-21 总价项目分类分项工程分解表", "ZJXMFJ",
+     table("总价项目分类分项工程分解表", lump_sum_breakdown(), highlight="<Dataset.\"类别\"> <> '定'",
+           totals={"建安合价": ITEM}, capitals=True)),
 ]
 
 # The check report covers the whole project, every section in it: no section line.

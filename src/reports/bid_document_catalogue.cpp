@@ -32,6 +32,8 @@ const char* const kTitleOrder[] = {
     "混凝土（砂浆）配合比材料费表", "主要材料预算价格汇总表", "主要材料用量", "施工机械台班费汇总表", "施工机械台时费汇总表", "单价计算表",
     "电价计算表", "风价计算表", "水价计算表", "砂石料单价计算表", "砂石料工序单价列表", "参与商务标评审的工程量清单项目表",
     "参与商务标评审的主要材料和设备价格表", "招标人供应材料价格汇总表",
+    // Standard forms beyond the built-in table, after it.
+    "招标人提供施工设备表", "工程单价费（税）率汇总表", "总价项目分类分项工程分解表",
 };
 
 // Position of a report's title in the built-in order; titles the program does not know come after.
@@ -93,7 +95,9 @@ QStringList NodeReports(const QStringList& all, TReportNode node, bool bidList) 
             take = bidList ? n <= 2 : n <= 1;
             break;
         case TReportNode::SingleProject:
-            take = bidList ? (n >= 3 && n <= 18) : n > 1;
+            // 19 is the other-specialty item; the standard forms numbered after it belong to each
+            // single project as 3 to 18 do.
+            take = bidList ? (n >= 3 && n != 19) : n > 1;
             break;
         case TReportNode::NoFocus:
             take = n == 19;

@@ -85,6 +85,13 @@ private:
     bool grouped_ = false;
 };
 
+// Lump-sum items (unit "项") of the four modules, each followed by the quota rows it is broken
+// down into.
+class TLumpSumBreakdownReport : public TFBFXBaseReport {
+public:
+    void BuildDataSet() override;
+};
+
 // Bill items with their quota detail expanded by fee.
 class TQDDEReport : public TFBFXBaseReport {
 public:

@@ -157,16 +157,22 @@ QString BuildUpOf(const TFBFXDataItem& row) {
     return parts.join(QChar(0x1f));
 }
 
-// The 直接费 of a build-up: its labour, material and machine lines.
-double DirectCost(const TDEQFDataList& fees) {
+// The 直接费 of a build-up: the sum of its labour, material and machine lines; nothing when it has
+// none, or states its 直接费 itself.
+std::optional<double> DirectCost(const TDEQFDataList& fees) {
     double direct = 0;
+    bool any = false;
     for (int f = 0; f < fees.Count(); ++f) {
         const QString name = fees.Items(f)->Text("费用名称");
+        if (name.contains(QStringLiteral("直接费")))
+            return std::nullopt;
         if (name.contains(QStringLiteral("人工费")) || name.contains(QStringLiteral("材料费")) ||
-            name.contains(QStringLiteral("机械费")))
+            name.contains(QStringLiteral("机械费"))) {
             direct += AmountOf(fees.Items(f)->Number("金额"));
+            any = true;
+        }
     }
-    return direct;
+    return any ? std::optional<double>(direct) : std::nullopt;
 }
 
 } // namespace
@@ -219,10 +225,10 @@ void TGCLQDEXReport::BuildDataSet() {
             if (grouped_)
                 byBuildUp.insert(buildUp, datasetRow);
             addItem(datasetRow, item);
-            if (row.DEQFList().Count() > 0) {
+            if (const std::optional<double> direct = DirectCost(row.DEQFList())) {
                 deqf.Append();
                 deqf.SetValue(QStringLiteral("费率名称"), QStringLiteral("直接费"));
-                deqf.SetValue(QStringLiteral("金额"), DirectCost(row.DEQFList()));
+                deqf.SetValue(QStringLiteral("金额"), *direct);
                 deqf.SetValue(QStringLiteral("PID"), id);
             }
             AppendDetails(row, id);
@@ -231,6 +237,33 @@ void TGCLQDEXReport::BuildDataSet() {
     }
     if (RowCount(Module(TableId::JZGC)) == 0)
         AppendQuotaBlankRows();
+}
+
+void TLumpSumBreakdownReport::BuildDataSet() {
+    DefineBoqDataSets();
+    int base = 0;
+    for (TableId module : kModules) {
+        const TFBFXDataList* list = Module(module);
+        bool inLumpSum = false;
+        for (int i = 0; i < RowCount(list); ++i) {
+            const TFBFXDataItem& row = *list->Row(i);
+            const QString kind = row.Text("类别");
+            const std::optional<int> code = KindCode(kind);
+            if (IsBillItem(kind)) {
+                inLumpSum = row.Text("单位").trimmed() == QStringLiteral("项");
+                if (inLumpSum)
+                    AppendBoqRow(row, KindName(kind, {8, 9}), base + i, code ? QVariant(*code) : QVariant());
+            } else if (code && *code == 10) {
+                if (inLumpSum)
+                    AppendBoqRow(row, KindName(kind, {10}), base + i, 10);
+            } else if (!code || *code != 11) {
+                inLumpSum = false; // a section or a provisional sum ends the item
+            }
+        }
+        base += RowCount(list);
+    }
+    if (DataSet().RowCount() == 0)
+        AppendBlankRows(DataSet(), 15, QStringLiteral("类别"), QStringLiteral("清"));
 }
 
 void TQDDEReport::BuildDataSet() {

@@ -89,6 +89,7 @@ void RegisterAll(TReportFactory& f) {
         {"QDDE", Class<TQDDEReport>(), "清单定额"},
         {"GCZJFB", Class<TGCZJFBReport>(), "工程总价带分部"},
         {"RGYS", Class<TRRGYSReport>(), "人工预算"},
+        {"ZJXMFJ", Class<TLumpSumBreakdownReport>(), "总价项目分解"},
     };
     for (const Entry& e : entries)
         f.RegisterReport(QString::fromLatin1(e.token), e.reportClass, QString::fromUtf8(e.description));
@@ -173,6 +174,7 @@ std::optional<TBuiltInReport> BuiltInReport(const QString& templatePath, TReport
         {"零星工作项目清单", "LXXM", false},
         {"招标人供应材料价格表", "RCJ_JGCL", false},
         {"招标人提供施工设施表", "RCJ_JGJX", false},
+        {"招标人提供施工设备表", "RCJ_JGJX", false},
     };
     static const Entry bid[] = {
         {"封面", "JBXX", false},
@@ -200,6 +202,8 @@ std::optional<TBuiltInReport> BuiltInReport(const QString& templatePath, TReport
         {"参与商务标评审的工程量清单项目表", "JOINPSQD", false},
         {"参与商务标评审的主要材料和设备价格表", "RCJ_ZYCL", false},
         {"招标人供应材料价格汇总表", "ZBCLHZ", false},
+        {"工程单价费（税）率汇总表", "FL", false},
+        {"总价项目分类分项工程分解表", "ZJXMFJ", false},
     };
     auto find = [&title](const auto& table) -> std::optional<TBuiltInReport> {
         for (const Entry& e : table)

@@ -105,7 +105,7 @@ struct TPair {
 
 class TReportFactory {
 public:
-    // The one registry of the program, with its 31 tokens registered in order.
+    // The one registry of the program, with its 32 tokens registered in order.
     static TReportFactory& Instance();
 
     // Appends a pair; duplicates are not checked (the first one wins on lookup).

@@ -88,7 +88,8 @@ struct CostSplit {
     bool any = false;
 };
 
-// The labour, material and machine lines of a calculation table, told by their names.
+// The labour, material and machine lines of a calculation table, told by their names (人工费, 材料费,
+// 机械费 or 机械使用费: a product such as 人工砂 is not a labour line).
 CostSplit SplitOf(const TDataList* list) {
     CostSplit split;
     if (!list)
@@ -97,10 +98,11 @@ CostSplit SplitOf(const TDataList* list) {
         const TDataItem& row = *list->Items(i);
         const QString name = row.Text("名称");
         const double amount = AmountOf(row.Number("合计"));
-        double* into = name.contains(QStringLiteral("人工"))   ? &split.labour
-                       : name.contains(QStringLiteral("材料")) ? &split.material
-                       : name.contains(QStringLiteral("机械")) ? &split.machine
-                                                                 : nullptr;
+        double* into = name.contains(QStringLiteral("人工费"))   ? &split.labour
+                       : name.contains(QStringLiteral("材料费")) ? &split.material
+                       : name.contains(QStringLiteral("机械费")) || name.contains(QStringLiteral("机械使用费"))
+                           ? &split.machine
+                           : nullptr;
         if (into) {
             *into += amount;
             split.any = true;
