@@ -189,7 +189,7 @@ TEST_F(BurnProject, GeneratedBidFileAndPdfReadBackFromTheDisc) {
     const QString big = dir.file(QStringLiteral("大文件.bin"));
     QByteArray bytes(900 * 1024, '\0');
     for (int i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>((i * 7919) >> 3);
+        bytes[i] = static_cast<char>((static_cast<unsigned>(i) * 7919u) >> 3);
     WriteBytes(big, bytes);
     const QByteArray before = ReadBytes(image);
     const ruvo::test::ProcessRun limited = ruvo::test::RunProcess(
