@@ -1,6 +1,7 @@
 // report and generate: one form of a project as PDF, and the tender or bid file with its document PDF.
 // Both render reports, which needs a GUI application: on the offscreen platform when there is no display.
 
+#include "atomic_file.h"
 #include "bid_document.h"
 #include "cli_session.h"
 #include "error.h"
@@ -88,9 +89,7 @@ int Report(const QStringList& argv) {
         const QString merged = document.WorkFolder() + QStringLiteral("OtherPrj.PDF");
         if (!QFileInfo::exists(merged))
             throw Error(QStringLiteral("工程中没有其他专业项目的PDF文件"));
-        QFile::remove(out);
-        if (!QFile::copy(merged, out))
-            throw Error(QStringLiteral("无法写入文件“%1”").arg(out));
+        ReplaceFileWithCopy(merged, out);
         Out(QStringLiteral("%1\n").arg(out));
         return Ok;
     }

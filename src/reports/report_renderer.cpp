@@ -1,9 +1,10 @@
 #include "report_renderer.h"
 
+#include "atomic_file.h"
 #include "error.h"
 #include "report_fonts.h"
 
-#include <QFileInfo>
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPainter>
@@ -172,8 +173,12 @@ void PaintReportPage(QPainter& painter, const TLaidOutPage& page) {
 void WriteReportPdf(const TLaidOutReport& report, const QString& path, const QString& title) {
     if (report.pages.empty())
         throw Error(QStringLiteral("报表没有页面，无法生成 %1").arg(path));
+    // The PDF is made in memory and then replaces the file whole: a failed or killed run never leaves
+    // half a report where the old one was.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(path);
+        QPdfWriter writer(&buffer);
         writer.setResolution(int(kReportDeviceDpi));
         writer.setCreator(QStringLiteral("ruvo"));
         writer.setTitle(title);
@@ -191,8 +196,9 @@ void WriteReportPdf(const TLaidOutReport& report, const QString& path, const QSt
         if (!painter.end())
             throw Error(QStringLiteral("无法写入 PDF 文件 %1").arg(path));
     }
-    if (QFileInfo(path).size() <= 0)
+    if (buffer.data().isEmpty())
         throw Error(QStringLiteral("无法写入 PDF 文件 %1").arg(path));
+    ReplaceFileContents(path, buffer.data());
 }
 
 void PaintReport(const TLaidOutReport& report, QPagedPaintDevice& device) {
