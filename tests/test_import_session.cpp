@@ -187,6 +187,11 @@ TEST_F(ImportSession, UnreadableFilesAreRefusedAndChangeNothing) {
         EXPECT_FALSE(s->ImportInterfaceFile(File("bad.招标清单", c.bytes)));
         ASSERT_EQ(ui.messages.size(), 1);
         EXPECT_TRUE(ui.messages.front().startsWith(c.message)) << ui.messages.front().toStdString();
+        // The reason names the user's file, not the working copy it was read from.
+        if (c.message == u"接口文件无法读取，不能导入!") {
+            EXPECT_TRUE(ui.messages.front().contains(u"“bad.招标清单”")) << ui.messages.front().toStdString();
+        }
+        EXPECT_FALSE(ui.messages.front().contains(u"zbjm.xml")) << ui.messages.front().toStdString();
         EXPECT_EQ(Names(*s, TableId::JZGC), (QStringList{"建筑工程", "土方开挖", "挖掘机"}));
         EXPECT_EQ(s->Current().QDGuid(), kGuid);
         EXPECT_EQ(TImportXML::ImportMode(), "1");

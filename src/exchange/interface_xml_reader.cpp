@@ -626,8 +626,8 @@ InterfaceDocument ParseInterfaceXml(QByteArrayView bytes, const QString& sourceN
     return d;
 }
 
-InterfaceDocument ReadInterfaceXml(const QString& path) {
-    const QString name = QFileInfo(path).fileName();
+InterfaceDocument ReadInterfaceXml(const QString& path, const QString& shownName) {
+    const QString name = shownName.isEmpty() ? QFileInfo(path).fileName() : shownName;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("无法打开接口文件“%1”：%2").arg(path, f.errorString()));

@@ -26,7 +26,8 @@ inline constexpr qint64 kMaxInterfaceElements = 8000000;
 void CheckInterfaceMarkup(QByteArrayView text, const QString& sourceName);
 
 // Reads the file; throws ruvo::Error with a Chinese message when it cannot be opened or read.
-InterfaceDocument ReadInterfaceXml(const QString& path);
+// `shownName` names the file in messages when `path` is a working copy of the user's file.
+InterfaceDocument ReadInterfaceXml(const QString& path, const QString& shownName = {});
 // Reads bytes as above; `sourceName` names the input in messages.
 InterfaceDocument ParseInterfaceXml(QByteArrayView bytes, const QString& sourceName = {});
 
