@@ -592,6 +592,37 @@ TEST_F(Pipeline, FileWithoutFeeRatesLeavesTheFeeRateSettings) {
         }
 }
 
+// A file without summary rows leaves the project's summary in place, in both roles, and its lines
+// follow the bills: emptied, the forms would print no summary and the bid a price of 0.
+TEST_F(Pipeline, FileWithoutSummaryRowsKeepsTheSummaryAndSumsItFromTheBills) {
+    ext->Add("JZBF", Boq("1", "建筑工程", {{"Total", 3000}}));
+    ext->Add("JZBF", Boq("8", "混凝土", {{"Quantity", 10}, {"Rate", 300}, {"Total", 3000}}));
+    ext->Add("CSXM", Boq("1", "措施项目", {{"Total", 400}}));
+    ext->Add("CSXM", Boq("9", "施工导流", {{"Total", 400}}));
+    ext->Add("QTXM", {{"Name", "其他项目"}, {"Variable", "YSST_QTXM_HH"}, {"iLevel", 0}, {"Total", 50}});
+    ext->Add("QTXM", {{"Name", "暂列金额"}, {"Variable", "YSST_QTXM_YLJ"}, {"iLevel", 1}, {"Total", 50},
+                      {"Quantity", "1"}, {"Price", 50}});
+    for (const bool tender : {true, false}) {
+        SCOPED_TRACE(tender);
+        ctx.IsImportQDUnitPrice = true;
+        TDataList& gchz = L(TableId::GCHZ);
+        gchz.Clear();
+        const char* rows[][2] = {{"建筑工程", "YSST_JZBF_HJ"}, {"机电设备及安装工程", "YSST_JDBF_HJ"},
+                                 {"措施项目", "YSST_LSBF_HJ"}, {"其他项目", "YSST_QTXM_HJ"}};
+        for (const auto& r : rows)
+            AddRow(gchz, {{"项目名称", QString::fromUtf8(r[0])}, {"引用号", QString::fromUtf8(r[1])}, {"Level", 1},
+                          {"合计", 9999}},
+                   tender ? 0 : 9);
+        AddRow(gchz, {{"项目名称", QStringLiteral("工程总价")}, {"引用号", QStringLiteral("YSST_GCHZ_HJ")}, {"Level", 0}},
+               tender ? 0 : 9);
+        Run(tender);
+        ASSERT_EQ(gchz.Count(), 5);
+        const double expected[] = {3000, 0, 400, 50, 3450};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(Num(*gchz.Items(i), "合计"), expected[i]) << Txt(*gchz.Items(i), "项目名称").toStdString();
+    }
+}
+
 TEST_F(Pipeline, MaterialsByRole) {
     const TGuid cement = NewGuid(), supplied = NewGuid();
     ext->Add("ZYCL", {{"UID", GuidToString(cement)},

@@ -190,11 +190,11 @@ TEST_F(ReportDatasets, MaterialFormsLeaveTheirOwnColumnsEmpty) {
 }
 
 TEST_F(ReportDatasets, BasicPricesAreTheMarkedSummaryRowsWithTheSplitOfTheirCalculation) {
-    Add(L(TableId::CJHZ), {{"材料名称", S("施工用电")}, {"单价", 0.83}, {"ResourceMark", true}});
-    Add(L(TableId::CJHZ), {{"材料名称", S("水泥")}, {"单价", 480.0}});
-    Add(L(TableId::CJHZ), {{"材料名称", S("施工用风")}, {"单价", 0.18}, {"ResourceMark", true}});
-    Add(L(TableId::CJHZ), {{"材料名称", S("中砂")}, {"ResourceMark", true}});
-    Add(L(TableId::CJHZ), {{"材料名称", S("碎石")}, {"ResourceMark", true}});
+    Add(L(TableId::CJHZ), {{"序号", S("1")}, {"材料名称", S("施工用电")}, {"单价", 0.83}, {"ResourceMark", true}});
+    Add(L(TableId::CJHZ), {{"序号", S("2")}, {"材料名称", S("水泥")}, {"单价", 480.0}});
+    Add(L(TableId::CJHZ), {{"序号", S("3")}, {"材料名称", S("施工用风")}, {"单价", 0.18}, {"ResourceMark", true}});
+    Add(L(TableId::CJHZ), {{"序号", S("4")}, {"材料名称", S("中砂")}, {"ResourceMark", true}});
+    Add(L(TableId::CJHZ), {{"序号", S("5")}, {"材料名称", S("碎石")}, {"ResourceMark", true}});
     // Electricity computed from its labour, material and machine lines (twice machine, summed).
     Add(L(TableId::DDJ), {{"名称", S("施工用电")}, {"合计", 0.83}});
     Add(L(TableId::DDJ), {{"名称", S("人工费")}, {"合计", 0.05}});
@@ -206,6 +206,7 @@ TEST_F(ReportDatasets, BasicPricesAreTheMarkedSummaryRowsWithTheSplitOfTheirCalc
     Add(L(TableId::SSL), {{"名称", S("人工费")}, {"合计", 9.0}});
     Build("RCJ_DFS");
     EXPECT_EQ(Column("材料名称"), (QStringList{S("施工用电"), S("施工用风"), S("中砂"), S("碎石")}));
+    EXPECT_EQ(Column("序号"), (QStringList{S("1"), S("2"), S("3"), S("4")})); // its own numbers, not the summary's
     EXPECT_DOUBLE_EQ(V(0, "人工费").toDouble(), 0.05);
     EXPECT_DOUBLE_EQ(V(0, "材料费").toDouble(), 0.10);
     EXPECT_NEAR(V(0, "机械使用费").toDouble(), 0.68, 1e-9);

@@ -554,6 +554,10 @@ bool FeeRowsOffered(I_Exterior& ext) {
     return Fetch(ext, &I_Exterior::GetFLSZ, "FLSZ").RowCount() > 0;
 }
 
+bool SummaryRowsOffered(I_Exterior& ext) {
+    return Fetch(ext, &I_Exterior::GetGCHZ, "GCHZ").RowCount() > 0;
+}
+
 // --- Totals after a tender import --------------------------------------------------------------------
 
 namespace {
@@ -654,9 +658,13 @@ void RollUpTenderTotals(TRVDataBase& db) {
     for (const TableId id : {TableId::JZGC, TableId::JDGC, TableId::JSGC, TableId::CSXM})
         if (TDataList* list = db.List(id))
             RollUpBoq(*list);
-    TDataList* others = db.List(TableId::QTXM);
-    if (others)
+    if (TDataList* others = db.List(TableId::QTXM))
         RollUpLevels(*others);
+    RollUpSummary(db);
+}
+
+void RollUpSummary(TRVDataBase& db) {
+    TDataList* others = db.List(TableId::QTXM);
     TDataList* summary = db.List(TableId::GCHZ);
     if (!summary)
         return;

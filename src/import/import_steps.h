@@ -324,8 +324,16 @@ public:
 // settings as they are: emptying them would drop what the user typed without a word.
 bool FeeRowsOffered(I_Exterior& ext);
 
+// Whether the file offers summary rows at all. A file without them leaves the project's summary rows
+// in place (emptied, the tender's forms would print no summary and the bid a price of 0); their
+// amounts are then worked out from the tables.
+bool SummaryRowsOffered(I_Exterior& ext);
+
 // After a tender import: every BOQ section and root, the other items' parent rows and the project
 // summary carry the sums of the amounts the import kept, so the tender agrees with itself.
 void RollUpTenderTotals(TRVDataBase& db);
+// The summary's lines from the roots of the bills and the other items, and its total from its
+// first-level lines.
+void RollUpSummary(TRVDataBase& db);
 
 } // namespace ruvo

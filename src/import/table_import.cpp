@@ -81,7 +81,9 @@ void TImport::RunSteps() {
         step(boq[kind], std::make_unique<TFBFXPerpare>(c), std::make_unique<TFBFXAssgin>(c, kind), tender);
     step(TableId::QTXM, std::make_unique<TQTXMPerpare>(c), std::make_unique<TQTXMAssgin>(c), tender);
     step(TableId::LXXM, std::make_unique<TLXXMPerpare>(c), std::make_unique<TLXXMAssgin>(c), tender);
-    step(TableId::GCHZ, std::make_unique<TGCHZPerpare>(c), std::make_unique<TGCHZAssgin>(c), tender);
+    const bool summaryOffered = SummaryRowsOffered(ext);
+    if (summaryOffered)
+        step(TableId::GCHZ, std::make_unique<TGCHZPerpare>(c), std::make_unique<TGCHZAssgin>(c), tender);
     step(TableId::ZYCL, std::make_unique<TZYCLPerpare>(c), std::make_unique<TZYCLAssgin>(c), tender);
     step(TableId::CJHZ, std::make_unique<TRCJHZPerpare>(c), std::make_unique<TRCJHZAssgin>(c), tender);
     step(TableId::JGCL, std::make_unique<TJGCLPerpare>(c), std::make_unique<TJGCLAssgin>(c), tender);
@@ -100,6 +102,8 @@ void TImport::RunSteps() {
     step(TableId::RGYS, std::make_unique<TRGYSPerpare>(c), std::make_unique<TRGYSAssgin>(c), tender);
     if (tender)
         RollUpTenderTotals(db_);
+    else if (!summaryOffered)
+        RollUpSummary(db_);
 }
 
 } // namespace ruvo

@@ -122,6 +122,11 @@ void TDFSReport::BuildDataSet() {
         return AppendBlank(15, true);
     const auto marked = [](const TDataItem& row) { return row.Flag("ResourceMark"); };
     AppendTable(TableId::CJHZ, CjhzEmpty(), marked);
+    // The form numbers its own rows: the summary's numbers of the few marked resources (1, 6, 11 …)
+    // would read as rows left out.
+    const int number = ds.FieldIndex(QStringLiteral("序号"));
+    for (int r = 0; r < ds.RowCount(); ++r)
+        ds.SetValue(r, number, QString::number(r + 1));
 
     // Each basic price with the labour/material/machine lines of the table that computes it. A
     // table shared by several marked resources (two kinds of sand priced in one table) cannot say
