@@ -68,7 +68,7 @@ public:
     bool pdfExistedWhenShown = false;
 
     void Preview(TReportBase& report) override { calls << QStringLiteral("preview ") + QFileInfo(report.TemplatePath()).fileName(); }
-    void Design(TReportBase& report) override { calls << QStringLiteral("design ") + QFileInfo(report.TemplatePath()).fileName(); }
+    void Design(TReportBase& report, const TReportMaker&) override { calls << QStringLiteral("design ") + QFileInfo(report.TemplatePath()).fileName(); }
     void ShowPdf(const QString& pdfPath) override {
         calls << QStringLiteral("pdf ") + QFileInfo(pdfPath).fileName();
         pdfExistedWhenShown = QFileInfo::exists(pdfPath);

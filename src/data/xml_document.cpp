@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <sstream>
 #include <unistd.h>
 
@@ -15,7 +16,24 @@ namespace ruvo {
 
 bool SameNameIgnoringCase(const char* a, const char* b) { return qstricmp(a, b) == 0; }
 
-bool ParseXmlDocument(const QByteArray& bytes, pugi::xml_document& doc, QString* error) {
+void LineAndColumn(const QByteArray& utf8, qsizetype offset, int* line, int* column) {
+    offset = std::clamp<qsizetype>(offset, 0, utf8.size());
+    int l = 1;
+    int c = 1;
+    for (qsizetype i = 0; i < offset; ++i) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (b == '\n') {
+            ++l;
+            c = 1;
+        } else if ((b & 0xC0) != 0x80) { // continuation bytes belong to the character before
+            ++c;
+        }
+    }
+    *line = l;
+    *column = c;
+}
+
+bool ParseXmlDocument(const QByteArray& bytes, pugi::xml_document& doc, QString* error, TXmlErrorPlace* place) {
     QByteArray data = bytes;
     // The encoding named in the declaration decides; GBK family files become UTF-8 here.
     static const QRegularExpression decl(QStringLiteral(R"(^\s*<\?xml[^>]*encoding\s*=\s*["']([^"']+)["'])"),
@@ -32,8 +50,13 @@ bool ParseXmlDocument(const QByteArray& bytes, pugi::xml_document& doc, QString*
     const pugi::xml_parse_result r = doc.load_buffer(data.constData(), data.size(),
                                                      pugi::parse_default | pugi::parse_declaration, pugi::encoding_utf8);
     if (!r) {
+        int line = 0;
+        int column = 0;
+        LineAndColumn(data, qsizetype(r.offset), &line, &column);
         if (error)
-            *error = QStringLiteral("%1（位置 %2）").arg(QString::fromUtf8(r.description())).arg(r.offset);
+            *error = QStringLiteral("%1（第 %2 行第 %3 列）").arg(QString::fromUtf8(r.description())).arg(line).arg(column);
+        if (place)
+            *place = {line, column, QString::fromUtf8(r.description())};
         return false;
     }
     return true;
