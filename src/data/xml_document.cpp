@@ -16,6 +16,42 @@ namespace ruvo {
 
 bool SameNameIgnoringCase(const char* a, const char* b) { return qstricmp(a, b) == 0; }
 
+namespace {
+
+// The parser's reasons in the user's language.
+QString ParseReason(const pugi::xml_parse_result& r) {
+    switch (r.status) {
+    case pugi::status_out_of_memory:
+        return QStringLiteral("内存不足");
+    case pugi::status_unrecognized_tag:
+        return QStringLiteral("无法识别的标记");
+    case pugi::status_bad_pi:
+        return QStringLiteral("处理指令或声明有误");
+    case pugi::status_bad_comment:
+        return QStringLiteral("注释有误");
+    case pugi::status_bad_cdata:
+        return QStringLiteral("CDATA 段有误");
+    case pugi::status_bad_doctype:
+        return QStringLiteral("文档类型声明有误");
+    case pugi::status_bad_pcdata:
+        return QStringLiteral("文本内容有误");
+    case pugi::status_bad_start_element:
+        return QStringLiteral("开始标记有误");
+    case pugi::status_bad_attribute:
+        return QStringLiteral("属性有误（引号或等号缺失）");
+    case pugi::status_bad_end_element:
+        return QStringLiteral("结束标记有误");
+    case pugi::status_end_element_mismatch:
+        return QStringLiteral("结束标记与开始标记不配对");
+    case pugi::status_no_document_element:
+        return QStringLiteral("没有根元素");
+    default:
+        return QString::fromUtf8(r.description());
+    }
+}
+
+} // namespace
+
 void LineAndColumn(const QByteArray& utf8, qsizetype offset, int* line, int* column) {
     offset = std::clamp<qsizetype>(offset, 0, utf8.size());
     int l = 1;
@@ -54,9 +90,9 @@ bool ParseXmlDocument(const QByteArray& bytes, pugi::xml_document& doc, QString*
         int column = 0;
         LineAndColumn(data, qsizetype(r.offset), &line, &column);
         if (error)
-            *error = QStringLiteral("%1（第 %2 行第 %3 列）").arg(QString::fromUtf8(r.description())).arg(line).arg(column);
+            *error = QStringLiteral("%1（第 %2 行第 %3 列）").arg(ParseReason(r)).arg(line).arg(column);
         if (place)
-            *place = {line, column, QString::fromUtf8(r.description())};
+            *place = {line, column, ParseReason(r)};
         return false;
     }
     return true;

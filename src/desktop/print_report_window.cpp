@@ -81,6 +81,11 @@ TPrintReport::TPrintReport(TProjectSession& session, int generated, IReportWindo
     VirTree->setHeaderHidden(true);
     VirTree->setColumnCount(1);
     VirTree->viewport()->installEventFilter(this);
+    // The focused node shows in its own blue, on a light selection.
+    QPalette treeColours = VirTree->palette();
+    treeColours.setColor(QPalette::Highlight, QColor(0xdd, 0xe8, 0xf8));
+    treeColours.setColor(QPalette::HighlightedText, Qt::blue);
+    VirTree->setPalette(treeColours);
     cxpgcntrl1 = new QTabWidget(this);
     cxpgcntrl1->setObjectName(QStringLiteral("cxpgcntrl1"));
     auto makeList = [this](const char* name) {

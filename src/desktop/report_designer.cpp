@@ -101,8 +101,16 @@ TfrmReportDesigner::TfrmReportDesigner(const QString& templatePath, TReportMaker
     btnSave->setObjectName(QStringLiteral("btnSave"));
     btnClose = new QPushButton(QStringLiteral("关闭"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
+    // Where the cursor is, to find what an error message names.
+    auto* place = new QLabel(this);
+    place->setObjectName(QStringLiteral("lblCursor"));
+    connect(memTemplate, &QPlainTextEdit::cursorPositionChanged, place, [this, place] {
+        const QTextCursor c = memTemplate->textCursor();
+        place->setText(QStringLiteral("第 %1 行，第 %2 列").arg(c.blockNumber() + 1).arg(c.positionInBlock() + 1));
+    });
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(lblStatus, 1);
+    bottom->addWidget(place);
     bottom->addWidget(btnSave);
     bottom->addWidget(btnClose);
     auto* layout = new QVBoxLayout(this);

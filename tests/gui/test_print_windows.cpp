@@ -505,6 +505,7 @@ TEST_F(PrintWindows, DesignerPreviewsEditsSavesAtomicallyAndRefusesBrokenTemplat
     EXPECT_EQ(rendered.got.back().first, 0);
     EXPECT_TRUE(designer.lblStatus->text().startsWith(S("第 %1 行第 ").arg(brokenLine))) << designer.lblStatus->text().toStdString();
     EXPECT_TRUE(QFileInfo::exists(designer.PreviewPdf()));
+    designer.grab().save(S("/tmp/ruvo-report-designer-error.png"));
 
     // Closing with the broken text unsaved: 否 leaves the file as saved.
     ui.answer = TButton::No;
