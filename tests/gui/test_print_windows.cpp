@@ -406,6 +406,18 @@ TEST_F(PrintWindows, TheSwatchSetsTheWatermarkColourForTheRun) {
     EXPECT_EQ(ProgramWatermarkColor(), QColor(200, 30, 30));
 }
 
+TEST_F(PrintWindows, TheCheckReportPreviewsItsTemplateWhenThereIsOne) {
+    Open(true);
+    auto w = Window();
+    w->PreviewCheckReport();
+    EXPECT_EQ(windows.events, QStringList{S("preview 符合性检查报表.fr3")}) << ui.messages.join(u'\n').toStdString();
+    ASSERT_EQ(windows.shown.size(), 1) << ui.messages.join(u'\n').toStdString();
+    QFile::remove(home + S("检查报表/符合性检查报表.fr3"));
+    w->PreviewCheckReport();
+    EXPECT_EQ(windows.events.size(), 1);
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
 TEST_F(PrintWindows, TheCustomisationStateOpensTheDesignerOnTheTemplate) {
     Open(true);
     TDataControl::SetCustomisation(true);
