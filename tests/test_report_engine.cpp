@@ -506,6 +506,37 @@ TEST(ReportTemplateReader, EncodingsLandscapeAndBadInput) {
         EXPECT_THROW(ReadReportTemplate(QByteArray(bad)), Error) << bad;
 }
 
+TEST(ReportTemplateReader, ErrorsNameTheirLineAndColumn) {
+    const struct {
+        const char* text;
+        int line;
+        int column;
+    } cases[] = {
+        // An attribute value that never closes: where the value starts.
+        {"<TfrxReport>\n  <TfrxReportPage Name=\"P>\n</TfrxReport>", 2, 25},
+        // Columns count characters, not bytes: the four Chinese characters before the fault are four
+        // columns (in bytes it would be 37).
+        {"<TfrxReport>\n<TfrxReportPage>\n<TfrxMemoView Text=\"工程名称\"/><\n</TfrxReportPage></TfrxReport>", 3, 29},
+        // A closing tag that does not match.
+        {"<TfrxReport>\n<TfrxReportPage>\n</TfrxReport>", 3, 3},
+        {"<?xml version=\"1.0\"?>\n\n  <Other/>", 3, 4}, // well-formed, but not a report: at its element's name
+    };
+    for (const auto& c : cases) {
+        try {
+            ReadReportTemplate(QByteArray(c.text), QStringLiteral("表3-1 封面.fr3"));
+            ADD_FAILURE() << c.text;
+        } catch (const TTemplateError& e) {
+            EXPECT_EQ(e.Line(), c.line) << c.text;
+            EXPECT_EQ(e.Column(), c.column) << c.text;
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("表3-1 封面.fr3 不是有效的报表模板：第 %1 行第 %2 列：")
+                                                   .arg(c.line)
+                                                   .arg(c.column)))
+                << e.Message().toStdString();
+            EXPECT_FALSE(e.Reason().isEmpty());
+        }
+    }
+}
+
 TEST(ReportEngine, WatermarkFillsThePicturesOnlyWhenSet) {
     TReportBase report;
     const QImage plain = report.BackgroundPicture(794, 1123);

@@ -1,6 +1,7 @@
 // The report registry and the runs of a report: tokens from the token files, the built-in titles of
 // each role, messages, and every headless mode producing real PDF files read back with pdftotext.
 
+#include "bid_document_catalogue.h"
 #include "check_results.h"
 #include "error.h"
 #include "program_folder.h"
@@ -68,7 +69,7 @@ public:
     bool pdfExistedWhenShown = false;
 
     void Preview(TReportBase& report) override { calls << QStringLiteral("preview ") + QFileInfo(report.TemplatePath()).fileName(); }
-    void Design(TReportBase& report) override { calls << QStringLiteral("design ") + QFileInfo(report.TemplatePath()).fileName(); }
+    void Design(TReportBase& report, const TReportMaker&) override { calls << QStringLiteral("design ") + QFileInfo(report.TemplatePath()).fileName(); }
     void ShowPdf(const QString& pdfPath) override {
         calls << QStringLiteral("pdf ") + QFileInfo(pdfPath).fileName();
         pdfExistedWhenShown = QFileInfo::exists(pdfPath);
@@ -155,6 +156,41 @@ TEST(ReportRegistry, HoldsTheTokensInOrderAndMatchesThemExactly) {
         EXPECT_EQ(e.Message(), QStringLiteral("Impl [jzgc] not exist."));
     }
     EXPECT_THROW(f.CreateReport(QStringLiteral("PARENT"))->BuildDataSet(), Error);
+}
+
+TEST(ReportOrder, ListsSortByReportNumberNotByName) {
+    const struct {
+        std::vector<const char*> given;
+        std::vector<const char*> sorted;
+    } cases[] = {
+        // The tender folder in directory order.
+        {{"表2-1 封面", "表2-10 零星工作项目清单", "表2-11 招标人供应材料价格表", "表2-12 招标人提供施工设施表", "表2-2 填表说明"},
+         {"表2-1 封面", "表2-2 填表说明", "表2-10 零星工作项目清单", "表2-11 招标人供应材料价格表", "表2-12 招标人提供施工设施表"}},
+        {{"表3-10 工程量清单单价组合表", "表3-2 投标总价", "表3-1 封面", "表3-0 投标函及附录"},
+         {"表3-0 投标函及附录", "表3-1 封面", "表3-2 投标总价", "表3-10 工程量清单单价组合表"}},
+        // A blank before a one-digit number is trimmed.
+        {{"表3-10 十", "表3- 7 七", "表3-2 二"}, {"表3-2 二", "表3- 7 七", "表3-10 十"}},
+        // Names without a number come first (−1), among themselves by name.
+        {{"表3-1 封面", "附表 说明", "表3-x 其他"}, {"表3-x 其他", "附表 说明", "表3-1 封面"}},
+        // Forms of one number in the order of the forms they stand beside, not by name.
+        {{"表3-13 水价计算表", "表3-13 风价计算表", "表3-13 电价计算表"}, {"表3-13 电价计算表", "表3-13 风价计算表", "表3-13 水价计算表"}},
+        {{}, {}},
+    };
+    for (const auto& c : cases) {
+        QStringList given;
+        for (const char* n : c.given)
+            given << S(n);
+        QStringList expected;
+        for (const char* n : c.sorted)
+            expected << S(n);
+        SortByReportNumber(given);
+        EXPECT_EQ(given, expected);
+        // The folder's listing gives the same order whatever the files' order.
+        ScratchDir folder;
+        for (const QString& n : expected)
+            ruvo::test::WriteBytes(folder.file(n + S(".fr3")), "<TfrxReport/>");
+        EXPECT_EQ(ReportNamesIn(folder.path()), expected);
+    }
 }
 
 TEST_F(ReportFactory, TokenComesFromTheTokenFileBesideTheTemplate) {

@@ -9,8 +9,17 @@ namespace ruvo {
 
 // Loads the file into `doc`; false when it is missing, unreadable or not well-formed.
 bool LoadXmlDocument(const QString& path, pugi::xml_document& doc, QString* error = nullptr);
-// Parses bytes as above.
-bool ParseXmlDocument(const QByteArray& bytes, pugi::xml_document& doc, QString* error = nullptr);
+// Where parsing stopped: 1-based line and column (in characters) of the parsed text, and the reason.
+struct TXmlErrorPlace {
+    int line = 0;
+    int column = 0;
+    QString reason;
+};
+// Parses bytes as above; `place` receives where a text that is not well-formed goes wrong.
+bool ParseXmlDocument(const QByteArray& bytes, pugi::xml_document& doc, QString* error = nullptr,
+                      TXmlErrorPlace* place = nullptr);
+// Line and column (1-based, columns counted in characters) of byte `offset` of UTF-8 text.
+void LineAndColumn(const QByteArray& utf8, qsizetype offset, int* line, int* column);
 // Saves as UTF-8 with the declaration <?xml version="1.0" encoding="UTF-8"?>; throws on failure.
 void SaveXmlDocument(pugi::xml_document& doc, const QString& path);
 

@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "bid_document.h"
+#include "bid_document_catalogue.h"
 #include "burn_window.h"
 #include "check_gate.h"
 #include "check_manager.h"
@@ -14,7 +15,8 @@
 #include "progress_window.h"
 #include "project_window.h"
 #include "report_factory.h"
-#include "report_menu.h"
+#include "print_report_window.h"
+#include "report_windows.h"
 #include "shell_dialogs.h"
 #include "simple_project_child.h"
 #include "tool_icons.h"
@@ -229,6 +231,7 @@ void TfrmMain::BuildToolBar() {
     }
     disconnect(Item(QStringLiteral("TspExit")), nullptr, this, nullptr);
     connect(Item(QStringLiteral("TspExit")), &QAction::triggered, this, &QWidget::close);
+    SetCommandHandler(QStringLiteral("TspReport"), [this] { ShowPrintWindow(); });
     SetCommandHandler(QStringLiteral("TspDH"), [this] {
         if (child_ && childCalls_.toggleNavigation)
             childCalls_.toggleNavigation();
@@ -337,18 +340,20 @@ void TfrmMain::SetCustomisation(bool on) {
 
 void TfrmMain::RebuildReportMenus() {
     const QString home = ProgramFolder();
-    auto fill = [this](QMenu* menu, const QString& folder, bool byNumber) {
+    // Both lists in report-number order, as the print window lists them.
+    auto fill = [this](QMenu* menu, const QString& folder) {
         menu->clear();
-        for (const QString& path : ReportTemplates(folder, byNumber)) {
-            QAction* a = menu->addAction(ReportCaption(path));
+        for (const QString& name : ReportNamesIn(folder)) {
+            QAction* a = menu->addAction(name);
             a->setProperty("ruvoGenerated", true);
+            const QString path = folder + u'/' + name + QStringLiteral(".fr3");
             connect(a, &QAction::triggered, this, [this, path] { RunReport(path); });
         }
     };
     tenderReports_->clear();
     if (IsTender())
-        fill(tenderReports_, home + QStringLiteral("招标报表"), false);
-    fill(bidReports_, home + QStringLiteral("投标报表"), true);
+        fill(tenderReports_, home + QStringLiteral("招标报表"));
+    fill(bidReports_, home + QStringLiteral("投标报表"));
 }
 
 bool TfrmMain::ShowProjectChild(bool newProject) {
@@ -611,30 +616,34 @@ void TfrmMain::BrowsePdf() {
     viewer->ShowModalViewer();
 }
 
+TReportWindows& TfrmMain::ReportWindows() {
+    if (!reportWindows_) {
+        reportWindows_ = std::make_unique<TReportWindows>(this);
+        reportWindows_->SetPdfViewer([this](const QString& pdf) { dialogs_.ShowPdf(pdf); });
+    }
+    return *reportWindows_;
+}
+
 void TfrmMain::RunReport(const QString& templatePath) {
     if (busy_ || !session_->IsOpen())
         return;
-    TProjectSession& s = *session_;
-    s.CommitEdits(true);
-    if (!reportFolder_ || !reportFolder_->isValid())
-        reportFolder_ = std::make_unique<QTemporaryDir>();
-    const QString pdf = reportFolder_->filePath(ReportCaption(templatePath) + QStringLiteral(".pdf"));
-    TReportRunOptions options;
-    options.ui = &ui_;
-    options.isTender = IsTender();
-    options.role = templatePath.contains(QStringLiteral("/招标报表/")) ? TReportRole::Tender : TReportRole::Bid;
-    options.projectWindow = &s;
-    options.groupUnitAnalyses = s.Context().switches.GroupUnitAnalyses;
-    QFile::remove(pdf);
-    int pages = 0;
-    try {
-        pages = RenderReportPdf(templatePath, &s.Current().DataBase(), &s.ProjectData(), s.Current().Name(), pdf, options);
-    } catch (const Error& e) {
-        ui_.ShowInfo(e.Message(), QStringLiteral("提示"));
+    session_->CommitEdits(true);
+    // The print window, hidden, runs the one report.
+    TPrintReport print(*session_, generated_, ReportWindows(), ui_, this);
+    const QString name = QFileInfo(templatePath).completeBaseName();
+    const TReportMode mode = session_->Context().switches.ShowReportPDF ? TReportMode::PdfPreview : TReportMode::Preview;
+    if (QFileInfo(templatePath).dir().dirName() == u"招标报表")
+        print.RunTenderReport(name, mode, -1);
+    else
+        print.RunBidReport(name, mode, -1);
+}
+
+void TfrmMain::ShowPrintWindow() {
+    if (busy_ || !session_->IsOpen())
         return;
-    }
-    if (pages > 0 && QFileInfo::exists(pdf))
-        dialogs_.ShowPdf(pdf);
+    session_->CommitEdits(true);
+    TPrintReport print(*session_, generated_, ReportWindows(), ui_, this);
+    print.exec();
 }
 
 void TfrmMain::ShowHelp() {

@@ -17,12 +17,12 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
-class QTemporaryDir;
 class QToolBar;
 
 namespace ruvo {
 
 class IShellDialogs;
+class TReportWindows;
 class IUserInteraction;
 
 class TfrmMain : public QMainWindow {
@@ -81,6 +81,7 @@ public Q_SLOTS:
     void GenerateBidDocument();
     void BrowsePdf();
     void RunReport(const QString& templatePath);
+    void ShowPrintWindow();
     void ShowHelp();
     void ShowAbout();
 
@@ -96,6 +97,7 @@ private:
     void BuildToolBar();
     void BuildStatusBar();
     void RebuildReportMenus();
+    TReportWindows& ReportWindows();
     void RunHandler(const QString& name);
     bool ShowProjectChild(bool newProject);
     void DropProjectChild();
@@ -115,7 +117,7 @@ private:
     QMenu* tenderReports_ = nullptr;
     QMenu* bidReports_ = nullptr;
     QLabel* panels_[4] = {};
-    std::unique_ptr<QTemporaryDir> reportFolder_;
+    std::unique_ptr<TReportWindows> reportWindows_;
     bool busy_ = false;
     bool customisation_ = false;
     bool closingChild_ = false;

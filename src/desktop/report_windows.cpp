@@ -3,6 +3,7 @@
 #include "error.h"
 #include "message_boxes.h"
 #include "pdf_window.h"
+#include "report_designer.h"
 #include "report_renderer.h"
 
 #include <QFileInfo>
@@ -22,12 +23,19 @@ void TReportWindows::Preview(TReportBase& report) {
     ShowPdf(pdf);
 }
 
-void TReportWindows::Design(TReportBase& report) {
-    Q_UNUSED(report);
-    TWindowInteraction(parent_).ShowInfo(QStringLiteral("本程序中尚未提供此功能。"), QStringLiteral("提示"));
+void TReportWindows::Design(TReportBase& report, const TReportMaker& remake) {
+    TWindowInteraction ui(parent_);
+    TfrmReportDesigner designer(report.TemplatePath(), remake, ui, parent_);
+    ui.SetParent(&designer);
+    designer.exec();
 }
 
-void TReportWindows::ShowPdf(const QString& pdfPath) { TfrmPDFReader::ShowPdf(pdfPath, TfrmPDFReader::Show, parent_); }
+void TReportWindows::ShowPdf(const QString& pdfPath) {
+    if (viewer_)
+        viewer_(pdfPath);
+    else
+        TfrmPDFReader::ShowPdf(pdfPath, TfrmPDFReader::Show, parent_);
+}
 
 bool TReportWindows::Print(const TLaidOutReport& report, bool askPrinter) {
     if (!printer_)

@@ -4,6 +4,7 @@
 // bid letter appendix and the other-specialty PDFs, with a two-level outline of the forms.
 
 #include "bid_document_catalogue.h"
+#include "report_factory.h"
 #include "rv_database.h"
 #include "sprj_data.h"
 
@@ -42,7 +43,7 @@ struct TBidDocumentContext {
     TSPrjList* singleProjects = nullptr;
     TRVXmlDataBase* project = nullptr;
     QString projectName;      // the attributes' project name: watermark of the tender's other-specialty PDFs
-    QColor watermarkColor = QColor(128, 128, 128);
+    QColor watermarkColor = ProgramWatermarkColor();
     IUserInteraction* ui = nullptr;        // failure messages; none: not shown
     IReportWindows* windows = nullptr;     // the PDF viewer of MergeOtherSpecialtyPdf modes 1 and 2
     ProgressCallback progress;             // (step, steps, caption)

@@ -16,6 +16,13 @@
 
 namespace ruvo {
 
+namespace {
+QColor g_watermarkColor(128, 128, 128);
+} // namespace
+
+QColor ProgramWatermarkColor() { return g_watermarkColor; }
+void SetProgramWatermarkColor(const QColor& color) { g_watermarkColor = color; }
+
 // --- Numbered PDF files --------------------------------------------------------------------------
 
 TPdfOutput::TPdfOutput(const QString& folder) {
@@ -341,12 +348,16 @@ int RunReport(IChildD* projectWindow, TRVDataBase* tables, TRVXmlDataBase* proje
         Show(options, QFileInfo(templatePath).fileName() + QStringLiteral("报表数据集不存在！"), QStringLiteral("报表"));
         return 0;
     }
-    std::unique_ptr<TReportBase> report = f.CreateReport(upper);
     const bool explanation = upper == QLatin1String("JBXXEX");
-    Configure(*report, templatePath, tables, project, sectionName, options, explanation);
+    const TReportMaker make = [&] {
+        std::unique_ptr<TReportBase> r = f.CreateReport(upper);
+        Configure(*r, templatePath, tables, project, sectionName, options, explanation);
+        return r;
+    };
+    std::unique_ptr<TReportBase> report = make();
     if (options.customisation) {
         if (options.windows)
-            options.windows->Design(*report);
+            options.windows->Design(*report, make);
         return 0;
     }
     if (explanation) {
@@ -379,11 +390,15 @@ int RunBuiltInReport(TRVDataBase* tables, TRVXmlDataBase* project, const QString
     const auto builtIn = BuiltInReport(templatePath, options.role);
     if (!builtIn)
         return 0;
-    std::unique_ptr<TReportBase> report = TReportFactory::Instance().CreateReport(builtIn->token);
-    Configure(*report, templatePath, tables, project, sectionName, options, builtIn->explanation);
+    const TReportMaker make = [&] {
+        std::unique_ptr<TReportBase> r = TReportFactory::Instance().CreateReport(builtIn->token);
+        Configure(*r, templatePath, tables, project, sectionName, options, builtIn->explanation);
+        return r;
+    };
+    std::unique_ptr<TReportBase> report = make();
     if (options.customisation) {
         if (options.windows)
-            options.windows->Design(*report);
+            options.windows->Design(*report, make);
         return 0;
     }
     if (mode == TReportMode::Preview) {

@@ -30,6 +30,14 @@ enum class TReportMode : int { Preview = 0, Print = 1, PdfPreview = 2, PdfPrint 
 // Which set of built-in titles applies to a template without a token.
 enum class TReportRole { Auto, Tender, Bid };
 
+// The watermark colour of the run's reports (the print window's swatch); grey until changed, kept for
+// the rest of the run.
+QColor ProgramWatermarkColor();
+void SetProgramWatermarkColor(const QColor& color);
+
+// A fresh report like the one being designed, for each render of the designer's preview.
+using TReportMaker = std::function<std::unique_ptr<TReportBase>()>;
+
 // The windows a report run may open; the desktop program implements them.
 class IReportWindows {
 public:
@@ -38,7 +46,8 @@ public:
     // (TReportBase::Prepare) and may print from the preview.
     virtual void Preview(TReportBase& report) = 0;
     // The designer on the report's template; a missing template is created at its path when saved.
-    virtual void Design(TReportBase& report) = 0;
+    // `remake` gives a report configured like `report` for each preview of the edited template.
+    virtual void Design(TReportBase& report, const TReportMaker& remake) = 0;
     // The PDF viewer, modal, in view mode.
     virtual void ShowPdf(const QString& pdfPath) = 0;
     // Prints the prepared pages; with `askPrinter` (the first report of a run) the print dialog comes
@@ -83,7 +92,7 @@ struct TReportRunOptions {
     bool previewAsPdf = false;          // Setting.ini [Set] BZSM: previews go through a PDF
     TReportRole role = TReportRole::Auto; // Auto: "招标报表" folder → tender, else bid
     QString watermarkText;
-    QColor watermarkColor = QColor(128, 128, 128);
+    QColor watermarkColor = ProgramWatermarkColor();
     // The explanation texts of "表2-2 填表说明" (the bid explanation) and "表2-3 总说明" (the tender
     // explanation): given here, or else asked of the project window.
     QString fillInstructions;

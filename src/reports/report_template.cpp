@@ -305,12 +305,26 @@ double FontPointsToUnits(double points) { return points * 96.0 / 72.0; }
 TReportTemplate ReadReportTemplate(const QByteArray& bytes, const QString& source) {
     const QString where = source.isEmpty() ? QStringLiteral("报表模板") : source;
     pugi::xml_document doc;
-    QString error;
-    if (!ParseXmlDocument(ToUtf8Document(bytes), doc, &error))
-        throw Error(QStringLiteral("%1 不是有效的报表模板：%2").arg(where, error));
+    TXmlErrorPlace place;
+    if (!ParseXmlDocument(ToUtf8Document(bytes), doc, nullptr, &place))
+        throw TTemplateError(QStringLiteral("%1 不是有效的报表模板：第 %2 行第 %3 列：%4")
+                                 .arg(where)
+                                 .arg(place.line)
+                                 .arg(place.column)
+                                 .arg(place.reason),
+                             place.line, place.column, place.reason);
     const pugi::xml_node root = doc.child("TfrxReport");
-    if (!root)
-        throw Error(QStringLiteral("%1 不是有效的报表模板：缺少 TfrxReport 元素").arg(where));
+    if (!root) {
+        // Where the document element starts, or the start when there is none.
+        int line = 1;
+        int column = 1;
+        const pugi::xml_node first = doc.document_element();
+        if (first)
+            LineAndColumn(ToUtf8Document(bytes), first.offset_debug(), &line, &column);
+        const QString reason = QStringLiteral("缺少 TfrxReport 元素");
+        throw TTemplateError(QStringLiteral("%1 不是有效的报表模板：第 %2 行第 %3 列：%4").arg(where).arg(line).arg(column).arg(reason),
+                             line, column, reason);
+    }
     TReportTemplate t;
     for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element)

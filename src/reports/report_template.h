@@ -3,6 +3,8 @@
 // outside (edited by users, shipped by others), so the reader keeps what it understands, skips the
 // rest with a log line and never trusts a number it reads.
 
+#include "error.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
@@ -124,8 +126,24 @@ struct TReportTemplate {
     QStringList skipped;
 };
 
+// A template that does not parse: where (1-based line and column in characters) and why. The
+// message names the source, the line and the column.
+class TTemplateError : public Error {
+public:
+    TTemplateError(const QString& message, int line, int column, QString reason)
+        : Error(message), line_(line), column_(column), reason_(std::move(reason)) {}
+    int Line() const { return line_; }
+    int Column() const { return column_; }
+    const QString& Reason() const { return reason_; }
+
+private:
+    int line_;
+    int column_;
+    QString reason_;
+};
+
 // Reads a template from its bytes (UTF-8, or GBK when declared so or when the bytes are not UTF-8).
-// `source` names the file in messages. Throws Error when the bytes are not a report template at all;
+// `source` names the file in messages. Throws TTemplateError when the bytes are not a report template at all;
 // objects outside the supported set are skipped and logged.
 TReportTemplate ReadReportTemplate(const QByteArray& bytes, const QString& source = {});
 // Reads the file; throws Error when it cannot be read or is not a template.

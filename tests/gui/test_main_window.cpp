@@ -9,6 +9,7 @@
 #include "zip_container.h"
 #include "ini_file.h"
 #include "main_window.h"
+#include "print_report_window.h"
 #include "program_folder.h"
 #include "project_window.h"
 #include "project_window_child.h"
@@ -280,10 +281,14 @@ TEST_F(MainWindow, ReportListsOfTheRole) {
         };
         EXPECT_EQ(captions("TbxTBReport"), (QStringList{QStringLiteral("附表 说明"), QStringLiteral("表3-1 封面"),
                                                         QStringLiteral("表3-2 投标总价"), QStringLiteral("表3-10 单价")}));
-        if (isTender)
-            EXPECT_EQ(captions("TbxZBReport").size(),
-                      QDir(home + QStringLiteral("招标报表")).entryList({QStringLiteral("*.fr3")}).size());
-        else
+        if (isTender) {
+            // The tender forms by number too, not in directory order (2-1, 2-10, 2-11 …, 2-2).
+            const QStringList tender = captions("TbxZBReport");
+            ASSERT_EQ(tender.size(), QDir(home + QStringLiteral("招标报表")).entryList({QStringLiteral("*.fr3")}).size());
+            ASSERT_GE(tender.size(), 11);
+            for (int i = 0; i < 11; ++i)
+                EXPECT_TRUE(tender[i].startsWith(QStringLiteral("表2-%1 ").arg(i + 1))) << tender[i].toStdString();
+        } else
             EXPECT_TRUE(captions("TbxZBReport").isEmpty());
     }
 }
@@ -355,6 +360,20 @@ TEST_F(MainWindow, AProjectsLifeThroughTheWindowsCommands) {
     cover->trigger();
     ASSERT_EQ(dialogs.shownPdfs.size(), 1) << ui.messages.join(u'\n').toStdString();
     EXPECT_TRUE(ruvo::test::ReadBytes(dialogs.shownPdfs.front()).startsWith("%PDF"));
+
+    // 报表打印 opens the print window on the project.
+    QString printCaption;
+    int listed = 0;
+    ruvo::test::AnswerNextModal([&](QWidget* modal) {
+        if (auto* print = qobject_cast<TPrintReport*>(modal)) {
+            printCaption = print->windowTitle();
+            listed = print->CheckListBox1->count();
+        }
+        modal->close();
+    });
+    Item("TspReport")->trigger();
+    EXPECT_EQ(printCaption, QStringLiteral("批量打印设置"));
+    EXPECT_GT(listed, 0);
 
     // Help without its file says so; the about box is the dialogs'.
     Item("TbxHelp")->trigger();
