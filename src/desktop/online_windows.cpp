@@ -214,10 +214,13 @@ Tfrm_EAptitude::Tfrm_EAptitude(TOnlineClient& client, IUserInteraction& ui, cons
 
 void Tfrm_EAptitude::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!fetched_) {
-        fetched_ = true;
+    if (!scheduled_) {
+        scheduled_ = true;
         // After the window has been painted, so that the progress window stands over it.
-        QTimer::singleShot(0, this, &Tfrm_EAptitude::FetchList);
+        QTimer::singleShot(0, this, [this] {
+            if (!fetched_)
+                FetchList();
+        });
     }
 }
 
@@ -284,9 +287,12 @@ Tfrm_SelectManager::Tfrm_SelectManager(TOnlineClient& client, IUserInteraction& 
 
 void Tfrm_SelectManager::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!fetched_) {
-        fetched_ = true;
-        QTimer::singleShot(0, this, &Tfrm_SelectManager::FetchList);
+    if (!scheduled_) {
+        scheduled_ = true;
+        QTimer::singleShot(0, this, [this] {
+            if (!fetched_)
+                FetchList();
+        });
     }
 }
 

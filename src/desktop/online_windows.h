@@ -77,6 +77,7 @@ private:
     IUserInteraction& ui_;
     QString user_;
     QString chosen_;
+    bool scheduled_ = false; // the fetch on first showing
     bool fetched_ = false;
 };
 
@@ -109,6 +110,7 @@ private:
     QList<TManager> managers_;
     QString manager_;
     QString aptitude_;
+    bool scheduled_ = false; // the fetch on first showing
     bool fetched_ = false;
 };
 
