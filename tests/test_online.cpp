@@ -12,6 +12,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpServer>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -204,6 +207,59 @@ TEST_F(Online, CallsLeaveTheEventLoopRunningAndCanBeCancelled) {
     EXPECT_LT(clock.elapsed(), 2500);
     QCoreApplication::processEvents();
     EXPECT_TRUE(signalled);
+}
+
+// ruvo-cli online: the same calls for scripts, the password from the environment only.
+TEST_F(Online, CommandLineLogsInListsAndLeavesNoPasswordBehind) {
+    ruvo::test::ScratchDir home;
+    ruvo::test::WriteBytes(home.file(QStringLiteral("Setting.ini")), server->SettingIni());
+    const QList<QPair<QString, QString>> env{{QStringLiteral("PLATFORM_PW"), U(OnlineTestServer::kPassword)}};
+    const auto run = [&](QStringList args, QList<QPair<QString, QString>> e) {
+        return ruvo::test::RunCli(home.path(), QStringList{QStringLiteral("online")} + args, {.env = e});
+    };
+    const QStringList asTester{QStringLiteral("--user"), U("tester"), QStringLiteral("--password-env"), U("PLATFORM_PW")};
+
+    const auto login = run(QStringList{QStringLiteral("login")} + asTester, env);
+    EXPECT_EQ(login.code, 0) << login.err.toStdString();
+    const auto apt = run(QStringList{QStringLiteral("aptitudes"), QStringLiteral("--json")} + asTester, env);
+    ASSERT_EQ(apt.code, 0) << apt.err.toStdString();
+    const QJsonArray names = QJsonDocument::fromJson(apt.out.toUtf8()).array();
+    ASSERT_EQ(names.size(), 3) << apt.out.toStdString();
+    EXPECT_EQ(names[0].toString(), U("水利水电工程施工总承包壹级"));
+    const auto mgr = run(QStringList{QStringLiteral("managers"), QStringLiteral("--check"), QStringLiteral("--json")} + asTester, env);
+    ASSERT_EQ(mgr.code, 0) << mgr.err.toStdString();
+    const QJsonArray managers = QJsonDocument::fromJson(mgr.out.toUtf8()).array();
+    ASSERT_EQ(managers.size(), 3) << mgr.out.toStdString();
+    EXPECT_EQ(managers[0].toObject().value(QStringLiteral("name")).toString(), U("张建国"));
+    EXPECT_TRUE(managers[0].toObject().value(QStringLiteral("underConstruction")).toBool());
+    EXPECT_FALSE(managers[1].toObject().value(QStringLiteral("underConstruction")).toBool());
+    EXPECT_EQ(managers[1].toObject().value(QStringLiteral("aptitudes")).toArray().at(0).toString(), U("水利水电工程二级建造师"));
+
+    struct Refusal {
+        QStringList args;
+        QList<QPair<QString, QString>> env;
+        int code;
+        const char* says;
+    };
+    const std::vector<Refusal> refusals = {
+        {QStringList{QStringLiteral("login")} + asTester, {{QStringLiteral("PLATFORM_PW"), U("wrong")}}, 1, "用户名或密码错误！"},
+        {QStringList{QStringLiteral("aptitudes")} + asTester, {}, 1, "密码不能为空！"},
+        {{QStringLiteral("login"), QStringLiteral("--user"), U("fault")}, {{QStringLiteral("RUVO_ONLINE_PASSWORD"), U("x")}}, 1,
+         "登陆企业库失败！"},
+        {{QStringLiteral("logout"), QStringLiteral("--user"), U("tester")}, {}, 2, "未知操作"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.args.join(u' ').toStdString());
+        const auto out = run(r.args, r.env);
+        EXPECT_EQ(out.code, r.code);
+        EXPECT_TRUE(out.err.contains(U(r.says))) << out.err.toStdString();
+    }
+
+    for (const QString& f : ruvo::test::TreeOf(home.path())) {
+        const QByteArray bytes = ruvo::test::ReadBytes(home.file(f));
+        EXPECT_FALSE(bytes.contains(QByteArray(OnlineTestServer::kPassword))) << f.toStdString();
+        EXPECT_FALSE(bytes.contains(gbk::Encode(U(OnlineTestServer::kPassword)))) << f.toStdString();
+    }
 }
 
 // --- The readers on their own ---------------------------------------------------------------------

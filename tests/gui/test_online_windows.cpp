@@ -125,7 +125,7 @@ TEST_F(OnlineWindows, LoginRefusesBlanksAndStaysOpenUntilTheServerSaysYes) {
             EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(u'\n').toStdString();
         }
         EXPECT_EQ(w.result() == QDialog::Accepted, s.accepted);
-        if (s.user == std::string("tester") && s.password == std::string("x"))
+        if (s.password == std::string("wrong"))
             Shot(&w, "login");
     }
     EXPECT_EQ(w.LoggedInUser(), U("tester"));
