@@ -43,14 +43,15 @@ TOnlineSettings TOnlineSettings::From(const TSwitches& s) {
 // --- TOnlineCall ---------------------------------------------------------------------------------
 
 TOnlineCall::TOnlineCall(TOnlineClient& client, TSoapOperation op, TSoapParams params, Reading reading)
-    : client_(client), op_(std::move(op)), params_(std::move(params)), reading_(reading) {
+    : client_(&client), timeoutMs_(client.settings_.timeoutMs), maxAnswerBytes_(client.settings_.maxAnswerBytes),
+      op_(std::move(op)), params_(std::move(params)), reading_(reading) {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, [this] {
         Fail(TOnlineFailure::Timeout, QStringLiteral("连接服务器 %1 超时（%2 秒内没有回答）")
                                           .arg(Where(url_))
-                                          .arg(client_.settings_.timeoutMs / 1000.0));
+                                          .arg(timeoutMs_ / 1000.0));
     });
-    timer_.start(client_.settings_.timeoutMs);
+    timer_.start(timeoutMs_);
 }
 
 TOnlineCall::~TOnlineCall() {
@@ -73,7 +74,7 @@ QString TOnlineCall::Where(const QUrl& url) const {
 
 void TOnlineCall::StartWsdl(const QString& location, const QString& service, const QString& port) {
     cacheKey_ = location + u'|' + service + u'|' + port;
-    if (const auto it = client_.endpoints_.constFind(cacheKey_); it != client_.endpoints_.constEnd()) {
+    if (const auto it = client_->endpoints_.constFind(cacheKey_); it != client_->endpoints_.constEnd()) {
         StartPost(*it);
         return;
     }
@@ -94,6 +95,10 @@ void TOnlineCall::Send(const QUrl& url, bool post) {
              QStringLiteral("服务地址“%1”无效（只能是 http 或 https 地址）").arg(url.toDisplayString()));
         return;
     }
+    if (!client_) {
+        Fail(TOnlineFailure::Cancelled, QStringLiteral("已取消"));
+        return;
+    }
     body_.clear();
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -101,26 +106,26 @@ void TOnlineCall::Send(const QUrl& url, bool post) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
         request.setRawHeader("SOAPAction", '"' + op_.soapAction.toUtf8() + '"');
         QByteArray envelope = BuildSoapEnvelope(op_, params_);
-        reply_ = client_.nam_.post(request, envelope);
+        reply_ = client_->nam_.post(request, envelope);
         envelope.fill('\0');
     } else {
-        reply_ = client_.nam_.get(request);
+        reply_ = client_->nam_.get(request);
     }
     QNetworkReply* reply = reply_;
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > client_.settings_.maxAnswerBytes)
+        if (length.isValid() && length.toLongLong() > maxAnswerBytes_)
             Fail(TOnlineFailure::TooLarge, QStringLiteral("服务器 %1 的回答有 %2 字节，超过了允许的 %3 字节")
                                                .arg(Where(url_))
                                                .arg(length.toLongLong())
-                                               .arg(client_.settings_.maxAnswerBytes));
+                                               .arg(maxAnswerBytes_));
     });
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
         body_ += reply->readAll();
-        if (body_.size() > client_.settings_.maxAnswerBytes)
+        if (body_.size() > maxAnswerBytes_)
             Fail(TOnlineFailure::TooLarge, QStringLiteral("服务器 %1 的回答超过了允许的 %2 字节，已停止接收")
                                                .arg(Where(url_))
-                                               .arg(client_.settings_.maxAnswerBytes));
+                                               .arg(maxAnswerBytes_));
     });
     connect(reply, &QNetworkReply::finished, this, &TOnlineCall::ReplyFinished);
 }
@@ -132,9 +137,9 @@ void TOnlineCall::ReplyFinished() {
     reply_ = nullptr;
     reply->deleteLater();
     body_ += reply->readAll();
-    if (body_.size() > client_.settings_.maxAnswerBytes) {
+    if (body_.size() > maxAnswerBytes_) {
         Fail(TOnlineFailure::TooLarge,
-             QStringLiteral("服务器 %1 的回答超过了允许的 %2 字节").arg(Where(url_)).arg(client_.settings_.maxAnswerBytes));
+             QStringLiteral("服务器 %1 的回答超过了允许的 %2 字节").arg(Where(url_)).arg(maxAnswerBytes_));
         return;
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -180,7 +185,8 @@ void TOnlineCall::ReplyFinished() {
             Fail(TOnlineFailure::Missing, QStringLiteral("服务说明 %1：%2").arg(where, why));
             return;
         }
-        client_.endpoints_.insert(cacheKey_, *endpoint);
+        if (client_)
+            client_->endpoints_.insert(cacheKey_, *endpoint);
         StartPost(*endpoint);
         return;
     }
@@ -265,9 +271,7 @@ void TOnlineCall::Finish() {
 // --- TOnlineClient -------------------------------------------------------------------------------
 
 TOnlineClient::TOnlineClient(TOnlineSettings settings, QObject* parent)
-    : QObject(parent), settings_(std::move(settings)) {
-    nam_.setTransferTimeout(settings_.timeoutMs);
-}
+    : QObject(parent), settings_(std::move(settings)) {}
 
 TOnlineClient::~TOnlineClient() = default;
 

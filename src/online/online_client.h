@@ -89,7 +89,9 @@ private:
     void Finish();
     QString Where(const QUrl& url) const;
 
-    TOnlineClient& client_;
+    QPointer<TOnlineClient> client_; // a call that outlives its client fails instead of touching it
+    int timeoutMs_;
+    qint64 maxAnswerBytes_;
     TSoapOperation op_;
     TSoapParams params_;
     Reading reading_;
