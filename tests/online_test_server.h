@@ -14,10 +14,13 @@ namespace ruvo::test {
 
 class OnlineTestServer {
 public:
-    OnlineTestServer() {
+    // With `tls` the server speaks HTTPS with the certificate CertFile() for 127.0.0.1.
+    explicit OnlineTestServer(bool tls = false) : tls_(tls) {
+        QStringList args{DataFile(QStringLiteral("online/soap_server.py")), QStringLiteral("--record"), RecordFile()};
+        if (tls)
+            args << QStringLiteral("--tls") << CertFile() << DataFile(QStringLiteral("online/loopback_key.pem"));
         process_.setProgram(QStringLiteral("/usr/bin/python3"));
-        process_.setArguments({DataFile(QStringLiteral("online/soap_server.py")), QStringLiteral("--record"),
-                               RecordFile()});
+        process_.setArguments(args);
         process_.setProcessChannelMode(QProcess::SeparateChannels);
         process_.start();
         if (!process_.waitForStarted(10000))
@@ -44,7 +47,8 @@ public:
     bool running() const { return port_ > 0; }
     QString why() { return QString::fromUtf8(process_.readAllStandardError()); }
     int port() const { return port_; }
-    QString Base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+    QString Base() const { return QStringLiteral("%1://127.0.0.1:%2").arg(tls_ ? u"https" : u"http").arg(port_); }
+    static QString CertFile() { return DataFile(QStringLiteral("online/loopback_cert.pem")); }
     QString LoginWsdl() const { return Base() + QStringLiteral("/webservice/authorization.asmx?WSDL"); }
     QString EnterpriseWsdl() const { return Base() + QStringLiteral("/Webservice/EnterpriseInfoService.asmx?WSDL"); }
     QString DataExchange() const { return Base() + QStringLiteral("/JxWebService/services/dataExchange"); }
@@ -71,6 +75,7 @@ private:
     QString RecordFile() const { return dir_.filePath(QStringLiteral("calls.txt")); }
     QTemporaryDir dir_;
     QProcess process_;
+    bool tls_ = false;
     int port_ = 0;
 };
 

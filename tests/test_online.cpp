@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -207,6 +208,39 @@ TEST_F(Online, CallsLeaveTheEventLoopRunningAndCanBeCancelled) {
     EXPECT_LT(clock.elapsed(), 2500);
     QCoreApplication::processEvents();
     EXPECT_TRUE(signalled);
+}
+
+// HTTPS: a server of the local network with its own certificate is reached once Setting.ini names
+// that certificate, and refused (with the reason) while it does not.
+TEST(OnlineTls, HttpsTrustsTheConfiguredCertificateOnly) {
+    App();
+    OnlineTestServer tls(true);
+    ASSERT_TRUE(tls.running()) << tls.why().toStdString();
+    ruvo::test::ScratchDir home;
+    QFile::copy(OnlineTestServer::CertFile(), home.file(QStringLiteral("platform.pem")));
+    ruvo::test::WriteBytes(home.file(QStringLiteral("Setting.ini")), tls.SettingIni("CaFile=platform.pem\r\n"));
+    const TOnlineSettings trusting = TOnlineSettings::From(LoadSwitches(home.path()));
+    ASSERT_TRUE(trusting.loginWsdl.startsWith(u"https://127.0.0.1:"));
+    EXPECT_EQ(trusting.caFile, home.file(QStringLiteral("platform.pem")));
+
+    TOnlineClient client(trusting);
+    auto login = client.Login(U(OnlineTestServer::kUser), U(OnlineTestServer::kPassword));
+    const TOnlineAnswer& a = WaitForAnswer(*login);
+    ASSERT_TRUE(a.Ok()) << a.error.toStdString();
+    EXPECT_EQ(a.service.Status, u"1");
+    auto apt = client.GetEnterAptitudeList(U("tester"));
+    ASSERT_TRUE(WaitForAnswer(*apt).Ok()) << apt->Answer().error.toStdString();
+    EXPECT_EQ(apt->Answer().service.Aptitudes.size(), 3);
+
+    TOnlineSettings system = trusting;
+    system.caFile.clear();
+    TOnlineClient stranger(system);
+    auto refused = stranger.Login(U(OnlineTestServer::kUser), U(OnlineTestServer::kPassword));
+    const TOnlineAnswer& b = WaitForAnswer(*refused);
+    EXPECT_EQ(b.failure, TOnlineFailure::Network) << b.error.toStdString();
+    EXPECT_TRUE(b.error.contains(U("HTTPS"))) << b.error.toStdString();
+    EXPECT_EQ(tls.Calls(), (QStringList{U("Login tester"), U("GetEnterAptitudeList tester")}))
+        << "the untrusted server heard no password";
 }
 
 // ruvo-cli online: the same calls for scripts, the password from the environment only.

@@ -65,6 +65,10 @@ TSwitches LoadSwitches(const QString& folder) {
     s.WebServiceTimeOut = setting.ReadInteger(web, QStringLiteral("TimeOut"), s.WebServiceTimeOut);
     if (s.WebServiceTimeOut <= 0)
         s.WebServiceTimeOut = 30000;
+    // A relative certificate file lies in the program folder.
+    s.WebServiceCaFile = setting.ReadString(web, QStringLiteral("CaFile"), QString()).trimmed();
+    if (!s.WebServiceCaFile.isEmpty() && QFileInfo(s.WebServiceCaFile).isRelative())
+        s.WebServiceCaFile = base + s.WebServiceCaFile;
     return s;
 }
 

@@ -59,6 +59,7 @@ struct TSwitches {
     QString DataExchangeNamespace = QString::fromUtf16(DefaultDataExchangeNamespace);
     QString DataExchangeToken = QString::fromUtf16(DefaultDataExchangeToken);
     int WebServiceTimeOut = 30000; // ms for one whole call, WSDL included
+    QString WebServiceCaFile; // [WebService] CaFile: certificates trusted for HTTPS besides the system's
 };
 
 // Reads Config.ini and Setting.ini of the program folder; missing files or keys give the defaults.

@@ -5,6 +5,8 @@
 #include <QEventLoop>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QSslSocket>
 
 namespace ruvo {
 namespace {
@@ -37,6 +39,7 @@ TOnlineSettings TOnlineSettings::From(const TSwitches& s) {
     o.dataExchangeNamespace = s.DataExchangeNamespace;
     o.dataExchangeToken = s.DataExchangeToken;
     o.timeoutMs = s.WebServiceTimeOut;
+    o.caFile = s.WebServiceCaFile;
     return o;
 }
 
@@ -101,6 +104,11 @@ void TOnlineCall::Send(const QUrl& url, bool post) {
     }
     body_.clear();
     QNetworkRequest request(url);
+    if (scheme == u"https" && !client_->authorities_.isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(client_->authorities_);
+        request.setSslConfiguration(tls);
+    }
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     if (post) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
@@ -158,7 +166,8 @@ void TOnlineCall::ReplyFinished() {
             return;
         case QNetworkReply::SslHandshakeFailedError:
             Fail(TOnlineFailure::Network,
-                 QStringLiteral("与服务器 %1 建立安全连接（HTTPS）失败：%2").arg(where, reply->errorString()));
+                 QStringLiteral("与服务器 %1 建立安全连接（HTTPS）失败：%2%3")
+                     .arg(where, reply->errorString(), client_ ? client_->caProblem_ : QString()));
             return;
         default:
             Fail(TOnlineFailure::Network, QStringLiteral("与服务器 %1 通信失败：%2").arg(where, reply->errorString()));
@@ -271,7 +280,16 @@ void TOnlineCall::Finish() {
 // --- TOnlineClient -------------------------------------------------------------------------------
 
 TOnlineClient::TOnlineClient(TOnlineSettings settings, QObject* parent)
-    : QObject(parent), settings_(std::move(settings)) {}
+    : QObject(parent), settings_(std::move(settings)) {
+    if (settings_.caFile.isEmpty() || !QSslSocket::supportsSsl())
+        return;
+    const QList<QSslCertificate> own = QSslCertificate::fromPath(settings_.caFile, QSsl::Pem);
+    if (own.isEmpty()) {
+        caProblem_ = QStringLiteral("（证书文件“%1”不存在或不是 PEM 证书）").arg(settings_.caFile);
+        return;
+    }
+    authorities_ = QSslConfiguration::defaultConfiguration().caCertificates() + own;
+}
 
 TOnlineClient::~TOnlineClient() = default;
 

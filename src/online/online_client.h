@@ -13,6 +13,7 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
+#include <QSslCertificate>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -32,6 +33,7 @@ struct TOnlineSettings {
     QString dataExchangeNamespace;
     QString dataExchangeToken;
     int timeoutMs = 30000;
+    QString caFile; // PEM certificates trusted for HTTPS besides the system's (a server of the local network)
     qint64 maxAnswerBytes = 4 << 20; // a WSDL or an answer beyond this is no answer of these services
 
     static TOnlineSettings From(const TSwitches& switches);
@@ -125,6 +127,8 @@ private:
 
     TOnlineSettings settings_;
     QNetworkAccessManager nam_;
+    QList<QSslCertificate> authorities_; // the system's and those of caFile
+    QString caProblem_;                   // why caFile could not be used, told with an HTTPS failure
     QHash<QString, QString> endpoints_; // "WSDL location|service|port" → endpoint, for the client's life
 };
 

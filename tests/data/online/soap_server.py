@@ -5,7 +5,7 @@ Serves, on a free 127.0.0.1 port, the three SOAP 1.1 services the program calls,
   /webservice/authorization.asmx          service "Authorization", port "AuthorizationSoap"
   /Webservice/EnterpriseInfoService.asmx  service "EnterpriseInfoService", port "EnterpriseInfoServiceSoap"
   /JxWebService/services/dataExchange     service "dataExchange", port "dataExchangeHttpPort"
-and prints "PORT <n>" on its first line once it listens. Every operation it runs is appended to the
+and prints "PORT <n>" on its first line once it listens. With --tls CERT KEY it speaks HTTPS. Every operation it runs is appended to the
 file given with --record (one name a line, with the user name or identity number).
 
 The user name chooses how the server answers:
@@ -20,6 +20,7 @@ The user name chooses how the server answers:
 import argparse
 import io
 import socketserver
+import ssl
 import sys
 import threading
 import time
@@ -37,6 +38,7 @@ TOKEN = "3f9a1c07d2b84e65a0c9e1f4b7d26a58"
 BUSY_ID = "360102198001011234"
 
 record_path = None
+tls = False
 record_lock = threading.Lock()
 
 
@@ -159,6 +161,10 @@ ROUTES = {
 
 
 def dispatch(environ, start_response):
+    if tls:
+        # The WSDL names the endpoint by the scheme of its request.
+        environ["wsgi.url_scheme"] = "https"
+        environ["HTTPS"] = "on"
     app = ROUTES.get(environ.get("PATH_INFO", ""))
     if app is None:
         start_response("404 Not Found", [("Content-Type", "text/plain")])
@@ -190,12 +196,18 @@ class QuietHandler(WSGIRequestHandler):
 
 
 def main():
-    global record_path
+    global record_path, tls
     p = argparse.ArgumentParser()
     p.add_argument("--record")
+    p.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
     args = p.parse_args()
     record_path = args.record
     httpd = make_server("127.0.0.1", 0, dispatch, server_class=Server, handler_class=QuietHandler)
+    if args.tls:
+        tls = True
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.tls[0], args.tls[1])
+        httpd.socket = context.wrap_socket(httpd.socket, server_side=True)
     print("PORT %d" % httpd.server_port, flush=True)
     # Ends with its parent: a closed standard input stops the server.
     threading.Thread(target=lambda: (sys.stdin.read(), httpd.shutdown()), daemon=True).start()
