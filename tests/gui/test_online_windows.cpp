@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
@@ -322,6 +323,8 @@ TEST_F(OnlineWindows, PlatformButtonsFillTheBasicInformation) {
     EXPECT_EQ(seen.filter(U("frmLogin")).size(), 2) << "the user name is kept for the second button";
     EXPECT_EQ(seen.filter(U("frm_SelectManager")).size() > 0, true);
 
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(QStringLiteral("CxTSjbxx")));
+    Shot(window.get(), "basic_information");
     window->CommitEdits(true);
     QMap<QString, QString> content;
     for (int i = 0; i < jbxx.Count(); ++i)
