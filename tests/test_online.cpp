@@ -296,6 +296,23 @@ TEST_F(Online, CommandLineLogsInListsAndLeavesNoPasswordBehind) {
     }
 }
 
+// A name that does not resolve, looked up inside a network namespace of its own (only a loopback
+// that is down), so that no query leaves the machine.
+TEST(OnlineDns, AnUnknownServerNameIsSaidSo) {
+    ruvo::test::ScratchDir home;
+    ruvo::test::WriteBytes(home.file(QStringLiteral("Setting.ini")),
+                           "[WebService]\r\nAddress1=http://platform-login.invalid:8009/webservice/authorization.asmx?WSDL\r\n");
+    const ruvo::test::ProcessRun run = ruvo::test::RunProcess(
+        QStringLiteral("/usr/bin/unshare"),
+        {QStringLiteral("-n"), QStringLiteral(RUVO_BIN_DIR "/ruvo-cli"), QStringLiteral("--home"), home.path(),
+         QStringLiteral("online"), QStringLiteral("login"), QStringLiteral("--user"), U("tester")},
+        {.env = {{QStringLiteral("RUVO_ONLINE_PASSWORD"), U("x")}, {QStringLiteral("QT_QPA_PLATFORM"), U("offscreen")}}});
+    if (run.err.startsWith("unshare:"))
+        GTEST_SKIP() << "no network namespace here: " << run.err.constData();
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(QString::fromUtf8(run.err).contains(U("找不到服务器 platform-login.invalid"))) << run.err.constData();
+}
+
 // --- The readers on their own ---------------------------------------------------------------------
 
 TEST(OnlineAnswers, EnvelopeAndWsdlReadersRefuseWhatIsNotTheirs) {
