@@ -21,10 +21,13 @@ void Within(const QString& text, int bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const TSoapOperation op{QStringLiteral("http://tempuri.org/"), QStringLiteral("GetEnterAptitudeList"), {},
+    const TSoapOperation op{QStringLiteral("http://tempuri.org/"),
+                            QStringLiteral("GetEnterAptitudeList"),
+                            {},
                             QStringLiteral("GetEnterAptitudeListResult")};
     QString why;
-    (void)FindSoapAddress(bytes, QStringLiteral("EnterpriseInfoService"), QStringLiteral("EnterpriseInfoServiceSoap"), &why);
+    (void)FindSoapAddress(bytes, QStringLiteral("EnterpriseInfoService"), QStringLiteral("EnterpriseInfoServiceSoap"),
+                          &why);
 
     // The envelope's result (or the bytes themselves, as if they were one) read as every kind of answer.
     const TSoapAnswer soap = ParseSoapAnswer(bytes, op);

@@ -33,7 +33,9 @@ QCoreApplication& App() {
     return *app;
 }
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+QString U(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 class Online : public ::testing::Test {
 protected:
@@ -161,10 +163,12 @@ TEST_F(Online, EveryFailureEndsTheCallWithItsReason) {
         {"result with a DTD", Op::Login, "doctype", TOnlineFailure::Refused, "DTD", {}},
         {"nothing listens", Op::Login, "tester", TOnlineFailure::Network, "拒绝连接",
          QStringLiteral("http://127.0.0.1:%1/webservice/authorization.asmx?WSDL").arg(deadPort)},
-        {"WSDL not found", Op::Login, "tester", TOnlineFailure::Http, "HTTP 404", base + QStringLiteral("/nowhere?WSDL")},
+        {"WSDL not found", Op::Login, "tester", TOnlineFailure::Http, "HTTP 404",
+         base + QStringLiteral("/nowhere?WSDL")},
         {"WSDL without the service", Op::Login, "tester", TOnlineFailure::Missing, "没有服务 Authorization",
          server->EnterpriseWsdl()},
-        {"not a web address", Op::Login, "tester", TOnlineFailure::BadAddress, "无效", QStringLiteral("ftp://127.0.0.1/x")},
+        {"not a web address", Op::Login, "tester", TOnlineFailure::BadAddress, "无效",
+         QStringLiteral("ftp://127.0.0.1/x")},
         {"HTTPS to a plain server", Op::Login, "tester", TOnlineFailure::Network, "127.0.0.1",
          QStringLiteral("https://127.0.0.1:%1/webservice/authorization.asmx?WSDL").arg(server->port())},
     };
@@ -251,7 +255,8 @@ TEST_F(Online, CommandLineLogsInListsAndLeavesNoPasswordBehind) {
     const auto run = [&](QStringList args, QList<QPair<QString, QString>> e) {
         return ruvo::test::RunCli(home.path(), QStringList{QStringLiteral("online")} + args, {.env = e});
     };
-    const QStringList asTester{QStringLiteral("--user"), U("tester"), QStringLiteral("--password-env"), U("PLATFORM_PW")};
+    const QStringList asTester{QStringLiteral("--user"), U("tester"), QStringLiteral("--password-env"),
+                               U("PLATFORM_PW")};
 
     const auto login = run(QStringList{QStringLiteral("login")} + asTester, env);
     EXPECT_EQ(login.code, 0) << login.err.toStdString();
@@ -260,14 +265,16 @@ TEST_F(Online, CommandLineLogsInListsAndLeavesNoPasswordBehind) {
     const QJsonArray names = QJsonDocument::fromJson(apt.out.toUtf8()).array();
     ASSERT_EQ(names.size(), 3) << apt.out.toStdString();
     EXPECT_EQ(names[0].toString(), U("水利水电工程施工总承包壹级"));
-    const auto mgr = run(QStringList{QStringLiteral("managers"), QStringLiteral("--check"), QStringLiteral("--json")} + asTester, env);
+    const auto mgr = run(
+        QStringList{QStringLiteral("managers"), QStringLiteral("--check"), QStringLiteral("--json")} + asTester, env);
     ASSERT_EQ(mgr.code, 0) << mgr.err.toStdString();
     const QJsonArray managers = QJsonDocument::fromJson(mgr.out.toUtf8()).array();
     ASSERT_EQ(managers.size(), 3) << mgr.out.toStdString();
     EXPECT_EQ(managers[0].toObject().value(QStringLiteral("name")).toString(), U("张建国"));
     EXPECT_TRUE(managers[0].toObject().value(QStringLiteral("underConstruction")).toBool());
     EXPECT_FALSE(managers[1].toObject().value(QStringLiteral("underConstruction")).toBool());
-    EXPECT_EQ(managers[1].toObject().value(QStringLiteral("aptitudes")).toArray().at(0).toString(), U("水利水电工程二级建造师"));
+    EXPECT_EQ(managers[1].toObject().value(QStringLiteral("aptitudes")).toArray().at(0).toString(),
+              U("水利水电工程二级建造师"));
 
     struct Refusal {
         QStringList args;
@@ -276,9 +283,14 @@ TEST_F(Online, CommandLineLogsInListsAndLeavesNoPasswordBehind) {
         const char* says;
     };
     const std::vector<Refusal> refusals = {
-        {QStringList{QStringLiteral("login")} + asTester, {{QStringLiteral("PLATFORM_PW"), U("wrong")}}, 1, "用户名或密码错误！"},
+        {QStringList{QStringLiteral("login")} + asTester,
+         {{QStringLiteral("PLATFORM_PW"), U("wrong")}},
+         1,
+         "用户名或密码错误！"},
         {QStringList{QStringLiteral("aptitudes")} + asTester, {}, 1, "密码不能为空！"},
-        {{QStringLiteral("login"), QStringLiteral("--user"), U("fault")}, {{QStringLiteral("RUVO_ONLINE_PASSWORD"), U("x")}}, 1,
+        {{QStringLiteral("login"), QStringLiteral("--user"), U("fault")},
+         {{QStringLiteral("RUVO_ONLINE_PASSWORD"), U("x")}},
+         1,
          "登陆企业库失败！"},
         {{QStringLiteral("logout"), QStringLiteral("--user"), U("tester")}, {}, 2, "未知操作"},
     };
@@ -300,13 +312,15 @@ TEST_F(Online, CommandLineLogsInListsAndLeavesNoPasswordBehind) {
 // that is down), so that no query leaves the machine.
 TEST(OnlineDns, AnUnknownServerNameIsSaidSo) {
     ruvo::test::ScratchDir home;
-    ruvo::test::WriteBytes(home.file(QStringLiteral("Setting.ini")),
-                           "[WebService]\r\nAddress1=http://platform-login.invalid:8009/webservice/authorization.asmx?WSDL\r\n");
+    ruvo::test::WriteBytes(
+        home.file(QStringLiteral("Setting.ini")),
+        "[WebService]\r\nAddress1=http://platform-login.invalid:8009/webservice/authorization.asmx?WSDL\r\n");
     const ruvo::test::ProcessRun run = ruvo::test::RunProcess(
         QStringLiteral("/usr/bin/unshare"),
         {QStringLiteral("-n"), QStringLiteral(RUVO_BIN_DIR "/ruvo-cli"), QStringLiteral("--home"), home.path(),
          QStringLiteral("online"), QStringLiteral("login"), QStringLiteral("--user"), U("tester")},
-        {.env = {{QStringLiteral("RUVO_ONLINE_PASSWORD"), U("x")}, {QStringLiteral("QT_QPA_PLATFORM"), U("offscreen")}}});
+        {.env = {{QStringLiteral("RUVO_ONLINE_PASSWORD"), U("x")},
+                 {QStringLiteral("QT_QPA_PLATFORM"), U("offscreen")}}});
     if (run.err.startsWith("unshare:"))
         GTEST_SKIP() << "no network namespace here: " << run.err.constData();
     EXPECT_EQ(run.code, 1);
@@ -316,7 +330,8 @@ TEST(OnlineDns, AnUnknownServerNameIsSaidSo) {
 // --- The readers on their own ---------------------------------------------------------------------
 
 TEST(OnlineAnswers, EnvelopeAndWsdlReadersRefuseWhatIsNotTheirs) {
-    const TSoapOperation op{QStringLiteral("http://tempuri.org/"), QStringLiteral("Login"), {}, QStringLiteral("LoginResult")};
+    const TSoapOperation op{
+        QStringLiteral("http://tempuri.org/"), QStringLiteral("Login"), {}, QStringLiteral("LoginResult")};
     const QByteArray envelope = BuildSoapEnvelope(op, {{QStringLiteral("username"), U("用户<&>")}});
     EXPECT_TRUE(envelope.contains("<username>用户&lt;&amp;&gt;</username>")) << envelope.constData();
 
@@ -327,9 +342,11 @@ TEST(OnlineAnswers, EnvelopeAndWsdlReadersRefuseWhatIsNotTheirs) {
     };
     const Case cases[] = {
         {"<s:Envelope xmlns:s='http://schemas.xmlsoap.org/soap/envelope/'><s:Body><LoginResponse "
-         "xmlns='http://tempuri.org/'><LoginResult>a<![CDATA[<b>]]>c</LoginResult></LoginResponse></s:Body></s:Envelope>",
+         "xmlns='http://tempuri.org/'><LoginResult>a<![CDATA[<b>]]>c</LoginResult></LoginResponse></s:Body></"
+         "s:Envelope>",
          TSoapAnswer::Result, "a<b>c"},
-        {"<s:Envelope xmlns:s='http://schemas.xmlsoap.org/soap/envelope/'><s:Body><s:Fault><faultcode>s:Server</faultcode>"
+        {"<s:Envelope "
+         "xmlns:s='http://schemas.xmlsoap.org/soap/envelope/'><s:Body><s:Fault><faultcode>s:Server</faultcode>"
          "</s:Fault></s:Body></s:Envelope>",
          TSoapAnswer::Fault, "s:Server"},
         {"<Envelope><Body/></Envelope>", TSoapAnswer::NotXml, "SOAP"},
@@ -348,11 +365,12 @@ TEST(OnlineAnswers, EnvelopeAndWsdlReadersRefuseWhatIsNotTheirs) {
     QString why;
     EXPECT_FALSE(FindSoapAddress("<definitions/>", QStringLiteral("S"), QStringLiteral("P"), &why));
     EXPECT_TRUE(why.contains(U("WSDL"))) << why.toStdString();
-    const QByteArray wsdl = "<w:definitions xmlns:w='http://schemas.xmlsoap.org/wsdl/' "
-                            "xmlns:s='http://schemas.xmlsoap.org/wsdl/soap/' xmlns:s12='http://schemas.xmlsoap.org/wsdl/soap12/'>"
-                            "<w:service name='S'><w:port name='Q'><s:address location='http://a/q'/></w:port>"
-                            "<w:port name='P'><s12:address location='http://a/12'/><s:address location=' http://a/p '/>"
-                            "</w:port></w:service></w:definitions>";
+    const QByteArray wsdl =
+        "<w:definitions xmlns:w='http://schemas.xmlsoap.org/wsdl/' "
+        "xmlns:s='http://schemas.xmlsoap.org/wsdl/soap/' xmlns:s12='http://schemas.xmlsoap.org/wsdl/soap12/'>"
+        "<w:service name='S'><w:port name='Q'><s:address location='http://a/q'/></w:port>"
+        "<w:port name='P'><s12:address location='http://a/12'/><s:address location=' http://a/p '/>"
+        "</w:port></w:service></w:definitions>";
     EXPECT_EQ(FindSoapAddress(wsdl, QStringLiteral("S"), QStringLiteral("P"), &why).value_or(QString()), u"http://a/p");
     EXPECT_FALSE(FindSoapAddress(wsdl, QStringLiteral("S"), QStringLiteral("R"), &why));
     EXPECT_TRUE(why.contains(U("没有服务 S 的端口 R"))) << why.toStdString();
@@ -362,8 +380,9 @@ TEST(OnlineAnswers, ConstructionCheckNeedsManagerAndUnits) {
     TAnswerError e;
     EXPECT_EQ(ParsePersonSignInfo(U("<r><Manager><Units><U><Projects> </Projects></U></Units></Manager></r>"), &e),
               std::optional<bool>(false));
-    EXPECT_EQ(ParsePersonSignInfo(U("<r><Manager><Units><U/><U><Projects><P/></Projects></U></Units></Manager></r>"), &e),
-              std::optional<bool>(true));
+    EXPECT_EQ(
+        ParsePersonSignInfo(U("<r><Manager><Units><U/><U><Projects><P/></Projects></U></Units></Manager></r>"), &e),
+        std::optional<bool>(true));
     EXPECT_FALSE(ParsePersonSignInfo(U("<r><Manager/></r>"), &e));
     EXPECT_EQ(e.kind, TAnswerError::Missing);
     EXPECT_TRUE(e.text.contains(U("Units")));

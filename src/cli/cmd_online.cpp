@@ -18,7 +18,8 @@ namespace {
 const char* const kDefaultPasswordVariable = "RUVO_ONLINE_PASSWORD";
 
 void Print(const QJsonValue& value) {
-    Out((value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject())).toJson(QJsonDocument::Indented));
+    Out((value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject()))
+            .toJson(QJsonDocument::Indented));
 }
 
 // Logs in as the program does before each list; throws with the program's message when refused.
@@ -111,9 +112,8 @@ int Online(const QStringList& argv) {
 } // namespace
 
 void AddOnlineCommands(QList<Command>& commands) {
-    commands.push_back({"online",
-                        "online login|aptitudes|managers --user 用户名 [--password-env 变量名] [--check] [--json]",
-                        Online});
+    commands.push_back(
+        {"online", "online login|aptitudes|managers --user 用户名 [--password-env 变量名] [--check] [--json]", Online});
 }
 
 } // namespace ruvo::cli

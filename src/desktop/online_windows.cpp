@@ -160,7 +160,9 @@ TfrmLogin::TfrmLogin(TOnlineClient& client, IUserInteraction& ui, QWidget* paren
     resize(320, 130);
 }
 
-TfrmLogin::~TfrmLogin() { Password->clear(); }
+TfrmLogin::~TfrmLogin() {
+    Password->clear();
+}
 
 void TfrmLogin::btnOKClick() {
     const QString user = UserName->text().trimmed();

@@ -16,15 +16,22 @@ const QString kLoginPort = QStringLiteral("AuthorizationSoap");
 const QString kEnterpriseService = QStringLiteral("EnterpriseInfoService");
 const QString kEnterprisePort = QStringLiteral("EnterpriseInfoServiceSoap");
 
-QString AspNet() { return QString::fromUtf16(AspNetNamespace); }
+QString AspNet() {
+    return QString::fromUtf16(AspNetNamespace);
+}
 
 TOnlineFailure FailureOf(TSoapAnswer::Kind kind) {
     switch (kind) {
-    case TSoapAnswer::Result: return TOnlineFailure::None;
-    case TSoapAnswer::Fault: return TOnlineFailure::Fault;
-    case TSoapAnswer::NotXml: return TOnlineFailure::NotXml;
-    case TSoapAnswer::Refused: return TOnlineFailure::Refused;
-    case TSoapAnswer::Missing: return TOnlineFailure::Missing;
+    case TSoapAnswer::Result:
+        return TOnlineFailure::None;
+    case TSoapAnswer::Fault:
+        return TOnlineFailure::Fault;
+    case TSoapAnswer::NotXml:
+        return TOnlineFailure::NotXml;
+    case TSoapAnswer::Refused:
+        return TOnlineFailure::Refused;
+    case TSoapAnswer::Missing:
+        return TOnlineFailure::Missing;
     }
     return TOnlineFailure::NotXml;
 }
@@ -50,9 +57,8 @@ TOnlineCall::TOnlineCall(TOnlineClient& client, TSoapOperation op, TSoapParams p
       op_(std::move(op)), params_(std::move(params)), reading_(reading) {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, [this] {
-        Fail(TOnlineFailure::Timeout, QStringLiteral("连接服务器 %1 超时（%2 秒内没有回答）")
-                                          .arg(Where(url_))
-                                          .arg(timeoutMs_ / 1000.0));
+        Fail(TOnlineFailure::Timeout,
+             QStringLiteral("连接服务器 %1 超时（%2 秒内没有回答）").arg(Where(url_)).arg(timeoutMs_ / 1000.0));
     });
     timer_.start(timeoutMs_);
 }
@@ -69,7 +75,9 @@ TOnlineCall::~TOnlineCall() {
         p.second.fill(u'\0');
 }
 
-void TOnlineCall::Cancel() { Fail(TOnlineFailure::Cancelled, QStringLiteral("已取消")); }
+void TOnlineCall::Cancel() {
+    Fail(TOnlineFailure::Cancelled, QStringLiteral("已取消"));
+}
 
 QString TOnlineCall::Where(const QUrl& url) const {
     return url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment);
@@ -222,7 +230,8 @@ void TOnlineCall::ReplyFinished() {
              QStringLiteral("服务器 %1：%2").arg(where, e.text));
     };
     switch (reading_) {
-    case Reading::None: break;
+    case Reading::None:
+        break;
     case Reading::Login:
     case Reading::Aptitudes:
     case Reading::Managers: {
@@ -294,9 +303,11 @@ TOnlineClient::TOnlineClient(TOnlineSettings settings, QObject* parent)
 TOnlineClient::~TOnlineClient() = default;
 
 std::unique_ptr<TOnlineCall> TOnlineClient::Login(const QString& username, const QString& pwd) {
-    TSoapOperation op{AspNet(), QStringLiteral("Login"), AspNet() + QStringLiteral("Login"), QStringLiteral("LoginResult")};
-    std::unique_ptr<TOnlineCall> call(new TOnlineCall(
-        *this, op, {{QStringLiteral("username"), username}, {QStringLiteral("pwd"), pwd}}, TOnlineCall::Reading::Login));
+    TSoapOperation op{AspNet(), QStringLiteral("Login"), AspNet() + QStringLiteral("Login"),
+                      QStringLiteral("LoginResult")};
+    std::unique_ptr<TOnlineCall> call(
+        new TOnlineCall(*this, op, {{QStringLiteral("username"), username}, {QStringLiteral("pwd"), pwd}},
+                        TOnlineCall::Reading::Login));
     call->StartWsdl(settings_.loginWsdl, kLoginService, kLoginPort);
     return call;
 }
@@ -322,7 +333,8 @@ std::unique_ptr<TOnlineCall> TOnlineClient::GetProjectManagerListByUsername(cons
 
 std::unique_ptr<TOnlineCall> TOnlineClient::getPersonSignInfo(const QString& idNo) {
     // The data-exchange service takes no SOAP action and names its result "out".
-    TSoapOperation op{settings_.dataExchangeNamespace, QStringLiteral("getPersonSignInfo"), QString(), QStringLiteral("out")};
+    TSoapOperation op{settings_.dataExchangeNamespace, QStringLiteral("getPersonSignInfo"), QString(),
+                      QStringLiteral("out")};
     std::unique_ptr<TOnlineCall> call(new TOnlineCall(
         *this, op, {{QStringLiteral("in0"), settings_.dataExchangeToken}, {QStringLiteral("in1"), idNo}},
         TOnlineCall::Reading::SignInfo));

@@ -45,20 +45,20 @@ enum class TOnlineFailure {
     Cancelled,
     Timeout,
     HostNotFound,
-    Network,   // refused, reset, TLS and other transport failures
-    Http,      // an HTTP status other than success, without a SOAP fault
-    Fault,     // a SOAP fault
-    NotXml,    // the answer (envelope or result document) is no XML document
-    Refused,   // the answer declares a document type
-    Missing,   // an element that the answer must have is missing
+    Network, // refused, reset, TLS and other transport failures
+    Http,    // an HTTP status other than success, without a SOAP fault
+    Fault,   // a SOAP fault
+    NotXml,  // the answer (envelope or result document) is no XML document
+    Refused, // the answer declares a document type
+    Missing, // an element that the answer must have is missing
     TooLarge,
     BadAddress,
 };
 
 struct TOnlineAnswer {
     TOnlineFailure failure = TOnlineFailure::None;
-    QString error;               // the reason in the user's language, naming the server
-    TServiceAnswer service;      // login and lists: Status, Message and the records
+    QString error;                  // the reason in the user's language, naming the server
+    TServiceAnswer service;         // login and lists: Status, Message and the records
     bool underConstruction = false; // the construction check: the manager has a project under way
     bool Ok() const { return failure == TOnlineFailure::None; }
 };
@@ -128,8 +128,8 @@ private:
     TOnlineSettings settings_;
     QNetworkAccessManager nam_;
     QList<QSslCertificate> authorities_; // the system's and those of caFile
-    QString caProblem_;                   // why caFile could not be used, told with an HTTPS failure
-    QHash<QString, QString> endpoints_; // "WSDL location|service|port" → endpoint, for the client's life
+    QString caProblem_;                  // why caFile could not be used, told with an HTTPS failure
+    QHash<QString, QString> endpoints_;  // "WSDL location|service|port" → endpoint, for the client's life
 };
 
 // Runs the caller's event loop until the call has ended; for the command-line tool and tests.

@@ -8,7 +8,9 @@
 namespace ruvo {
 namespace {
 
-QString Text(pugi::xml_node n, int width) { return CutToGbkWidth(QString::fromUtf8(n.child_value()).trimmed(), width); }
+QString Text(pugi::xml_node n, int width) {
+    return CutToGbkWidth(QString::fromUtf8(n.child_value()).trimmed(), width);
+}
 
 bool Load(pugi::xml_document& doc, const QString& document, TAnswerError* error) {
     QString why;

@@ -22,8 +22,8 @@ struct TManager {
 struct TServiceAnswer {
     QString Status;
     QString Message;
-    QStringList Aptitudes;     // aptitude list
-    QList<TManager> Managers;  // manager list
+    QStringList Aptitudes;    // aptitude list
+    QList<TManager> Managers; // manager list
 };
 
 // Why a result document could not be read.

@@ -31,8 +31,8 @@ std::string_view LocalName(const char* name) {
 std::string_view NamespaceOf(pugi::xml_node node) {
     std::string_view name(node.name());
     const auto colon = name.find(':');
-    std::string attr = colon == std::string_view::npos ? std::string("xmlns")
-                                                       : "xmlns:" + std::string(name.substr(0, colon));
+    std::string attr =
+        colon == std::string_view::npos ? std::string("xmlns") : "xmlns:" + std::string(name.substr(0, colon));
     for (pugi::xml_node n = node; n; n = n.parent())
         if (pugi::xml_attribute a = n.attribute(attr.c_str()))
             return a.value();
@@ -59,7 +59,9 @@ pugi::xml_node ChildNamed(pugi::xml_node parent, std::string_view local) {
     return {};
 }
 
-QString Text(pugi::xml_node n) { return QString::fromUtf8(n.child_value()); }
+QString Text(pugi::xml_node n) {
+    return QString::fromUtf8(n.child_value());
+}
 
 // All text below an element (a result may come as several text and CDATA nodes).
 QString DeepText(pugi::xml_node n) {
@@ -132,8 +134,8 @@ TSoapAnswer ParseSoapAnswer(QByteArrayView body, const TSoapOperation& op) {
         return {refused ? TSoapAnswer::Refused : TSoapAnswer::NotXml, why};
     const pugi::xml_node env = doc.document_element();
     if (!Is(env, kEnvelopeNs, "Envelope"))
-        return {TSoapAnswer::NotXml, QStringLiteral("回答不是 SOAP 1.1 信封（根元素为 %1）")
-                                         .arg(Short(QString::fromUtf8(env.name())))};
+        return {TSoapAnswer::NotXml,
+                QStringLiteral("回答不是 SOAP 1.1 信封（根元素为 %1）").arg(Short(QString::fromUtf8(env.name())))};
     const pugi::xml_node soapBody = Child(env, kEnvelopeNs, "Body");
     if (!soapBody)
         return {TSoapAnswer::Missing, QStringLiteral("回答缺少元素 Body")};

@@ -18,8 +18,8 @@
 #include <QComboBox>
 #include <QDirIterator>
 #include <QElapsedTimer>
-#include <QProgressBar>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -35,7 +35,9 @@ using ruvo::test::WriteBytes;
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+QString U(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 class OnlineWindows : public ::testing::Test {
 protected:
@@ -197,9 +199,9 @@ TEST_F(OnlineWindows, ManagerListNeedsOneManagerWithAnAptitudeAndChecksHisProjec
     Check(list, 1);
     says("只允许选中一个项目经理！");
     Check(list, 1, false);
-    says("未选择已选项目经理的资质！");     // the cell left untouched
+    says("未选择已选项目经理的资质！"); // the cell left untouched
     w.AptitudeBox(0)->setCurrentIndex(0);
-    says("未选择已选项目经理的资质！");     // the empty entry is no aptitude
+    says("未选择已选项目经理的资质！"); // the empty entry is no aptitude
     w.AptitudeBox(0)->setCurrentIndex(1);
     says("该项目经理已经有在建工程，不能选择！请重新选取！");
     Check(list, 0, false);
