@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
@@ -69,7 +70,9 @@ TEST_F(Online, LoginTakesStatusOneAsSuccessAndShowsTheMessageOtherwise) {
     ASSERT_TRUE(b.Ok()) << b.error.toStdString();
     EXPECT_EQ(b.service.Status, u"0");
     EXPECT_EQ(b.service.Message, U("用户名或密码错误！"));
-    EXPECT_EQ(server->Calls(), (QStringList{U("Login tester"), U("Login tester")}));
+    // The WSDL is read once per client; its endpoint serves every later call.
+    EXPECT_EQ(server->Calls(),
+              (QStringList{U("WSDL /webservice/authorization.asmx"), U("Login tester"), U("Login tester")}));
 }
 
 TEST_F(Online, AptitudeAndManagerListsAreReadInOrder) {
@@ -243,7 +246,8 @@ TEST(OnlineTls, HttpsTrustsTheConfiguredCertificateOnly) {
     const TOnlineAnswer& b = WaitForAnswer(*refused);
     EXPECT_EQ(b.failure, TOnlineFailure::Network) << b.error.toStdString();
     EXPECT_TRUE(b.error.contains(U("HTTPS"))) << b.error.toStdString();
-    EXPECT_EQ(tls.Calls(), (QStringList{U("Login tester"), U("GetEnterAptitudeList tester")}))
+    EXPECT_EQ(tls.Calls().filter(QRegularExpression(QStringLiteral("^(Login|Get)"))),
+              (QStringList{U("Login tester"), U("GetEnterAptitudeList tester")}))
         << "the untrusted server heard no password";
 }
 

@@ -84,7 +84,9 @@ QString TOnlineCall::Where(const QUrl& url) const {
 }
 
 void TOnlineCall::StartWsdl(const QString& location, const QString& service, const QString& port) {
-    cacheKey_ = location + u'|' + service + u'|' + port;
+    service_ = service;
+    port_ = port;
+    cacheKey_ = location + u'\n' + service + u'\n' + port;
     if (const auto it = client_->endpoints_.constFind(cacheKey_); it != client_->endpoints_.constEnd()) {
         StartPost(*it);
         return;
@@ -195,9 +197,7 @@ void TOnlineCall::ReplyFinished() {
             return;
         }
         QString why;
-        const auto service = cacheKey_.section(u'|', 1, 1);
-        const auto port = cacheKey_.section(u'|', 2, 2);
-        const std::optional<QString> endpoint = FindSoapAddress(body_, service, port, &why);
+        const std::optional<QString> endpoint = FindSoapAddress(body_, service_, port_, &why);
         if (!endpoint) {
             Fail(TOnlineFailure::Missing, QStringLiteral("服务说明 %1：%2").arg(where, why));
             return;

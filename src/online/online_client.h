@@ -97,6 +97,7 @@ private:
     TSoapOperation op_;
     TSoapParams params_;
     Reading reading_;
+    QString service_, port_; // of the WSDL step
     QString cacheKey_;
     QUrl url_;
     bool posting_ = false;

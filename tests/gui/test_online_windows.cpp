@@ -134,7 +134,7 @@ TEST_F(OnlineWindows, LoginRefusesBlanksAndStaysOpenUntilTheServerSaysYes) {
     EXPECT_EQ(w.LoggedInUser(), U("tester"));
     EXPECT_TRUE(w.Password->text().isEmpty()) << "the password is not kept";
     // Blanks never reached the server.
-    EXPECT_EQ(server.Calls(), (QStringList{U("Login tester"), U("Login fault"), U("Login tester")}));
+    EXPECT_EQ(server.Calls().filter(U("Login")), (QStringList{U("Login tester"), U("Login fault"), U("Login tester")}));
 }
 
 TEST_F(OnlineWindows, AptitudeListAllowsExactlyOneChoice) {

@@ -6,7 +6,8 @@ Serves, on a free 127.0.0.1 port, the three SOAP 1.1 services the program calls,
   /Webservice/EnterpriseInfoService.asmx  service "EnterpriseInfoService", port "EnterpriseInfoServiceSoap"
   /JxWebService/services/dataExchange     service "dataExchange", port "dataExchangeHttpPort"
 and prints "PORT <n>" on its first line once it listens. With --tls CERT KEY it speaks HTTPS. Every operation it runs is appended to the
-file given with --record (one name a line, with the user name or identity number).
+file given with --record (one name a line, with the user name or identity number), and so is each
+fetch of a WSDL ("WSDL <path>").
 
 The user name chooses how the server answers:
   tester     an enterprise with aptitudes and managers (password "Pa55-口令")
@@ -169,6 +170,8 @@ def dispatch(environ, start_response):
     if app is None:
         start_response("404 Not Found", [("Content-Type", "text/plain")])
         return [b"not found"]
+    if environ.get("QUERY_STRING", "").lower() == "wsdl":
+        record("WSDL " + environ["PATH_INFO"])
     body = b""
     if environ.get("REQUEST_METHOD") == "POST":
         body = environ["wsgi.input"].read(int(environ.get("CONTENT_LENGTH") or 0))
