@@ -49,6 +49,26 @@ TSwitches LoadSwitches(const QString& folder) {
     s.SettingsArchivePassword =
         setting.ReadString(security, QStringLiteral("SettingsArchivePassword"), s.SettingsArchivePassword);
     s.AccessCode = setting.ReadString(security, QStringLiteral("AccessCode"), s.AccessCode);
+
+    const QString web = QStringLiteral("WebService");
+    // An empty address is no address: the built-in one serves.
+    const auto address = [&](const char* key, QString& value) {
+        const QString read = setting.ReadString(web, QString::fromLatin1(key), QString()).trimmed();
+        if (!read.isEmpty())
+            value = read;
+    };
+    address("Address1", s.WebServiceAddress1);
+    address("Address2", s.WebServiceAddress2);
+    address("DataExchangeAddress", s.DataExchangeAddress);
+    address("DataExchangeNamespace", s.DataExchangeNamespace);
+    address("DataExchangeToken", s.DataExchangeToken);
+    s.WebServiceTimeOut = setting.ReadInteger(web, QStringLiteral("TimeOut"), s.WebServiceTimeOut);
+    if (s.WebServiceTimeOut <= 0)
+        s.WebServiceTimeOut = 30000;
+    // A relative certificate file lies in the program folder.
+    s.WebServiceCaFile = setting.ReadString(web, QStringLiteral("CaFile"), QString()).trimmed();
+    if (!s.WebServiceCaFile.isEmpty() && QFileInfo(s.WebServiceCaFile).isRelative())
+        s.WebServiceCaFile = base + s.WebServiceCaFile;
     return s;
 }
 

@@ -18,6 +18,14 @@ struct TsetInfo {
     QString AreaCode;                  // [setting] AreaCode
 };
 
+// Built-in places of the online services; Setting.ini [WebService] overrides each of them.
+inline constexpr char16_t DefaultLoginWsdl[] = u"http://ruvo-login:8009/webservice/authorization.asmx?WSDL";
+inline constexpr char16_t DefaultEnterpriseWsdl[] =
+    u"http://ruvo-enterprise:8002/Webservice/EnterpriseInfoService.asmx?WSDL";
+inline constexpr char16_t DefaultDataExchangeAddress[] = u"http://jxzb.ruvo-soft.cn/JxWebService/services/dataExchange";
+inline constexpr char16_t DefaultDataExchangeNamespace[] = u"http://webservice.jxzb.ruvo-soft.cn";
+inline constexpr char16_t DefaultDataExchangeToken[] = u"3f9a1c07d2b84e65a0c9e1f4b7d26a58";
+
 // Process-wide switches of Config.ini and Setting.ini with their defaults.
 struct TSwitches {
     // Config.ini
@@ -43,6 +51,15 @@ struct TSwitches {
     QString ArchivePassword = QStringLiteral("qz7391");                  // tender and bid files
     QString SettingsArchivePassword = QStringLiteral("Rm8Tq2Hv6Wc3Pn");  // the "setinfo" archive
     QString AccessCode = QStringLiteral("hwtk5846!");                    // the customisation state
+    // Setting.ini [WebService]: the enterprise platform's web services. An empty Address1/Address2
+    // falls back to the built-in WSDL location.
+    QString WebServiceAddress1 = QString::fromUtf16(DefaultLoginWsdl);        // login service WSDL
+    QString WebServiceAddress2 = QString::fromUtf16(DefaultEnterpriseWsdl);   // enterprise service WSDL
+    QString DataExchangeAddress = QString::fromUtf16(DefaultDataExchangeAddress); // called without WSDL
+    QString DataExchangeNamespace = QString::fromUtf16(DefaultDataExchangeNamespace);
+    QString DataExchangeToken = QString::fromUtf16(DefaultDataExchangeToken);
+    int WebServiceTimeOut = 30000; // ms for one whole call, WSDL included
+    QString WebServiceCaFile; // [WebService] CaFile: certificates trusted for HTTPS besides the system's
 };
 
 // Reads Config.ini and Setting.ini of the program folder; missing files or keys give the defaults.

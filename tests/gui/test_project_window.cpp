@@ -165,18 +165,6 @@ TEST_F(ProjectWindow, TreeAndSheets) {
     EXPECT_EQ(announced, 2);
 }
 
-TEST_F(ProjectWindow, PlatformButtonsSayTheyAreNotOfferedYet) {
-    Open(false);
-    const auto buttons = window->findChild<QWidget*>(QStringLiteral("Panel2"))->findChildren<QPushButton*>();
-    ASSERT_EQ(buttons.size(), 2);
-    for (QPushButton* b : buttons) {
-        ASSERT_TRUE(b->isEnabled()) << "the bidding role's buttons";
-        ui.messages.clear();
-        b->click();
-        EXPECT_EQ(ui.messages, QStringList{QStringLiteral("本程序中尚未提供此功能。")}) << b->text().toStdString();
-    }
-}
-
 TEST_F(ProjectWindow, TheTreeSwitchesSingleProjectsAndTheGridsFollow) {
     Open(false);
     TDataControl* qtxm = B("DataViewqtxm");

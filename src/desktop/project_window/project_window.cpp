@@ -6,6 +6,7 @@
 #include "fee_settings.h"
 #include "grid_templates.h"
 #include "ini_file.h"
+#include "online_platform.h"
 #include "other_specialty_page.h"
 #include "project_rules.h"
 #include "shell_dialogs.h"
@@ -186,6 +187,7 @@ struct TProjectWindow::Impl {
     QComboBox* category = nullptr;
     QComboBox* region = nullptr;
     QWidget* feePanel = nullptr;
+    std::unique_ptr<TOnlinePlatform> online; // keeps the platform login for the window's life
     std::map<QString, GridEntry> grids;
     std::vector<QPushButton*> buttons;         // every button governed by Config.ini or the role
     std::vector<QWidget*> detailPanels;        // lower panels of the BOQ sheets
@@ -367,10 +369,15 @@ void TProjectWindow::BuildBasicInformation() {
     auto* panel2 = AddButtonPanel(info);
     panel2->setObjectName(QStringLiteral("Panel2"));
     AddButtons(panel2, QStringLiteral("Panel2"), {{"获取项目经理", 999}, {"获取企业资质", 999}}, true);
-    // The platform's project managers and qualifications come with the online services.
+    // The platform's project managers and aptitudes, fetched from the online services.
+    d->online = std::make_unique<TOnlinePlatform>(session_.Context().switches, ui_, this);
     for (QPushButton* b : panel2->findChildren<QPushButton*>())
-        connect(b, &QPushButton::clicked, this,
-                [this] { ui_.ShowInfo(QStringLiteral("本程序中尚未提供此功能。"), QStringLiteral("提示")); });
+        connect(b, &QPushButton::clicked, this, [this, manager = b->text() == QStringLiteral("获取项目经理")] {
+            if (manager)
+                d->online->FetchProjectManager(*d->jbxx);
+            else
+                d->online->FetchEnterpriseAptitude(*d->jbxx);
+        });
     qobject_cast<QHBoxLayout*>(panel2->layout())->addStretch();
     l->addWidget(panel2);
     d->jbxx = new TDataControl(TBindingKind::JBXX, QStringLiteral("DataViewjbxx"), &d->env, this);
