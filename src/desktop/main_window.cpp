@@ -4,6 +4,7 @@
 #include "burn_window.h"
 #include "check_gate.h"
 #include "check_manager.h"
+#include "check_window.h"
 #include "error.h"
 #include "folders.h"
 #include "ini_file.h"
@@ -182,6 +183,10 @@ void TfrmMain::BuildMenus() {
     });
 
     // Commands whose windows are not the main window's own: their preconditions are checked here.
+    for (const auto& [name, kind] : {std::pair{"TspCalCheck", 0}, std::pair{"TspCheck", 1}})
+        SetCommandHandler(QString::fromLatin1(name), [this, kind] {
+            ShowCheckWindow(*this, *session_, qobject_cast<TProjectWindow*>(ProjectChild()), ui_, dialogs_, kind);
+        });
     SetCommandHandler(QStringLiteral("TbxStyle"), [] {});
     SetCommandHandler(QStringLiteral("TbxLock"), [] {});
     SetCommandHandler(QStringLiteral("TbxWrite"), [this] {
