@@ -6,6 +6,7 @@
 #include "check_manager.h"
 #include "check_window.h"
 #include "error.h"
+#include "evaluation_window.h"
 #include "folders.h"
 #include "ini_file.h"
 #include "menu_set.h"
@@ -187,6 +188,13 @@ void TfrmMain::BuildMenus() {
         SetCommandHandler(QString::fromLatin1(name), [this, kind] {
             ShowCheckWindow(*this, *session_, qobject_cast<TProjectWindow*>(ProjectChild()), ui_, dialogs_, kind);
         });
+    SetCommandHandler(QStringLiteral("TspSetPS"), [this] {
+        auto* window = qobject_cast<TProjectWindow*>(ProjectChild());
+        IChildD& child = window ? static_cast<IChildD&>(*window) : static_cast<IChildD&>(*session_);
+        child.CommitEdits(true);
+        if (EditEvaluationItems(*session_, child, session_->CurrentIndex(), this))
+            child.RefreshGrids();
+    });
     SetCommandHandler(QStringLiteral("TbxStyle"), [] {});
     SetCommandHandler(QStringLiteral("TbxLock"), [] {});
     SetCommandHandler(QStringLiteral("TbxWrite"), [this] {
