@@ -532,6 +532,8 @@ void TfrmCheckResult::Progress(int index, int count, const QString& message) {
 }
 
 void TfrmCheckResult::RunCheck() {
+    if (!busy_ && main_.Busy())
+        return;
     if (!busy_ && !session_.IsOpen()) {
         ui_.ShowInfo(QStringLiteral("请首先打开工程项目，才能进行检查!"), QStringLiteral("提示"));
         return;

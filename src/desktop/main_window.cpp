@@ -8,6 +8,7 @@
 #include "error.h"
 #include "evaluation_window.h"
 #include "folders.h"
+#include "long_step.h"
 #include "ini_file.h"
 #include "menu_set.h"
 #include "packing_window.h"
@@ -87,6 +88,19 @@ TfrmMain::TfrmMain(const TStartup& startup, IUserInteraction& ui, IShellDialogs&
         mdi_->setBackground(QColor(0x5b, 0x7f, 0xa6));
     setCentralWidget(mdi_);
 
+    // The import's long steps run beside the window, which refuses the project's commands meanwhile.
+    session_->SetLongStepRunner(
+        [this](const std::function<void()>& step) {
+            const bool wasBusy = busy_;
+            busy_ = true;
+            struct Restore {
+                bool& busy;
+                bool was;
+                ~Restore() { busy = was; }
+            } restore{busy_, wasBusy};
+            RunBesideWindow(mdi_, QStringLiteral("正在导入....."), step);
+        },
+        PostProgressTitle);
     BuildMenus();
     BuildToolBar();
     BuildStatusBar();
