@@ -11,7 +11,7 @@
 #include "project_window.h"
 #include "report_factory.h"
 #include "rule_file.h"
-#include "shell_dialogs.h"
+#include "report_windows.h"
 #include "user_interaction.h"
 
 #include <QApplication>
@@ -243,9 +243,9 @@ void WriteTree(QTextStream& out, const QTreeWidgetItem* node, int depth) {
 } // namespace
 
 TfrmCheckResult::TfrmCheckResult(TfrmMain& main, TProjectSession& session, TProjectWindow* projectWindow,
-                                 IUserInteraction& ui, IShellDialogs& dialogs, int kind, const QString& ruleFile)
+                                 IUserInteraction& ui, int kind, const QString& ruleFile)
     : QWidget(&main, Qt::Window | Qt::WindowStaysOnTopHint), main_(main), session_(session),
-      projectWindow_(projectWindow), ui_(ui), dialogs_(dialogs), kind_(kind) {
+      projectWindow_(projectWindow), ui_(ui), kind_(kind) {
     setObjectName(QStringLiteral("frmCheckResult"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("检查"));
@@ -657,8 +657,10 @@ void TfrmCheckResult::PreviewReport() {
 
     IChildD* child = projectWindow_ ? static_cast<IChildD*>(projectWindow_.data()) : &session_;
     child->CommitEdits(true);
-    QTemporaryDir folder;
-    const QString pdf = folder.filePath(QStringLiteral("符合性检查报表.pdf"));
+    if (!reports_ || !reports_->isValid())
+        reports_ = std::make_unique<QTemporaryDir>();
+    const QString pdf = reports_->filePath(QStringLiteral("符合性检查报表.pdf"));
+    QFile::remove(pdf);
     TReportRunOptions options;
     options.ui = &ui_;
     options.isTender = session_.Context().isTender;
@@ -672,8 +674,11 @@ void TfrmCheckResult::PreviewReport() {
         ui_.ShowInfo(e.Message(), QStringLiteral("提示"));
         return;
     }
-    if (pages > 0 && QFileInfo::exists(pdf))
-        dialogs_.ShowPdf(pdf);
+    if (pages <= 0 || !QFileInfo::exists(pdf))
+        return;
+    reportPdf_ = pdf;
+    // The viewer over this window, which stays on top of the others.
+    TReportWindows(this).ShowPdf(pdf);
 }
 
 void TfrmCheckResult::closeEvent(QCloseEvent* event) {
@@ -685,7 +690,7 @@ void TfrmCheckResult::closeEvent(QCloseEvent* event) {
 }
 
 TfrmCheckResult* ShowCheckWindow(TfrmMain& main, TProjectSession& session, TProjectWindow* projectWindow,
-                                 IUserInteraction& ui, IShellDialogs& dialogs, int kind) {
+                                 IUserInteraction& ui, int kind) {
     ShowProgress(QStringLiteral("初始化相应配置..."), 100);
     StepProgress(1);
     struct Hide {
@@ -713,7 +718,7 @@ TfrmCheckResult* ShowCheckWindow(TfrmMain& main, TProjectSession& session, TProj
         delete g_window.data();
     }
     if (!g_window) {
-        g_window = new TfrmCheckResult(main, session, projectWindow, ui, dialogs, kind, file);
+        g_window = new TfrmCheckResult(main, session, projectWindow, ui, kind, file);
         // Centred on the desktop.
         if (const QScreen* screen = main.screen())
             g_window->move(screen->availableGeometry().center() - g_window->rect().center());

@@ -14,12 +14,12 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
+class QTemporaryDir;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace ruvo {
 
-class IShellDialogs;
 class IUserInteraction;
 class TCheckRW;
 class TfrmMain;
@@ -32,7 +32,7 @@ public:
     // The rules of the kind's rule file at `ruleFile` over the session's project; `projectWindow` (may be
     // null) is where findings are shown.
     TfrmCheckResult(TfrmMain& main, TProjectSession& session, TProjectWindow* projectWindow, IUserInteraction& ui,
-                    IShellDialogs& dialogs, int kind, const QString& ruleFile);
+                    int kind, const QString& ruleFile);
     ~TfrmCheckResult() override;
 
     int Kind() const { return kind_; }
@@ -48,6 +48,8 @@ public:
     void SelectRule(const QString& name);
     // "预览": the check report in the PDF viewer.
     void PreviewReport();
+    // The check report's PDF of the last preview; empty before the first.
+    const QString& ReportPdf() const { return reportPdf_; }
     // The finding row's jump to the project window; false on a grouping row.
     bool GotoFinding(QTreeWidgetItem* row);
 
@@ -80,13 +82,14 @@ private:
     TProjectSession& session_;
     QPointer<TProjectWindow> projectWindow_;
     IUserInteraction& ui_;
-    IShellDialogs& dialogs_;
     int kind_;
     int problemCount_ = 0;
     int grade_ = -1;
     bool busy_ = false;
     std::unique_ptr<TCheckRW> rules_;
     qint64 lastReport_ = 0;
+    std::unique_ptr<QTemporaryDir> reports_;
+    QString reportPdf_;
 
     QLabel* imgLeft = nullptr;
     QLabel* imgRight = nullptr;
@@ -105,7 +108,7 @@ private:
 // The main window's two check commands (kind 0 computational, 1 normative): the window of that kind,
 // made anew when the other kind is open; null after "缺失[…]" when the rules are missing.
 TfrmCheckResult* ShowCheckWindow(TfrmMain& main, TProjectSession& session, TProjectWindow* projectWindow,
-                                 IUserInteraction& ui, IShellDialogs& dialogs, int kind);
+                                 IUserInteraction& ui, int kind);
 // The open check window, null when none.
 TfrmCheckResult* CheckWindow();
 

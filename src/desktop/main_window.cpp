@@ -200,7 +200,7 @@ void TfrmMain::BuildMenus() {
     // Commands whose windows are not the main window's own: their preconditions are checked here.
     for (const auto& [name, kind] : {std::pair{"TspCalCheck", 0}, std::pair{"TspCheck", 1}})
         SetCommandHandler(QString::fromLatin1(name), [this, kind] {
-            ShowCheckWindow(*this, *session_, qobject_cast<TProjectWindow*>(ProjectChild()), ui_, dialogs_, kind);
+            ShowCheckWindow(*this, *session_, qobject_cast<TProjectWindow*>(ProjectChild()), ui_, kind);
         });
     SetCommandHandler(QStringLiteral("TspSetPS"), [this] {
         auto* window = qobject_cast<TProjectWindow*>(ProjectChild());
