@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -180,8 +181,11 @@ QTreeWidgetItem* GroupNode(QTreeWidgetItem* parent, const QString& title) {
     return node;
 }
 
+// The name of the rule of each type, for the finding rows' first column.
+using TRuleNames = QHash<QString, QString>;
+
 void AddFindings(QTreeWidgetItem* group, const TCheckResultList& findings, const QString& moduleCode, int sprjIndex,
-                 const QString& onlyType) {
+                 const QString& onlyType, const TRuleNames& ruleNames) {
     const QBrush red(Qt::red);
     for (const TModuleResult& f : findings) {
         if (f.module.compare(moduleCode, Qt::CaseInsensitive) != 0 || !f.result)
@@ -191,7 +195,8 @@ void AddFindings(QTreeWidgetItem* group, const TCheckResultList& findings, const
             continue;
         auto* row = new QTreeWidgetItem(group);
         row->setText(FC_TableId, r.TableId);
-        row->setText(FC_XMMC, r.Name);
+        // What is wrong with the row: the name of the rule that found it.
+        row->setText(FC_XMMC, ruleNames.value(TrimBlanks(r.CheckType).toString().toUpper(), r.CheckType));
         row->setText(FC_CheckName, r.CheckType);
         row->setText(FC_RowId, QString::number(r.RowId));
         row->setText(FC_Code, r.Code);
@@ -208,13 +213,13 @@ void AddFindings(QTreeWidgetItem* group, const TCheckResultList& findings, const
 }
 
 void AddGroups(QTreeWidgetItem* parent, const std::vector<GroupDef>& defs, const TCheckResultList& findings,
-               int sprjIndex, const QString& onlyType) {
+               int sprjIndex, const QString& onlyType, const TRuleNames& ruleNames) {
     for (const GroupDef& g : defs) {
         QTreeWidgetItem* node = GroupNode(parent, QString::fromUtf16(g.title));
         if (g.children.empty())
-            AddFindings(node, findings, QString::fromLatin1(g.module), sprjIndex, onlyType);
+            AddFindings(node, findings, QString::fromLatin1(g.module), sprjIndex, onlyType, ruleNames);
         else
-            AddGroups(node, g.children, findings, sprjIndex, onlyType);
+            AddGroups(node, g.children, findings, sprjIndex, onlyType, ruleNames);
     }
 }
 
@@ -325,7 +330,7 @@ void TfrmCheckResult::BuildForm() {
     IndexCheckList->setColumnHidden(TL_CheckType, true);
     IndexCheckList->setColumnHidden(TL_Expression, true);
     IndexCheckList->header()->setSectionResizeMode(TL_Description, QHeaderView::Stretch);
-    IndexCheckList->setColumnWidth(TL_index, 90);
+    IndexCheckList->setColumnWidth(TL_index, 130);
     IndexCheckList->setColumnWidth(TL_Name, 180);
     IndexCheckList->setColumnWidth(TL_MustRepear, 60);
     IndexCheckList->setColumnWidth(TL_JG, 140);
@@ -441,6 +446,9 @@ void TfrmCheckResult::RebuildFindingList() {
     if (const int i = cbb->currentIndex(); i > 0 && rules_)
         if (const TCheckConfigItem* rule = rules_->Items(cbb->itemData(i).toInt()))
             onlyType = rule->CheckType.isNull() ? QString(QLatin1String("")) : rule->CheckType;
+    TRuleNames ruleNames;
+    for (int i = 0; rules_ && i < rules_->Count(); ++i)
+        ruleNames.insert(TrimBlanks(rules_->Items(i)->CheckType).toString().toUpper(), rules_->Items(i)->Name);
     IChildD* child = projectWindow_ ? static_cast<IChildD*>(projectWindow_.data()) : &session_;
     auto* root = new QTreeWidgetItem(CheckList);
     root->setText(FC_XMMC, child->GetProjectName());
@@ -451,11 +459,11 @@ void TfrmCheckResult::RebuildFindingList() {
     // The whole-project run is filed under "基本信息"; its findings of the project's basic information
     // jump to the project's own basic information (-1).
     QTreeWidgetItem* basic = GroupNode(root, BasicInfoEntryTitle());
-    AddFindings(basic, registry[0].findings, QStringLiteral("JBXX"), -1, onlyType);
+    AddFindings(basic, registry[0].findings, QStringLiteral("JBXX"), -1, onlyType, ruleNames);
     const std::size_t parts = session_.IsOpen() ? session_.SingleProjects().size() : 0;
     for (std::size_t e = 1; e < registry.size() && e - 1 < parts; ++e) {
         QTreeWidgetItem* sprj = GroupNode(root, session_.SingleProjects()[e - 1]->Name());
-        AddGroups(sprj, SingleProjectGroups(), registry[e].findings, static_cast<int>(e - 1), onlyType);
+        AddGroups(sprj, SingleProjectGroups(), registry[e].findings, static_cast<int>(e - 1), onlyType, ruleNames);
     }
     RemoveEmptyGroups(root);
     CheckList->expandAll();

@@ -80,11 +80,12 @@ TfrmSetEvaluate::TfrmSetEvaluate(TProjectSession& session, IChildD& projectWindo
                        QStringLiteral("限价"),   QStringLiteral("是否设置为评审项目"), QStringLiteral("UID")};
         grid->setHeaderLabels(headers);
         grid->setColumnHidden(headers.size() - 1, true);
-        grid->header()->setSectionResizeMode(QHeaderView::Interactive);
-        grid->setColumnWidth(0, 50);
-        grid->setColumnWidth(1, 110);
-        grid->setColumnWidth(2, 160);
-        grid->setColumnWidth(3, i < 4 ? 150 : 100);
+        // The columns share the width: names and characteristics take what the others leave.
+        QHeaderView* header = grid->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(2, QHeaderView::Stretch);
+        header->setSectionResizeMode(3, QHeaderView::Stretch);
         pageLayout->addWidget(grid);
         grids_[static_cast<std::size_t>(i)] = grid;
         rzMainPage1->addTab(page, QString::fromUtf16(tabs[i].caption));

@@ -207,6 +207,7 @@ TEST_F(CheckWindows, ListsTheFindingsOfAProjectWithFaultsFiltersThemAndGoesToThe
     Open();
     TfrmCheckResult* check = OpenCheck("TspCalCheck");
     ASSERT_NE(check, nullptr) << ui.messages.join(u'\n').toStdString();
+    SaveShot(check, "check_window_rules_unchecked.png");
     EXPECT_EQ(check->windowTitle(), QStringLiteral("计算性检查"));
     EXPECT_TRUE(check->isVisible());
     QTreeWidgetItem* root = check->RuleList()->topLevelItem(0);
@@ -229,15 +230,17 @@ TEST_F(CheckWindows, ListsTheFindingsOfAProjectWithFaultsFiltersThemAndGoesToThe
     EXPECT_EQ(check->TipsLabel()->text(), QStringLiteral("检查完毕。总检查 3 项，其中 2 项有问题。"));
     ASSERT_EQ(CheckResults().size(), 3u);
     EXPECT_EQ(CheckResults()[2].title, QStringLiteral("泵站"));
+    SaveShot(check, "check_window_rules_checked.png");
 
     // The findings by single project and table; empty groups (基本信息, 人材机 …) are gone.
     std::vector<QTreeWidgetItem*> rows = FindingRows(check->FindingList());
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(PathOf(rows[0]), QStringLiteral("青山水库/主坝/分部分项/建筑工程/石方开挖"));
+    EXPECT_EQ(PathOf(rows[0]), QStringLiteral("青山水库/主坝/分部分项/建筑工程/清单编码为空"));
+    EXPECT_EQ(rows[0]->text(kName), QStringLiteral("石方开挖"));
     EXPECT_EQ(rows[0]->text(kRowId), QString::number(faultRow));
     EXPECT_EQ(rows[0]->text(kModule), QStringLiteral("JZBF"));
     EXPECT_EQ(rows[0]->text(kSprj), QStringLiteral("0"));
-    EXPECT_EQ(PathOf(rows[1]).section(u'/', 0, 3), QStringLiteral("青山水库/泵站/分部分项/机电设备及安装工程"));
+    EXPECT_EQ(PathOf(rows[1]), QStringLiteral("青山水库/泵站/分部分项/机电设备及安装工程/清单名称为空"));
     EXPECT_EQ(rows[1]->text(kCode), QStringLiteral("500201001001"));
     EXPECT_EQ(check->FindingList()->topLevelItem(0)->childCount(), 2);
 
@@ -287,6 +290,8 @@ TEST_F(CheckWindows, ListsTheFindingsOfAProjectWithFaultsFiltersThemAndGoesToThe
     check->findChild<QPushButton*>(QStringLiteral("btn1"))->click();
     EXPECT_GT(viewerPages, 0) << ui.messages.join(u'\n').toStdString();
     ASSERT_FALSE(check->ReportPdf().isEmpty());
+    if (const QString shots = qEnvironmentVariable("RUVO_SCREENSHOTS"); !shots.isEmpty())
+        QFile::copy(check->ReportPdf(), shots + QStringLiteral("/check_report.pdf"));
     const QString text = ruvo::test::PageTexts(check->ReportPdf()).join(u'\n');
     EXPECT_TRUE(text.contains(QStringLiteral("符合性检查报表"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("石方开挖"))) << text.toStdString();
