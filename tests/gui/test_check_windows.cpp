@@ -13,6 +13,7 @@
 #include "pdf_window.h"
 #include "program_folder.h"
 #include "progress_window.h"
+#include "rule_file.h"
 #include "project_window.h"
 #include "project_window_child.h"
 #include "shell_dialogs.h"
@@ -509,4 +510,48 @@ TEST_F(CheckWindows, TheImportOfALargeFileRunsBesideAWindowThatKeepsPainting) {
     EXPECT_FALSE(main->Busy());
     EXPECT_TRUE(window->isEnabled());
     EXPECT_EQ(ProgressWindow(), nullptr);
+}
+
+TEST_F(CheckWindows, TheBiddingRoleChecksWithItsOwnRules) {
+    // A tender package taken into the bidding role, as the main window opens it.
+    const QString package = home + QStringLiteral("招标文件/青山水库.RD");
+    {
+        TSessionContext ctx;
+        ctx.programFolder = home;
+        ctx.isTender = true;
+        ctx.ui = &ui;
+        TProjectSession tender(ctx);
+        ASSERT_TRUE(tender.NewTenderProject(kAttrs));
+        AddBoq(*tender.Current().DataBase().List(TableId::JZGC), QStringLiteral("8"), QString(),
+               QStringLiteral("石方开挖"), 10);
+        ASSERT_TRUE(tender.SaveAs(package)) << ui.messages.join(u'\n').toStdString();
+        ASSERT_TRUE(tender.Close(false));
+    }
+    TStartup startup;
+    startup.setInfo.IsTender = false;
+    startup.switches = LoadSwitches(home);
+    main = std::make_unique<TfrmMain>(startup, ui, dialogs);
+    main->SetProjectChildFactory(ProjectWindowFactory(ui));
+    ui.password = QStringLiteral("pw");
+    ASSERT_TRUE(main->OpenProjectPackage(package)) << ui.messages.join(u'\n').toStdString();
+    ui.messages.clear();
+
+    TfrmCheckResult* check = OpenCheck("TspCheck");
+    ASSERT_NE(check, nullptr) << ui.messages.join(u'\n').toStdString();
+    const auto rules = TCheckRW::LoadRuleFile(home + QStringLiteral("RuleSpecial/投标/CheckConfig.XML"));
+    ASSERT_TRUE(rules);
+    QTreeWidgetItem* root = check->RuleList()->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), rules->Count());
+    EXPECT_EQ(root->child(0)->text(kRuleName), rules->Items(0)->Name);
+    check->CheckButton()->click();
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(check->TipsLabel()->text().startsWith(QStringLiteral("检查完毕。"))) << check->TipsLabel()->text().toStdString();
+    for (int i = 0; i < root->childCount(); ++i)
+        EXPECT_NE(root->child(i)->text(kRuleState), QStringLiteral("待检"));
+    // The bill item without code is a finding of this role's rules too, filed under its single project.
+    bool found = false;
+    for (QTreeWidgetItem* row : FindingRows(check->FindingList()))
+        found = found || (row->text(kName) == QStringLiteral("石方开挖") && row->text(kModule) == QStringLiteral("JZBF"));
+    EXPECT_TRUE(found);
+    EXPECT_GE(check->Grade(), 1);
 }
