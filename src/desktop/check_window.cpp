@@ -438,7 +438,8 @@ bool TfrmCheckResult::RuleHasFindings(const QString& checkType) const {
 
 void TfrmCheckResult::RebuildFindingList() {
     const TCheckResultsRegistry& registry = CheckResults();
-    if (registry.empty())
+    // Nothing checked yet, or the project was closed since: the list stays as it is.
+    if (registry.empty() || !session_.IsOpen())
         return;
     CheckList->setUpdatesEnabled(false);
     CheckList->clear();
@@ -460,7 +461,7 @@ void TfrmCheckResult::RebuildFindingList() {
     // jump to the project's own basic information (-1).
     QTreeWidgetItem* basic = GroupNode(root, BasicInfoEntryTitle());
     AddFindings(basic, registry[0].findings, QStringLiteral("JBXX"), -1, onlyType, ruleNames);
-    const std::size_t parts = session_.IsOpen() ? session_.SingleProjects().size() : 0;
+    const std::size_t parts = session_.SingleProjects().size();
     for (std::size_t e = 1; e < registry.size() && e - 1 < parts; ++e) {
         QTreeWidgetItem* sprj = GroupNode(root, session_.SingleProjects()[e - 1]->Name());
         AddGroups(sprj, SingleProjectGroups(), registry[e].findings, static_cast<int>(e - 1), onlyType, ruleNames);
