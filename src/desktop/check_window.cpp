@@ -10,8 +10,8 @@
 #include "project_session.h"
 #include "project_window.h"
 #include "report_factory.h"
-#include "rule_file.h"
 #include "report_windows.h"
+#include "rule_file.h"
 #include "user_interaction.h"
 
 #include <QApplication>
@@ -21,8 +21,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
@@ -116,9 +116,10 @@ QPixmap GradeBadge(int grade, bool left) {
         f.setPixelSize(30);
         f.setBold(true);
         g.setFont(f);
-        g.drawText(QRect(4, 4, 56, 56), Qt::AlignCenter, grade == 2 ? QStringLiteral("良")
-                                                       : grade == 3 ? QStringLiteral("差")
-                                                                    : QStringLiteral("优"));
+        g.drawText(QRect(4, 4, 56, 56), Qt::AlignCenter,
+                   grade == 2   ? QStringLiteral("良")
+                   : grade == 3 ? QStringLiteral("差")
+                                : QStringLiteral("优"));
     } else {
         const int filled = grade <= 1 ? 5 : grade == 2 ? 3 : 1;
         for (int i = 0; i < 5; ++i) {
@@ -324,8 +325,9 @@ void TfrmCheckResult::BuildForm() {
     IndexCheckList = new QTreeWidget(checkPage);
     IndexCheckList->setObjectName(QStringLiteral("IndexCheckList"));
     IndexCheckList->setColumnCount(RuleColumns);
-    IndexCheckList->setHeaderLabels({QStringLiteral("类型"), QString(), QStringLiteral("表达式"), QStringLiteral("名称"),
-                                     QStringLiteral("描述"), QStringLiteral("修正"), QStringLiteral("结果")});
+    IndexCheckList->setHeaderLabels({QStringLiteral("类型"), QString(), QStringLiteral("表达式"),
+                                     QStringLiteral("名称"), QStringLiteral("描述"), QStringLiteral("修正"),
+                                     QStringLiteral("结果")});
     IndexCheckList->setTreePosition(TL_index);
     IndexCheckList->setColumnHidden(TL_CheckType, true);
     IndexCheckList->setColumnHidden(TL_Expression, true);
@@ -428,8 +430,7 @@ void TfrmCheckResult::FillRuleList() {
 bool TfrmCheckResult::RuleHasFindings(const QString& checkType) const {
     const TCheckResultsRegistry& registry = CheckResults();
     const bool basic = IsBasicInfoRule(checkType);
-    for (std::size_t e = basic ? 0 : 1; e < (basic ? std::min<std::size_t>(1, registry.size()) : registry.size());
-         ++e)
+    for (std::size_t e = basic ? 0 : 1; e < (basic ? std::min<std::size_t>(1, registry.size()) : registry.size()); ++e)
         for (const TModuleResult& f : registry[e].findings)
             if (f.result && SameType(f.result->CheckType, checkType))
                 return true;
@@ -477,7 +478,8 @@ void TfrmCheckResult::UpdateSummary() {
     for (int i = 1; i < cbb->count(); ++i) {
         if (cbb->itemText(i).isEmpty())
             continue;
-        if (const TCheckConfigItem* rule = rules_->Items(cbb->itemData(i).toInt()); rule && RuleHasFindings(rule->CheckType))
+        if (const TCheckConfigItem* rule = rules_->Items(cbb->itemData(i).toInt());
+            rule && RuleHasFindings(rule->CheckType))
             ++p;
     }
     problemCount_ = p;
@@ -512,8 +514,10 @@ void TfrmCheckResult::UpdateSummary() {
 }
 
 void TfrmCheckResult::SetGradePictures(int grade) {
-    static const char* const files[4][2] = {
-        {"chk_11.png", "chk_32.png"}, {"chk_22.png", "chk_32.png"}, {"chk_21.png", "chk_31.png"}, {"chk_23.png", "chk_33.png"}};
+    static const char* const files[4][2] = {{"chk_11.png", "chk_32.png"},
+                                            {"chk_22.png", "chk_32.png"},
+                                            {"chk_21.png", "chk_31.png"},
+                                            {"chk_23.png", "chk_33.png"}};
     const QString folder = ProgramFolder() + QStringLiteral("工程资源/");
     QLabel* labels[] = {imgLeft, imgRight};
     for (int side = 0; side < 2; ++side) {
@@ -583,7 +587,8 @@ void TfrmCheckResult::RunCheck() {
         const ProgressCallback progress = [this](int index, int count, const QString& message) {
             Progress(index, count, message);
         };
-        failed = !CheckProjectParts(manager, kind_, &session_.ProjectData(), progress, child, &session_.SingleProjects());
+        failed =
+            !CheckProjectParts(manager, kind_, &session_.ProjectData(), progress, child, &session_.SingleProjects());
     } catch (const TCheckStopped&) {
         stopped = true;
     } catch (const Error& e) {
@@ -677,8 +682,8 @@ void TfrmCheckResult::PreviewReport() {
     options.checkResults = &CheckResults();
     int pages = 0;
     try {
-        pages = RenderReportPdf(form, &session_.Current().DataBase(), &session_.ProjectData(), session_.Current().Name(),
-                                pdf, options);
+        pages = RenderReportPdf(form, &session_.Current().DataBase(), &session_.ProjectData(),
+                                session_.Current().Name(), pdf, options);
     } catch (const Error& e) {
         ui_.ShowInfo(e.Message(), QStringLiteral("提示"));
         return;
@@ -740,6 +745,8 @@ TfrmCheckResult* ShowCheckWindow(TfrmMain& main, TProjectSession& session, TProj
     return g_window.data();
 }
 
-TfrmCheckResult* CheckWindow() { return g_window.data(); }
+TfrmCheckResult* CheckWindow() {
+    return g_window.data();
+}
 
 } // namespace ruvo

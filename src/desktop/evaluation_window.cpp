@@ -15,15 +15,19 @@
 namespace ruvo {
 namespace {
 
-constexpr int kSprjIndexRole = Qt::UserRole;       // the single project of a tree node; -1 the project
+constexpr int kSprjIndexRole = Qt::UserRole; // the single project of a tree node; -1 the project
 constexpr int kUidColumnBoq = 6;
 constexpr int kUidColumnMaterials = 8;
 
-QString Amount(double v) { return v == 0 ? QString() : FloatText(v); }
+QString Amount(double v) {
+    return v == 0 ? QString() : FloatText(v);
+}
 
 } // namespace
 
-int TfrmSetEvaluate::MarkColumn(int index) { return index == 4 ? 7 : 5; }
+int TfrmSetEvaluate::MarkColumn(int index) {
+    return index == 4 ? 7 : 5;
+}
 
 TfrmSetEvaluate::TfrmSetEvaluate(TProjectSession& session, IChildD& projectWindow, int current, QWidget* parent)
     : QDialog(parent), session_(session), child_(projectWindow),
@@ -71,13 +75,19 @@ TfrmSetEvaluate::TfrmSetEvaluate(TProjectSession& session, IChildD& projectWindo
                                            "solid #d0d0d0; }"));
         QStringList headers;
         if (i < 4)
-            headers = {QStringLiteral("序号"), QStringLiteral("编号"),
-                       i == 1 ? QStringLiteral("名称 ") : QStringLiteral("名称"), QStringLiteral("项目特征"),
-                       QStringLiteral("工程量"), QStringLiteral("是否设置为评审项目"), QStringLiteral("UID")};
+            headers = {QStringLiteral("序号"),
+                       QStringLiteral("编号"),
+                       i == 1 ? QStringLiteral("名称 ") : QStringLiteral("名称"),
+                       QStringLiteral("项目特征"),
+                       QStringLiteral("工程量"),
+                       QStringLiteral("是否设置为评审项目"),
+                       QStringLiteral("UID")};
         else
-            headers = {QStringLiteral("序号"),   QStringLiteral("编号"), QStringLiteral("名称"),
-                       QStringLiteral("型号规格"), QStringLiteral("数量"), QStringLiteral("单价"),
-                       QStringLiteral("限价"),   QStringLiteral("是否设置为评审项目"), QStringLiteral("UID")};
+            headers = {QStringLiteral("序号"), QStringLiteral("编号"),
+                       QStringLiteral("名称"), QStringLiteral("型号规格"),
+                       QStringLiteral("数量"), QStringLiteral("单价"),
+                       QStringLiteral("限价"), QStringLiteral("是否设置为评审项目"),
+                       QStringLiteral("UID")};
         grid->setHeaderLabels(headers);
         grid->setColumnHidden(headers.size() - 1, true);
         // The columns share the width: names and characteristics take what the others leave.

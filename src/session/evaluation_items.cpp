@@ -12,9 +12,13 @@ namespace {
 const char* const kBoqMark = "主要清单";
 const char* const kMaterialMark = "参与评审的材料或设备";
 
-bool IsMaterials(std::size_t table) { return table == 4; }
+bool IsMaterials(std::size_t table) {
+    return table == 4;
+}
 
-double Shown(double v) { return IsNull(v) ? 0 : v; }
+double Shown(double v) {
+    return IsNull(v) ? 0 : v;
+}
 
 } // namespace
 

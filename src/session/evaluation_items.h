@@ -15,9 +15,9 @@ enum class TableId : int;
 
 // One line of an evaluation grid: a bill item or a main material as the grids show it.
 struct TEvaluationLine {
-    QString code;    // 项目编码 / 编码
-    QString name;    // 项目名称 / 材料名称
-    QString detail;  // 项目特征 / 型号规格
+    QString code;   // 项目编码 / 编码
+    QString name;   // 项目名称 / 材料名称
+    QString detail; // 项目特征 / 型号规格
     double quantity = 0;
     double price = 0; // main materials only
     double limit = 0; // main materials only

@@ -13,9 +13,9 @@
 #include "pdf_window.h"
 #include "program_folder.h"
 #include "progress_window.h"
-#include "rule_file.h"
 #include "project_window.h"
 #include "project_window_child.h"
+#include "rule_file.h"
 #include "shell_dialogs.h"
 #include "support.h"
 #include "tables.h"
@@ -45,7 +45,7 @@ namespace {
 [[maybe_unused]] auto* const g_env = ::testing::AddGlobalTestEnvironment(new ruvo::test::GuiEnvironment);
 
 const TPrjAttrInput kAttrs{QStringLiteral("青山水库"), QStringLiteral("青山县水利局"), QStringLiteral("pw"),
-                           QStringLiteral("pw"),        QStringLiteral("lock"),       QStringLiteral("lock")};
+                           QStringLiteral("pw"),       QStringLiteral("lock"),         QStringLiteral("lock")};
 
 // Finding list columns.
 constexpr int kXMMC = 1, kRowId = 3, kCode = 4, kName = 5, kShuju = 9, kModule = 10, kSprj = 11;
@@ -268,7 +268,8 @@ TEST_F(CheckWindows, ListsTheFindingsOfAProjectWithFaultsFiltersThemAndGoesToThe
     EXPECT_TRUE(jzgc->isVisibleTo(window));
     ASSERT_EQ(jzgc->currentIndex().row(), faultRow - 1);
     TDataControl* binding = window->Binding(QStringLiteral("DataViewJZGC"));
-    EXPECT_EQ(binding->CellText(faultRow - 1, binding->ColumnOf(QStringLiteral("项目名称"))), QStringLiteral("石方开挖"));
+    EXPECT_EQ(binding->CellText(faultRow - 1, binding->ColumnOf(QStringLiteral("项目名称"))),
+              QStringLiteral("石方开挖"));
     EXPECT_TRUE(jzgc->selectionModel()->isRowSelected(faultRow - 1, QModelIndex()));
     EXPECT_TRUE(jzgc->viewport()->rect().intersects(jzgc->visualRect(jzgc->currentIndex())));
 
@@ -545,13 +546,15 @@ TEST_F(CheckWindows, TheBiddingRoleChecksWithItsOwnRules) {
     EXPECT_EQ(root->child(0)->text(kRuleName), rules->Items(0)->Name);
     check->CheckButton()->click();
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(u'\n').toStdString();
-    EXPECT_TRUE(check->TipsLabel()->text().startsWith(QStringLiteral("检查完毕。"))) << check->TipsLabel()->text().toStdString();
+    EXPECT_TRUE(check->TipsLabel()->text().startsWith(QStringLiteral("检查完毕。")))
+        << check->TipsLabel()->text().toStdString();
     for (int i = 0; i < root->childCount(); ++i)
         EXPECT_NE(root->child(i)->text(kRuleState), QStringLiteral("待检"));
     // The bill item without code is a finding of this role's rules too, filed under its single project.
     bool found = false;
     for (QTreeWidgetItem* row : FindingRows(check->FindingList()))
-        found = found || (row->text(kName) == QStringLiteral("石方开挖") && row->text(kModule) == QStringLiteral("JZBF"));
+        found =
+            found || (row->text(kName) == QStringLiteral("石方开挖") && row->text(kModule) == QStringLiteral("JZBF"));
     EXPECT_TRUE(found);
     EXPECT_GE(check->Grade(), 1);
 }
