@@ -569,3 +569,27 @@ TEST_F(CheckRun, GateBeforeGeneration) {
         EXPECT_EQ(ui.messages, c.messages);
     }
 }
+
+TEST_F(CheckRun, AStopEndsTheRunAtItsNextReportWithoutSavingTheCopy) {
+    WriteRules(ComputationalCheck, true,
+               RuleElement(QStringLiteral("LOG"), QStringLiteral("A")) +
+                   RuleElement(QStringLiteral("LogExpression"), QStringLiteral("B")));
+    const ProgressCallback stopAfterA = [&](int, int, const QString& message) {
+        if (message == QStringLiteral("A"))
+            manager->RequestStop();
+    };
+    EXPECT_THROW(Run(ComputationalCheck, 0, stopAfterA), TCheckStopped);
+    // The report after rule A stops it: neither the calculation nor the second round runs.
+    EXPECT_EQ(gLog, (QStringList{QStringLiteral("create A"), QStringLiteral("run A")}));
+    EXPECT_FALSE(QFileInfo::exists(CopyPath()));
+    EXPECT_TRUE(manager->StopRequested());
+
+    // Still asked for: the next run does not start; cleared, runs go on.
+    gLog.clear();
+    EXPECT_THROW(Run(ComputationalCheck), TCheckStopped);
+    EXPECT_TRUE(gLog.isEmpty());
+    manager->ClearStop();
+    EXPECT_TRUE(Run(ComputationalCheck));
+    EXPECT_TRUE(gLog.contains(QStringLiteral("run B")));
+    EXPECT_TRUE(QFileInfo::exists(CopyPath()));
+}

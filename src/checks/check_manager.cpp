@@ -220,7 +220,16 @@ void TCheckManger::RunRound(const TCheckRW& rules, bool expressions, const TChec
 bool TCheckManger::Run(int kind, TRVDataBase* projectData, const ProgressCallback& progress, IChildD* projectWindow,
                        int partIndex, TSPrjList* singleProjects) {
     LetMessagesRun();
+    if (stop_)
+        throw TCheckStopped();
+    // Every report of the run may stop it, once the project's own files are saved.
     progress_ = progress;
+    const ProgressCallback stoppable = [this, progress](int index, int count, const QString& message) {
+        if (progress)
+            progress(index, count, message);
+        if (stop_)
+            throw TCheckStopped();
+    };
     Progress(0, 5, kInitMessage);
 
     if (const QString folder = RuleFolder(env_.ProgramFolder(), kind, env_.isTender); !folder.isEmpty())
@@ -230,6 +239,7 @@ bool TCheckManger::Run(int kind, TRVDataBase* projectData, const ProgressCallbac
     // The checks read the files: take the window's pending edits into them first.
     if (projectWindow)
         projectWindow->CommitEdits(true, progress_);
+    progress_ = stoppable;
 
     if (!MakeWorkingCopy(projectData, partIndex, singleProjects, TakeWorkingCopy()))
         return false;
@@ -269,7 +279,9 @@ bool TCheckManger::Run(int kind, TRVDataBase* projectData, const ProgressCallbac
     (calculator_ ? *calculator_ : CalculatorMgr()).Calculate(copy_.get(), progress_);
     RunRound(*rules, true, context);
 
-    copy_->SaveAll(progress_);
+    // The working copy is written whole or not at all.
+    copy_->SaveAll(progress);
+    progress_ = progress;
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "user_interaction.h"
 
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <thread>
 #include <unordered_set>
@@ -31,6 +32,10 @@ struct TCheckEnvironment {
     QString ProgramFolder() const;
 };
 
+// Thrown out of a run by its progress reports once a stop was asked for (RequestStop). It is no
+// std::exception on purpose: checks wrap the errors of their rows into messages, a stop must pass them.
+struct TCheckStopped {};
+
 class ICheckManger : public ICheckResultSink {
 public:
     // The findings of the last run; callers may clear them.
@@ -48,6 +53,13 @@ public:
                      int partIndex, TSPrjList* singleProjects) = 0;
     // Removes the finding (by identity) when it is held.
     virtual void RemoveResult(const TCheckResult* finding) = 0;
+
+    // A stop of the runs under way and to come: the next progress report of a run throws TCheckStopped.
+    // Saving the project's pending edits at the start of a run is never cut short. ClearStop lets runs
+    // go on again.
+    virtual void RequestStop() = 0;
+    virtual void ClearStop() = 0;
+    virtual bool StopRequested() const = 0;
 
     virtual const TCheckEnvironment& Environment() const = 0;
     virtual void SetEnvironment(const TCheckEnvironment& environment) = 0;
@@ -68,6 +80,9 @@ public:
     void AddResult(const QString& module, std::shared_ptr<TCheckResult> finding) override;
     void AddNewResult(const QString& module, std::shared_ptr<TCheckResult> finding) override;
     void RemoveResult(const TCheckResult* finding) override;
+    void RequestStop() override { stop_ = true; }
+    void ClearStop() override { stop_ = false; }
+    bool StopRequested() const override { return stop_; }
     const TCheckEnvironment& Environment() const override { return env_; }
     void SetEnvironment(const TCheckEnvironment& environment) override { env_ = environment; }
 
@@ -100,6 +115,7 @@ private:
     std::unique_ptr<TRVDataBase> copy_;
     std::thread freeing_; // frees the previous working copy while the next one loads
     QString ruleFolder_;
+    std::atomic_bool stop_{false};
 };
 
 // The process-wide check manager. The program sets its environment once it knows its role.

@@ -5,8 +5,11 @@
 #include "burn_window.h"
 #include "check_gate.h"
 #include "check_manager.h"
+#include "check_window.h"
 #include "error.h"
+#include "evaluation_window.h"
 #include "folders.h"
+#include "long_step.h"
 #include "ini_file.h"
 #include "menu_set.h"
 #include "packing_window.h"
@@ -87,6 +90,19 @@ TfrmMain::TfrmMain(const TStartup& startup, IUserInteraction& ui, IShellDialogs&
         mdi_->setBackground(QColor(0x5b, 0x7f, 0xa6));
     setCentralWidget(mdi_);
 
+    // The import's long steps run beside the window, which refuses the project's commands meanwhile.
+    session_->SetLongStepRunner(
+        [this](const std::function<void()>& step) {
+            const bool wasBusy = busy_;
+            busy_ = true;
+            struct Restore {
+                bool& busy;
+                bool was;
+                ~Restore() { busy = was; }
+            } restore{busy_, wasBusy};
+            RunBesideWindow(mdi_, QStringLiteral("正在导入....."), step);
+        },
+        PostProgressTitle);
     BuildMenus();
     BuildToolBar();
     BuildStatusBar();
@@ -184,6 +200,17 @@ void TfrmMain::BuildMenus() {
     });
 
     // Commands whose windows are not the main window's own: their preconditions are checked here.
+    for (const auto& [name, kind] : {std::pair{"TspCalCheck", 0}, std::pair{"TspCheck", 1}})
+        SetCommandHandler(QString::fromLatin1(name), [this, kind] {
+            ShowCheckWindow(*this, *session_, qobject_cast<TProjectWindow*>(ProjectChild()), ui_, kind);
+        });
+    SetCommandHandler(QStringLiteral("TspSetPS"), [this] {
+        auto* window = qobject_cast<TProjectWindow*>(ProjectChild());
+        IChildD& child = window ? static_cast<IChildD&>(*window) : static_cast<IChildD&>(*session_);
+        child.CommitEdits(true);
+        if (EditEvaluationItems(*session_, child, session_->CurrentIndex(), this))
+            child.RefreshGrids();
+    });
     SetCommandHandler(QStringLiteral("TbxStyle"), [] {});
     SetCommandHandler(QStringLiteral("TbxLock"), [] {});
     SetCommandHandler(QStringLiteral("TbxWrite"), [this] {

@@ -117,6 +117,14 @@ public:
     // single project; an empty path is a cancelled dialog. True when the tables were imported.
     // `announce` off: "导入成功!" is left to the caller, which saves the result first.
     bool ImportInterfaceFile(const QString& chosenFile, bool announce = true);
+    // How the long steps of an import (reading the file, copying its tables) run: the desktop program
+    // runs them beside its window, which stays painted and shows `progressTitle`; without a runner
+    // they run here. A step touches nothing of the windows.
+    using TLongStepRunner = std::function<void(const std::function<void()>& step)>;
+    void SetLongStepRunner(TLongStepRunner runner, std::function<void(const QString&)> progressTitle) {
+        longStep_ = std::move(runner);
+        importProgress_ = std::move(progressTitle);
+    }
     // The file-open dialog of that import: default extension and filter of the role.
     QString ImportDefaultSuffix() const;
     QString ImportFileFilter() const;
@@ -175,6 +183,9 @@ private:
     int current_ = 0;
     QString currentFile_;
     std::function<void()> takeEdits_;
+    TLongStepRunner longStep_;
+    std::function<void(const QString&)> importProgress_;
+    void RunLongStep(const std::function<void()>& step);
     int generationRuns_ = 0;
 };
 

@@ -30,6 +30,23 @@ QString TProjectSession::ImportFileFilter() const {
                          : QStringLiteral("投标文件(*.组价文件)|*.组价文件");
 }
 
+void TProjectSession::RunLongStep(const std::function<void()>& step) {
+    if (!longStep_) {
+        step();
+        return;
+    }
+    std::exception_ptr failure;
+    longStep_([&] {
+        try {
+            step();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 bool TProjectSession::ImportInterfaceFile(const QString& chosenFile, bool announce) {
     if (!project_ || chosenFile.isEmpty())
         return false;
@@ -57,7 +74,7 @@ bool TProjectSession::ImportInterfaceFile(const QString& chosenFile, bool announ
     // of the project changes.
     InterfaceDocument doc;
     try {
-        doc = ReadInterfaceXml(copy, QFileInfo(chosenFile).fileName());
+        RunLongStep([&] { doc = ReadInterfaceXml(copy, QFileInfo(chosenFile).fileName()); });
     } catch (const std::exception& e) {
         UI().ShowInfo(QStringLiteral("接口文件无法读取，不能导入!\n%1").arg(QString::fromUtf8(e.what())),
                       QStringLiteral("提示"));
@@ -87,9 +104,22 @@ bool TProjectSession::ImportInterfaceFile(const QString& chosenFile, bool announ
     env.switches = ctx_.switches;
     env.ui = ctx_.ui;
     env.announceSuccess = announce;
+    env.progressTitle = importProgress_;
     TImportOutcome outcome;
     try {
-        outcome = TImportXML::ImportFile(Current().DataBase(), copy, ctx_.isTender, env);
+        // The step may run beside the window: what it says to the user waits for its end.
+        TScriptedInteraction said;
+        if (longStep_)
+            env.ui = &said;
+        struct Replay {
+            TProjectSession& s;
+            TScriptedInteraction& said;
+            ~Replay() {
+                for (const QString& m : said.messages)
+                    s.UI().ShowInfo(m, QStringLiteral("提示"));
+            }
+        } replay{*this, said};
+        RunLongStep([&] { outcome = TImportXML::ImportFile(Current().DataBase(), copy, ctx_.isTender, env); });
     } catch (const std::exception& e) {
         // The tables are as they were before the run.
         RefreshGrids();
