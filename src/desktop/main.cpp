@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     app.SetInteraction(&ui);
     window.showMaximized();
     start.close();
-    if (!window.OpenStartupProject())
-        return 0;
+    // A start-up project that is refused or cancelled leaves the program without a project.
+    window.OpenStartupProject();
     return app.exec();
 }

@@ -6,9 +6,16 @@
 #include "version_window.h"
 
 #include <QAbstractButton>
+#include <QGridLayout>
+#include <QSpacerItem>
+#include <algorithm>
 #include <QGuiApplication>
 
 namespace ruvo {
+
+namespace {
+constexpr int kMessageBoxMinWidth = 280;
+}
 
 std::unique_ptr<QMessageBox> MakeMessageBox(TMessageKind kind, const QString& text, const QString& caption,
                                             QWidget* parent) {
@@ -41,6 +48,13 @@ std::unique_ptr<QMessageBox> MakeMessageBox(TMessageKind kind, const QString& te
     for (const auto& [button, label] : texts)
         if (QAbstractButton* b = box->button(button))
             b->setText(QString::fromUtf16(label));
+    // A box as narrow as a short text leaves the title bar no room: the caption showed as "…".
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        const int titleWidth = box->fontMetrics().horizontalAdvance(caption) + 160;
+        grid->addItem(new QSpacerItem(std::max(kMessageBoxMinWidth, titleWidth), 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Expanding),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     return box;
 }
 
@@ -78,8 +92,10 @@ TButton TWindowInteraction::AskYesNoCancel(const QString& text, const QString& c
     return Run(TMessageKind::YesNoCancel, text, caption);
 }
 
-std::optional<QString> TWindowInteraction::AskPassword() {
-    TfrmInput window(parent_);
+std::optional<QString> TWindowInteraction::AskPassword() { return AskProjectPassword(QString()); }
+
+std::optional<QString> TWindowInteraction::AskProjectPassword(const QString& fileName) {
+    TfrmInput window(parent_, fileName);
     if (window.exec() != QDialog::Accepted)
         return std::nullopt;
     return window.Entry();

@@ -29,6 +29,7 @@ public:
     TButton AskYesNo(const QString& text, const QString& caption) override;
     TButton AskYesNoCancel(const QString& text, const QString& caption) override;
     std::optional<QString> AskPassword() override;
+    std::optional<QString> AskProjectPassword(const QString& fileName) override;
     void ShowVersionWindow(int result, const QString& programVersion, const QString& fileVersion) override;
 
 private:

@@ -721,7 +721,10 @@ TEST_F(MainWindow, NewBidProjectFromAReceivedTender) {
     Item("TbxNew")->trigger();
     ASSERT_NE(w.ProjectChild(), nullptr) << ui.messages.join(u'\n').toStdString();
     EXPECT_EQ(w.Session().Attributes().TenderDocumentId, QStringLiteral("QS-9"));
-    EXPECT_EQ(w.StatusText(2), received);
+    // The status bar names the package that saving writes, and the prompt the file it opens.
+    EXPECT_EQ(w.StatusText(2), home + QStringLiteral("投标文件/青山水库.RD"));
+    EXPECT_EQ(w.Session().SavePath(), home + QStringLiteral("投标文件/青山水库.RD"));
+    EXPECT_EQ(ui.passwordFiles.last(), QStringLiteral("青山水库.RD"));
     EXPECT_EQ(w.StatusText(3), QStringLiteral("当前状态：【投标】"));
     EXPECT_TRUE(Item("TbxExport")->isEnabled()) << "MenuSet.ini's section of an open bid project";
     const TIniFile version(home + QStringLiteral("Version.ini"));

@@ -1,9 +1,14 @@
 #include "data_control.h"
 
+#include "field_decimals.h"
 #include "ini_file.h"
 #include "null_number.h"
+#include "row_recalc.h"
 #include "tzm_record.h"
 
+#include <QBrush>
+#include <QColor>
+#include <QFont>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTableView>
@@ -67,6 +72,15 @@ QString FormatGridNumber(double v) {
     if (s.endsWith(QLatin1Char('.')))
         s.chop(1);
     return s == QStringLiteral("-0") ? QStringLiteral("0") : s;
+}
+
+QString FormatGridNumber(double v, int decimals) {
+    if (!std::isfinite(v))
+        return {};
+    const QString s = QString::number(v, 'f', decimals);
+    // A tiny negative value rounds to "-0.00", which reads as a fault.
+    return QString::number(std::abs(v), 'f', decimals) == QString::number(0.0, 'f', decimals) ? s.mid(s.startsWith(u'-'))
+                                                                                             : s;
 }
 
 bool TDataControl::Customisation() { return g_customisation; }
@@ -156,6 +170,12 @@ void TDataControl::Attach(QTableView* grid) {
                           QAbstractItemView::AnyKeyPressed);
     grid->setWordWrap(false);
     grid->setProperty("tag", flagLockColumn_);
+    // A cell that may not be edited says why, instead of ignoring the user.
+    connect(grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
+        const QString why = EditRefusal(i.row(), i.column());
+        if (!why.isEmpty() && env_ && env_->ui)
+            env_->ui->ShowInfo(why, QStringLiteral("提示"));
+    });
 }
 
 void TDataControl::ApplyColumns(const TIniFile& ini) {
@@ -348,16 +368,46 @@ QVariant TDataControl::data(const QModelIndex& index, int role) const {
     const TGridColumn& c = columns_[static_cast<std::size_t>(index.column())];
     const FieldDef* f = FieldOfColumn(c, *type_);
     const bool isFlag = f && f->kind == FieldKind::Flag;
+    const bool isNumber = f && f->kind == FieldKind::Number;
     switch (role) {
-    case Qt::DisplayRole:
-        return isFlag ? QVariant() : QVariant(CellText(index.row(), index.column()));
+    case Qt::DisplayRole: {
+        if (isFlag)
+            return {};
+        if (isNumber) {
+            // Fixed decimals as the forms print them; the editor still gets the whole value.
+            const TDataItem* rec = Record(index.row());
+            const double v = rec ? rec->Number(*f) : 0.0;
+            if (!rec || IsNull(v) || v == EmptyNumber())
+                return QString();
+            return FormatGridNumber(v, DisplayDecimals(*type_, *f));
+        }
+        const QString text = CellText(index.row(), index.column());
+        if (f && f->Named("项目名称") && kind_ == TBindingKind::BOQ && StyleOf(index.row()) == RowStyle::Norm)
+            return QString(QStringLiteral("    ") + text);
+        return text;
+    }
     case Qt::EditRole: return CellText(index.row(), index.column());
+    case Qt::FontRole:
+        if (StyleOf(index.row()) == RowStyle::Title) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return {};
+    case Qt::BackgroundRole:
+        if (StyleOf(index.row()) == RowStyle::Norm)
+            return QBrush(QColor(0xf1, 0xf6, 0xee));
+        return {};
     case Qt::CheckStateRole:
         if (isFlag)
             return CellText(index.row(), index.column()) == QStringLiteral("1") ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::TextAlignmentRole: {
-        Qt::Alignment h = c.alignment == 1 ? Qt::AlignRight : c.alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
+        // Figures line up on the right unless the settings centre them.
+        const bool figure = isNumber || (f && f->kind == FieldKind::Integer && c.role == TGridColumn::Role::Plain);
+        Qt::Alignment h = c.alignment == 1 || (figure && c.alignment == 0) ? Qt::AlignRight
+                          : c.alignment == 2                             ? Qt::AlignHCenter
+                                                                         : Qt::AlignLeft;
         Qt::Alignment v = c.alignmentVert == 0 ? Qt::AlignTop : c.alignmentVert == 1 ? Qt::AlignBottom : Qt::AlignVCenter;
         return QVariant::fromValue(h | v);
     }
@@ -420,8 +470,83 @@ bool TDataControl::setData(const QModelIndex& index, const QVariant& value, int 
     if (text == CellText(index.row(), index.column()))
         return true;
     SetCell(index.row(), index.column(), text);
+    if (const FieldDef* f = FieldOfColumn(columns_[static_cast<std::size_t>(index.column())], *type_))
+        Recalculate(index.row(), *f);
     Q_EMIT gridEdited();
     return true;
+}
+
+namespace {
+// The grid's rows, their edited copies included, for the recalculation.
+class TBindingRows : public IEditedRows {
+public:
+    TBindingRows(std::function<int()> count, std::function<const TDataItem*(int)> row,
+                 std::function<TDataItem*(int)> writable)
+        : count_(std::move(count)), row_(std::move(row)), writable_(std::move(writable)) {}
+    int RowCount() const override { return count_(); }
+    const TDataItem* Row(int row) const override { return row_(row); }
+    void SetNumber(int row, const FieldDef& field, double value) override { writable_(row)->SetNumber(field, value); }
+
+private:
+    std::function<int()> count_;
+    std::function<const TDataItem*(int)> row_;
+    std::function<TDataItem*(int)> writable_;
+};
+} // namespace
+
+void TDataControl::Recalculate(int row, const FieldDef& edited) {
+    const QString caption = edited.Caption();
+    const bool boq = kind_ == TBindingKind::BOQ && BoqFieldFeedsCalculation(caption);
+    const bool oounit = (kind_ == TBindingKind::QTXM || kind_ == TBindingKind::LXXM || kind_ == TBindingKind::GCHZ) &&
+                        OOUnitFieldFeedsCalculation(caption);
+    if (!boq && !oounit)
+        return;
+    TBindingRows rows([this] { return rowCount(); }, [this](int r) { return Record(r); },
+                      [this](int r) { return Writable(r); });
+    const std::vector<int> changed = boq ? RecalculateBoqRow(rows, row) : RecalculateOOUnitRow(rows, row);
+    for (int r : changed)
+        Q_EMIT dataChanged(index(r, 0), index(r, std::max(0, columnCount() - 1)));
+}
+
+TDataControl::RowStyle TDataControl::StyleOf(int row) const {
+    const TDataItem* rec = Record(row);
+    if (!rec)
+        return RowStyle::Plain;
+    if (kind_ == TBindingKind::BOQ) {
+        bool ok = false;
+        const int code = rec->Text("类别").trimmed().toInt(&ok);
+        if (!ok)
+            return RowStyle::Plain;
+        if (code >= 1 && code <= 6)
+            return RowStyle::Title;
+        return code == 10 || code == 11 ? RowStyle::Norm : RowStyle::Plain;
+    }
+    if (kind_ == TBindingKind::QTXM || kind_ == TBindingKind::LXXM || kind_ == TBindingKind::GCHZ) {
+        // A row with rows of a deeper level under it heads them.
+        const std::int32_t level = rec->Integer("Level");
+        const TDataItem* next = Record(row + 1);
+        if (level >= 0 && !IsNull(level) && next && next->Integer("Level") > level)
+            return RowStyle::Title;
+    }
+    return RowStyle::Plain;
+}
+
+QString TDataControl::EditRefusal(int row, int column) const {
+    if (Customisation() || column < 0 || column >= static_cast<int>(columns_.size()) || !Record(row))
+        return {};
+    const TGridColumn& c = columns_[static_cast<std::size_t>(column)];
+    if (!FieldOfColumn(c, *type_) || (flags(index(row, column)) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
+        return {};
+    if (readOnly_)
+        return QStringLiteral("当前表格为只读，不能修改！");
+    if (c.locked)
+        return QStringLiteral("[%1]列已锁定，不能修改！").arg(c.caption);
+    const std::int32_t lock = Record(row)->FlagLock();
+    if (lock == 1 || lock == 6)
+        return QStringLiteral("此行为招标人编制的内容，只能在招标时修改！");
+    if (lock == 2)
+        return QStringLiteral("此行由投标人填写，只能在投标时修改！");
+    return QStringLiteral("此行已锁定，不能修改！");
 }
 
 void TDataControl::ListToGrid() {
