@@ -9,6 +9,8 @@
 #include "zip_container.h"
 #include "ini_file.h"
 #include "main_window.h"
+#include "message_boxes.h"
+#include "password_window.h"
 #include "program_folder.h"
 #include "project_window.h"
 #include "project_window_child.h"
@@ -18,6 +20,9 @@
 #include "test_dialog_support.h"
 
 #include <QAction>
+#include <QDateTime>
+#include <QLabel>
+#include <QMessageBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
@@ -732,4 +737,107 @@ TEST_F(MainWindow, NewBidProjectFromAReceivedTender) {
     ui.answer = TButton::No;
     w.CloseProject();
     EXPECT_FALSE(w.Session().IsOpen());
+}
+
+// Closing with "是" writes the package that was opened, whatever its name, and says where; the
+// status bar names that file from the moment it was opened.
+TEST_F(MainWindow, ClosingWithYesSavesBackToTheOpenedFile) {
+    TfrmMain& w = Make(true);
+    w.SetProjectChildFactory(ProjectWindowFactory(ui));
+    dialogs.attributes = kAttrs;
+    Item("TbxNew")->trigger();
+    ASSERT_NE(w.ProjectChild(), nullptr) << ui.messages.join(u'\n').toStdString();
+    const QString copy = home + QStringLiteral("招标文件/青山水库-第二版.RD");
+    dialogs.files = {copy};
+    Item("TbxSave")->trigger();
+    ASSERT_TRUE(QFileInfo::exists(copy));
+    EXPECT_EQ(w.StatusText(2), copy) << "the file saved as";
+    ui.answer = TButton::No;
+    Item("TbxClose")->trigger();
+    QCoreApplication::processEvents();
+
+    ui.password = QStringLiteral("pw");
+    dialogs.files = {copy};
+    Item("TbxOpen")->trigger();
+    auto* window = qobject_cast<TProjectWindow*>(w.ProjectChild());
+    ASSERT_NE(window, nullptr) << ui.messages.join(u'\n').toStdString();
+    EXPECT_EQ(w.StatusText(2), copy);
+    EXPECT_EQ(ui.passwordFiles.last(), QStringLiteral("青山水库-第二版.RD")) << "the prompt names the file";
+    TDataControl* qtxm = window->Binding(QStringLiteral("DataViewqtxm"));
+    const int before = qtxm->rowCount();
+    qtxm->AddRow();
+    const QDateTime written = QDateTime::currentDateTime().addSecs(-3600);
+    {
+        QFile f(copy);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.setFileTime(written, QFileDevice::FileModificationTime));
+    }
+    ui.answer = TButton::Yes;
+    ui.messages.clear();
+    Item("TbxClose")->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.ProjectChild(), nullptr);
+    EXPECT_EQ(ui.messages.last(), QStringLiteral("工程已保存到：") + QDir::toNativeSeparators(copy));
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("招标文件/青山水库.RD"))) << "no file under the project's name";
+    EXPECT_GT(QFileInfo(copy).lastModified(), written);
+
+    dialogs.files = {copy};
+    Item("TbxOpen")->trigger();
+    window = qobject_cast<TProjectWindow*>(w.ProjectChild());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Binding(QStringLiteral("DataViewqtxm"))->rowCount(), before + 1) << "the added row was saved";
+    ui.answer = TButton::No;
+    w.CloseProject();
+}
+
+// A project left in 招标文件/ opens at the bidding start with a prompt naming it; a cancelled prompt
+// leaves the program without a project, and running.
+TEST_F(MainWindow, TheBiddingStartNamesTheProjectAndACancelSkipsIt) {
+    const QString package = home + QStringLiteral("招标文件/青山水库.RD");
+    {
+        TfrmMain tender(Startup(true), ui, dialogs);
+        dialogs.attributes = kAttrs;
+        tender.NewProject();
+        dialogs.files = {package};
+        tender.SaveProject();
+        ui.answer = TButton::No;
+        tender.CloseProject();
+    }
+    ASSERT_TRUE(QFileInfo::exists(package));
+    TfrmMain& w = Make(false);
+    w.show();
+    ui.password.reset(); // 取消
+    ui.passwordFiles.clear();
+    EXPECT_FALSE(w.OpenStartupProject());
+    EXPECT_EQ(ui.passwordFiles, QStringList{QStringLiteral("青山水库.RD")});
+    EXPECT_FALSE(w.Session().IsOpen());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(Item("TbxOpen")->isEnabled()) << "the project-less state";
+
+    ui.password = QStringLiteral("pw");
+    ASSERT_TRUE(w.OpenStartupProject());
+    EXPECT_EQ(w.StatusText(2), home + QStringLiteral("投标文件/青山水库.RD"));
+    ui.answer = TButton::No;
+    w.CloseProject();
+}
+
+TEST_F(MainWindow, SmallMessageBoxesLeaveTheirTitleRoom) {
+    for (const char* caption : {"提示", "文件版本提示"}) {
+        auto box = MakeMessageBox(TMessageKind::Info, QStringLiteral("导出成功"), QString::fromUtf8(caption), nullptr);
+        box->show();
+        QCoreApplication::processEvents();
+        EXPECT_GE(box->width(), 280) << caption;
+        EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(QString::fromUtf8(caption)) + 120) << caption;
+        box->hide();
+    }
+    auto prompt = std::make_unique<TfrmInput>(nullptr, QStringLiteral("青山水库.RD"));
+    auto* label = prompt->findChild<QLabel*>(QStringLiteral("lblFile"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("工程文件：青山水库.RD"));
+}
+
+TEST_F(MainWindow, QtsOwnDialogsSpeakChinese) {
+    ASSERT_TRUE(TApplication::InstallChineseTranslations(home)) << "qt6-translations-l10n";
+    const QString lookIn = QCoreApplication::translate("QFileDialog", "Look in:");
+    EXPECT_NE(lookIn, QStringLiteral("Look in:"));
+    EXPECT_NE(QCoreApplication::translate("QPrintDialog", "Print"), QStringLiteral("Print"));
 }

@@ -10,7 +10,13 @@
 #include "window_test_support.h"
 #include "tables.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
 #include <QFile>
 #include <QPushButton>
 #include <QTabWidget>
@@ -408,4 +414,147 @@ TEST_F(ProjectWindow, BoqDetailPanelsFollowTheRole) {
             window->grab().save(qEnvironmentVariable("RUVO_GRAB"));
         window.reset();
     }
+}
+
+// A cell still being typed into when the project is saved: the required-field check judges the
+// editor's text, in both directions.
+TEST_F(ProjectWindow, RequiredFieldsAreJudgedWithTheOpenEditorsText) {
+    Open(true);
+    window->show();
+    QTableView* view = window->Grid(QStringLiteral("DataViewjbxx"));
+    const QModelIndex cell = B("DataViewjbxx")->index(1, Col("DataViewjbxx", "内容"));
+    ASSERT_EQ(B("DataViewjbxx")->Record(1)->Text("项目名称"), QStringLiteral("投标人名称"));
+    auto type = [&](const QString& text) {
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        QApplication::processEvents();
+        auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(cell));
+        ASSERT_NE(editor, nullptr);
+        editor->setText(text);
+    };
+    type(QStringLiteral("某集团"));
+    ui.messages.clear();
+    EXPECT_TRUE(session->SaveProject()) << ui.messages.join(u'\n').toStdString();
+    EXPECT_FALSE(ui.messages.contains(QStringLiteral("必须填写[投标人名称]！")));
+    EXPECT_EQ(session->ProjectData().JBXX().Items(1)->Text("内容"), QStringLiteral("某集团"));
+
+    type(QString());
+    EXPECT_FALSE(session->SaveProject());
+    EXPECT_EQ(ui.messages.last(), QStringLiteral("必须填写[投标人名称]！"));
+    type(QStringLiteral("某集团"));
+    EXPECT_TRUE(window->CheckRequired());
+}
+
+// The shipped Config.ini gives each role its commands; the grid's pop-up menu offers the same ones.
+TEST_F(ProjectWindow, RowCommandsOfEachRoleOnButtonsAndTheGridMenu) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(RUVO_SOURCE_DIR "/programfolder/Config.ini"), home + QStringLiteral("Config.ini")));
+    struct Case {
+        bool isTender;
+        const char* grid;
+        QStringList commands;
+    };
+    const Case cases[] = {
+        {true, "DataViewJZGC", L({"增加", "插入", "删除", "删除全部", "导出EXCEL", "导入EXCEL"})},
+        {true, "DataViewqtxm", L({"增加", "插入", "删除", "删除全部", "导出其他", "导入其他"})},
+        {true, "DataViewlxxm", L({"增加", "插入", "删除", "删除全部", "导出零星", "导入零星"})},
+        {true, "DataViewRcjzycl", {}},
+        {false, "DataViewJZGC", L({"插入", "删除", "删除全部", "导出EXCEL", "导入EXCEL"})},
+        {false, "DataViewqtxm", {}},
+        {false, "DataViewflsz", L({"删除全部", "删除", "插入", "增加", "导出费率", "导入费率"})},
+        {false, "DataViewRcjzycl", L({"增加", "插入", "删除", "删除全部"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.grid) + (c.isTender ? " tender" : " bid"));
+        Open(c.isTender);
+        const QString grid = QString::fromLatin1(c.grid);
+        QStringList shown;
+        for (QPushButton* b : window->GridCommands(grid))
+            shown << b->text();
+        EXPECT_EQ(shown, c.commands);
+        std::unique_ptr<QMenu> menu(window->GridMenuFor(grid));
+        QStringList offered;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                offered << a->text();
+        EXPECT_EQ(offered, c.commands);
+        menu.reset(); // a child of the window
+        window.reset();
+    }
+
+    // From the menu: the tendering side adds a row of other items and may fill it in.
+    Open(true);
+    TDataControl* qtxm = B("DataViewqtxm");
+    const int rows = qtxm->rowCount();
+    std::unique_ptr<QMenu> menu(window->GridMenuFor(QStringLiteral("DataViewqtxm")));
+    menu->actions().front()->trigger();
+    ASSERT_EQ(qtxm->rowCount(), rows + 1);
+    const QModelIndex name = qtxm->index(rows, Col("DataViewqtxm", "项目名称"));
+    EXPECT_TRUE(qtxm->setData(name, QStringLiteral("计日工"), Qt::EditRole));
+
+    // The Excel buttons answer until the Excel exchange is there.
+    for (QPushButton* b : window->GridCommands(QStringLiteral("DataViewJZGC")))
+        if (b->text().contains(QStringLiteral("EXCEL"))) {
+            ui.messages.clear();
+            b->click();
+            EXPECT_EQ(ui.messages, QStringList{QStringLiteral("本程序中尚未提供此功能。")}) << b->text().toStdString();
+        }
+}
+
+// Figures with fixed decimals on the right, the editor with the whole value; titles bold, norm lines
+// tinted and indented; an edit of a quantity or price recalculates the amount at once.
+TEST_F(ProjectWindow, EditsRecalculateAndFiguresShowWithTheirDecimals) {
+    Open(false); // the bidder prices the tender's quantities
+    TDataControl* boq = B("DataViewJZGC");
+    const int quantity = Col("DataViewJZGC", "数量");
+    const int price = Col("DataViewJZGC", "建安单价");
+    const int amount = Col("DataViewJZGC", "建安合价");
+    const int kind = Col("DataViewJZGC", "类别");
+    const int name = Col("DataViewJZGC", "项目名称");
+    ASSERT_TRUE(boq->setData(boq->index(0, price), QStringLiteral("2.456"), Qt::EditRole));
+    EXPECT_EQ(boq->data(boq->index(0, amount), Qt::DisplayRole).toString(), QStringLiteral("30700.00"));
+    EXPECT_EQ(boq->data(boq->index(0, price), Qt::DisplayRole).toString(), QStringLiteral("2.46"));
+    EXPECT_EQ(boq->data(boq->index(0, price), Qt::EditRole).toString(), QStringLiteral("2.456"));
+    EXPECT_EQ(boq->data(boq->index(0, quantity), Qt::DisplayRole).toString(), QStringLiteral("12500.000"));
+    EXPECT_TRUE(boq->data(boq->index(0, quantity), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+    EXPECT_FALSE(boq->data(boq->index(0, name), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+    window->CommitEdits(false);
+    EXPECT_DOUBLE_EQ(session->Current().DataBase().Boq(TableId::JZGC)->Row(0)->Number("建安合价"), 30700);
+
+    boq->SetCellValue(0, kind, QStringLiteral("2"));
+    EXPECT_TRUE(boq->data(boq->index(0, name), Qt::FontRole).value<QFont>().bold());
+    boq->SetCellValue(0, kind, QStringLiteral("10"));
+    EXPECT_FALSE(boq->data(boq->index(0, name), Qt::FontRole).value<QFont>().bold());
+    EXPECT_TRUE(boq->data(boq->index(0, name), Qt::BackgroundRole).isValid());
+    EXPECT_EQ(boq->data(boq->index(0, name), Qt::DisplayRole).toString(), QStringLiteral("    土方开挖"));
+
+    // A cell that may not be edited says why when the user tries.
+    struct Refusal {
+        const char* lock;
+        int column;
+        const char* message;
+    };
+    const Refusal refusals[] = {{"15", quantity, "[数量]列已锁定，不能修改！"},
+                                {"9", price, "此行已锁定，不能修改！"},
+                                {"6", price, "此行为招标人编制的内容，只能在招标时修改！"},
+                                {"15", price, nullptr}};
+    for (const Refusal& r : refusals) {
+        boq->SetCellValue(0, boq->FlagLockColumn(), QString::fromLatin1(r.lock));
+        ui.messages.clear();
+        Q_EMIT window->Grid(QStringLiteral("DataViewJZGC"))->doubleClicked(boq->index(0, r.column));
+        EXPECT_EQ(ui.messages, r.message ? QStringList{QString::fromUtf8(r.message)} : QStringList()) << r.lock;
+    }
+}
+
+TEST_F(ProjectWindow, TreeNamesAreNeverCutOff) {
+    Open(true);
+    ASSERT_TRUE(window->RenameSingleProject(0, QStringLiteral("主坝及溢洪道除险加固工程（一期）")));
+    window->show();
+    QTreeWidget* tree = window->Tree();
+    QTreeWidgetItem* node = Node(QStringLiteral("青山水库/主坝及溢洪道除险加固工程（一期）"));
+    ASSERT_NE(node, nullptr);
+    tree->setCurrentItem(node);
+    QApplication::processEvents();
+    const int needed = QFontMetrics(node->font(0)).horizontalAdvance(node->text(0));
+    EXPECT_GE(tree->header()->sectionSize(0), needed + tree->indentation());
+    EXPECT_EQ(tree->textElideMode(), Qt::ElideNone);
 }
