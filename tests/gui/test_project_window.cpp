@@ -15,8 +15,12 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <cmath>
+#include <QPixmap>
 #include <QFile>
 #include <QPushButton>
 #include <QTabWidget>
@@ -543,6 +547,18 @@ TEST_F(ProjectWindow, EditsRecalculateAndFiguresShowWithTheirDecimals) {
         Q_EMIT window->Grid(QStringLiteral("DataViewJZGC"))->doubleClicked(boq->index(0, r.column));
         EXPECT_EQ(ui.messages, r.message ? QStringList{QString::fromUtf8(r.message)} : QStringList()) << r.lock;
     }
+    // Typing into a locked row is answered the same way; moving around is not.
+    boq->SetCellValue(0, boq->FlagLockColumn(), QStringLiteral("9"));
+    QTableView* view = window->Grid(QStringLiteral("DataViewJZGC"));
+    view->setCurrentIndex(boq->index(0, price));
+    ui.messages.clear();
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(view, &down);
+    EXPECT_TRUE(ui.messages.isEmpty());
+    view->setCurrentIndex(boq->index(0, price));
+    QKeyEvent digit(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+    QApplication::sendEvent(view, &digit);
+    EXPECT_EQ(ui.messages, QStringList{QStringLiteral("此行已锁定，不能修改！")});
 }
 
 TEST_F(ProjectWindow, TreeNamesAreNeverCutOff) {
@@ -557,4 +573,74 @@ TEST_F(ProjectWindow, TreeNamesAreNeverCutOff) {
     const int needed = QFontMetrics(node->font(0)).horizontalAdvance(node->text(0));
     EXPECT_GE(tree->header()->sectionSize(0), needed + tree->indentation());
     EXPECT_EQ(tree->textElideMode(), Qt::ElideNone);
+}
+
+// RUVO_SCREENSHOTS=DIR keeps pictures of the bill sheet and its pop-up menu for looking at them.
+TEST_F(ProjectWindow, Screenshots) {
+    const QString out = qEnvironmentVariable("RUVO_SCREENSHOTS");
+    if (out.isEmpty())
+        GTEST_SKIP() << "RUVO_SCREENSHOTS not set";
+    QFile::copy(QStringLiteral(RUVO_SOURCE_DIR "/programfolder/Config.ini"), home + QStringLiteral("Config.ini"));
+    // A priced bill as the bidder sees it: root, divisions, items with their norm lines.
+    Open(false);
+    TRVDataBase& db = session->Current().DataBase();
+    TDataList& list = *db.List(TableId::JZGC);
+    list.Clear();
+    struct Line {
+        const char* kind;
+        const char* code;
+        const char* name;
+        const char* unit;
+        double ratio, quantity, price;
+        double sum = 0; // a division's amount
+    };
+    const Line lines[] = {
+        {"1", "", "建筑工程", "", 0, 0, 0, 1334496.09},
+        {"2", "1", "土方开挖工程", "", 0, 0, 0, 372711.5},
+        {"8", "500101002001", "一般土方开挖", "100m3", 0, 125.5, 2173, 0},
+        {"10", "10365", "1m3挖掘机挖土自卸汽车运输", "m3", 1, 1, 18.37},
+        {"10", "10622", "推土机推土", "m3", 0.35, 1, 9.6},
+        {"8", "500101004001", "沟槽土方开挖", "m3", 0, 3200, 31.25},
+        {"2", "2", "混凝土工程", "", 0, 0, 0, 961784.59},
+        {"8", "500109001001", "C25混凝土挡土墙", "m3", 0, 860.42, 512.6},
+        {"8", "500109008001", "钢筋制作与安装", "t", 0, 64.318, 6230.5},
+        {"7", "", "暂列金额", "项", 0, 1, 120000},
+    };
+    for (const Line& l : lines) {
+        TDataItem* r = list.Items(list.Add());
+        r->SetText("类别", QString::fromLatin1(l.kind));
+        r->SetText("项目编码", QString::fromLatin1(l.code));
+        r->SetText("项目名称", QString::fromUtf8(l.name));
+        r->SetText("单位", QString::fromUtf8(l.unit));
+        r->SetNumber("系数", l.ratio);
+        r->SetNumber("数量", l.quantity);
+        r->SetNumber("建安单价", l.price);
+        r->SetNumber("建安合价", l.sum > 0 ? l.sum : std::round(l.quantity * l.price * 100) / 100);
+        r->SetFlagLock(l.kind[0] == '1' && l.kind[1] == '0' ? 13 : 9);
+    }
+    window->RefreshGrids();
+    window->resize(1400, 720);
+    window->show();
+    window->Tree()->setCurrentItem(Node(QStringLiteral("青山水库/主坝/分类分项")));
+    QTableView* shown = window->Grid(QStringLiteral("DataViewJZGC"));
+    shown->setColumnWidth(Col("DataViewJZGC", "项目特征"), 60);
+    shown->scrollTo(B("DataViewJZGC")->index(0, Col("DataViewJZGC", "建安合价")));
+    QApplication::processEvents();
+    window->grab().save(out + QStringLiteral("/project_window_boq.png"));
+    // An edit of the second norm line's coefficient reprices its item and the divisions above.
+    TDataControl* boq = B("DataViewJZGC");
+    boq->setData(boq->index(4, Col("DataViewJZGC", "系数")), QStringLiteral("0.5"), Qt::EditRole);
+    QTableView* grid = window->Grid(QStringLiteral("DataViewJZGC"));
+    boq->FocusRow(7);
+    std::unique_ptr<QMenu> menu(window->GridMenuFor(QStringLiteral("DataViewJZGC")));
+    const QPoint at = grid->viewport()->mapToGlobal(grid->visualRect(boq->index(7, 4)).center());
+    menu->popup(at);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    QPixmap picture = window->grab();
+    QPainter painter(&picture);
+    painter.drawPixmap(window->mapFromGlobal(at), menu->grab());
+    painter.end();
+    picture.save(out + QStringLiteral("/project_window_menu.png"));
+    menu->hide();
 }

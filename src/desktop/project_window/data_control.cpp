@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QFont>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QItemSelectionModel>
 #include <QTableView>
 #include <algorithm>
@@ -171,11 +172,8 @@ void TDataControl::Attach(QTableView* grid) {
     grid->setWordWrap(false);
     grid->setProperty("tag", flagLockColumn_);
     // A cell that may not be edited says why, instead of ignoring the user.
-    connect(grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
-        const QString why = EditRefusal(i.row(), i.column());
-        if (!why.isEmpty() && env_ && env_->ui)
-            env_->ui->ShowInfo(why, QStringLiteral("提示"));
-    });
+    connect(grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) { TellRefusal(i); });
+    grid->installEventFilter(this);
 }
 
 void TDataControl::ApplyColumns(const TIniFile& ini) {
@@ -529,6 +527,24 @@ TDataControl::RowStyle TDataControl::StyleOf(int row) const {
             return RowStyle::Title;
     }
     return RowStyle::Plain;
+}
+
+void TDataControl::TellRefusal(const QModelIndex& cell) {
+    const QString why = EditRefusal(cell.row(), cell.column());
+    if (!why.isEmpty() && env_ && env_->ui)
+        env_->ui->ShowInfo(why, QStringLiteral("提示"));
+}
+
+bool TDataControl::eventFilter(QObject* watched, QEvent* event) {
+    // Typing into a cell (or F2) that may not be edited is answered like a double click.
+    if (watched == grid_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool typing = (key->modifiers() & ~Qt::ShiftModifier & ~Qt::KeypadModifier) == 0 &&
+                            !key->text().isEmpty() && key->text().front().isPrint();
+        if ((typing || key->key() == Qt::Key_F2) && !grid_->indexWidget(grid_->currentIndex()))
+            TellRefusal(grid_->currentIndex());
+    }
+    return QAbstractTableModel::eventFilter(watched, event);
 }
 
 QString TDataControl::EditRefusal(int row, int column) const {

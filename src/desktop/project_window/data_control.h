@@ -104,6 +104,7 @@ public:
     bool RowEditable(int row) const;
     // Why the cell may not be edited, as the user is told; empty when it may be.
     QString EditRefusal(int row, int column) const;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // What a delete does with a row of this FlagLock.
     enum class DeleteAction { Delete, Clear, Keep };
     DeleteAction DeleteActionFor(std::int32_t flagLock) const;
@@ -140,6 +141,7 @@ protected:
     // Sub-tables of a BOQ grid row written into a new list row; nothing for other bindings.
     virtual void FillSubTables(Row& row, TDataItem& target);
     void SetCell(int row, int column, const QString& text);
+    void TellRefusal(const QModelIndex& cell);
     // After an edit of a field that feeds computed figures: the row and the rows above it again.
     void Recalculate(int row, const FieldDef& edited);
     // What the grid shows of a row beyond its cells: titles bold, norm lines tinted and indented.

@@ -16,7 +16,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
@@ -688,7 +687,8 @@ void TProjectWindow::TreeMenu(const QPoint& pos) {
         if (ok)
             RenameSingleProject(index, name);
     } else if (chosen == aImport) {
-        const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), session_.ImportFileFilter());
+        const QString file = Dialogs().OpenFile(QStringLiteral("导入标准接口数据"), session_.RoleFolder(),
+                                                session_.ImportFileFilter());
         if (!file.isEmpty()) {
             CommitEdits(true);
             session_.ImportInterfaceFile(file);
@@ -698,7 +698,7 @@ void TProjectWindow::TreeMenu(const QPoint& pos) {
         if (d->env.isTender) {
             ui_.ShowInfo(QStringLiteral("导出标准接口数据只能在投标工具中使用！"));
         } else {
-            const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("请选择要导出的目录"));
+            const QString dir = Dialogs().ChooseFolder(QStringLiteral("请选择要导出的目录"), session_.RoleFolder());
             if (!dir.isEmpty())
                 session_.ExportInterfaceData(dir);
         }
