@@ -17,6 +17,17 @@ namespace {
 constexpr int kMessageBoxMinWidth = 280;
 }
 
+void WidenForTitle(QMessageBox& box) {
+    // A box as narrow as a short text leaves the title bar no room: the caption showed as "…". The
+    // box lays itself out again when its icon changes, so this comes last.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int titleWidth = box.fontMetrics().horizontalAdvance(box.windowTitle()) + 160;
+        grid->addItem(new QSpacerItem(std::max(kMessageBoxMinWidth, titleWidth), 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Expanding),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
+}
+
 std::unique_ptr<QMessageBox> MakeMessageBox(TMessageKind kind, const QString& text, const QString& caption,
                                             QWidget* parent) {
     auto box = std::make_unique<QMessageBox>(parent);
@@ -48,13 +59,7 @@ std::unique_ptr<QMessageBox> MakeMessageBox(TMessageKind kind, const QString& te
     for (const auto& [button, label] : texts)
         if (QAbstractButton* b = box->button(button))
             b->setText(QString::fromUtf16(label));
-    // A box as narrow as a short text leaves the title bar no room: the caption showed as "…".
-    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
-        const int titleWidth = box->fontMetrics().horizontalAdvance(caption) + 160;
-        grid->addItem(new QSpacerItem(std::max(kMessageBoxMinWidth, titleWidth), 0, QSizePolicy::Minimum,
-                                      QSizePolicy::Expanding),
-                      grid->rowCount(), 0, 1, grid->columnCount());
-    }
+    WidenForTitle(*box);
     return box;
 }
 
@@ -79,6 +84,7 @@ void TWindowInteraction::ShowInfo(const QString& text, const QString& caption) {
 void TWindowInteraction::ShowWarning(const QString& text, const QString& caption) {
     auto box = MakeMessageBox(TMessageKind::Info, text, caption, parent_);
     box->setIcon(QMessageBox::Warning);
+    WidenForTitle(*box);
     QGuiApplication::restoreOverrideCursor();
     box->exec();
 }

@@ -828,6 +828,12 @@ TEST_F(MainWindow, SmallMessageBoxesLeaveTheirTitleRoom) {
         EXPECT_GE(box->width(), 280) << caption;
         EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(QString::fromUtf8(caption)) + 120) << caption;
         box->hide();
+        box->setIcon(QMessageBox::Warning); // as the warnings are shown
+        WidenForTitle(*box);
+        box->show();
+        QCoreApplication::processEvents();
+        EXPECT_GE(box->width(), 280) << caption;
+        box->hide();
     }
     auto prompt = std::make_unique<TfrmInput>(nullptr, QStringLiteral("青山水库.RD"));
     auto* label = prompt->findChild<QLabel*>(QStringLiteral("lblFile"));

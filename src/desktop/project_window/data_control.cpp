@@ -537,7 +537,9 @@ void TDataControl::TellRefusal(const QModelIndex& cell) {
 
 bool TDataControl::eventFilter(QObject* watched, QEvent* event) {
     // Typing into a cell (or F2) that may not be edited is answered like a double click.
-    if (watched == grid_ && event->type() == QEvent::KeyPress) {
+    // The type first: the grid also sends events while it is being destroyed, when it is no longer
+    // a table view to compare with.
+    if (event->type() == QEvent::KeyPress && watched == grid_) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool typing = (key->modifiers() & ~Qt::ShiftModifier & ~Qt::KeypadModifier) == 0 &&
                             !key->text().isEmpty() && key->text().front().isPrint();
