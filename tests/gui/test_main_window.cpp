@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QDir>
@@ -59,6 +60,7 @@ public:
     QStringList asked;           // "caption|folder|filter|proposed"
     QStringList shownPdfs;
     int abouts = 0;
+    bool folderExisted = false; // whether the last save dialog's folder was there to start in
 
     QString OpenFile(const QString& caption, const QString& folder, const QString& filter) override {
         asked << QStringList{caption, folder, filter}.join(u'|');
@@ -67,6 +69,7 @@ public:
     QString SaveFile(const QString& caption, const QString& folder, const QString& filter,
                      const QString& proposed) override {
         asked << QStringList{caption, folder, filter, proposed}.join(u'|');
+        folderExisted = QDir(folder).exists();
         return Next();
     }
     QString ChooseFolder(const QString& caption, const QString& folder) override {
@@ -846,4 +849,38 @@ TEST_F(MainWindow, QtsOwnDialogsSpeakChinese) {
     const QString lookIn = QCoreApplication::translate("QFileDialog", "Look in:");
     EXPECT_NE(lookIn, QStringLiteral("Look in:"));
     EXPECT_NE(QCoreApplication::translate("QPrintDialog", "Print"), QStringLiteral("Print"));
+}
+
+// The file dialogs open in the folder they are given, with the proposed name in it, never in the
+// process's working folder.
+TEST_F(MainWindow, TheSaveDialogStartsInTheRoleFolder) {
+    const QString folder = home + QStringLiteral("招标文件/");
+    QDir().mkpath(folder);
+    TWindowDialogs real(nullptr, ui, QString(), QString());
+    QString shownFolder;
+    QStringList proposed;
+    ruvo::test::AnswerNextModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        shownFolder = dialog->directory().absolutePath();
+        proposed = dialog->selectedFiles();
+        dialog->reject();
+    });
+    EXPECT_TRUE(real.SaveFile(QStringLiteral("保存"), folder, QStringLiteral("RD文件(*.RD)|*.RD"),
+                              QStringLiteral("青山水库.RD"))
+                    .isEmpty());
+    EXPECT_EQ(shownFolder + QLatin1Char('/'), QDir(folder).absolutePath() + QLatin1Char('/'));
+    EXPECT_EQ(proposed, QStringList{QDir(folder).absoluteFilePath(QStringLiteral("青山水库.RD"))});
+
+    // A role folder that is not there yet is made before the dialog opens in it (a dialog given a
+    // missing folder opens in the process's working folder).
+    TfrmMain& w = Make(true);
+    dialogs.attributes = kAttrs;
+    Item("TbxNew")->trigger();
+    ASSERT_TRUE(w.Session().IsOpen());
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    Item("TbxSave")->trigger(); // cancelled
+    EXPECT_TRUE(dialogs.folderExisted);
+    ui.answer = TButton::No;
+    w.CloseProject();
 }
