@@ -11,13 +11,12 @@ namespace {
 // Money as the forms print it.
 double Round2(double v) { return std::round(v * 100.0) / 100.0; }
 
-// The row kind as a number when the stored text is one of the codes 1 to 11, else 0.
+// The row kind as a number when the stored text is one of the codes 1 to 11 (blanks around it
+// allowed), else 0. Read from the stored bytes: a large table is walked on every edit.
 int KindOf(const TDataItem* row, const FieldDef& kind) {
     if (!row)
         return 0;
-    bool ok = false;
-    const int code = row->Text(kind).trimmed().toInt(&ok);
-    return ok && code >= 1 && code <= 11 ? code : 0;
+    return BoqKindCode(*row, kind);
 }
 
 bool IsSection(int kind) { return kind >= 2 && kind <= 6; }
@@ -111,6 +110,23 @@ int ParentSection(IEditedRows& rows, int row) {
 }
 
 } // namespace
+
+int BoqKindCode(const TDataItem& row, const FieldDef& kind) {
+    QByteArrayView text = calc::RawText(row, kind);
+    while (!text.isEmpty() && text.front() == ' ')
+        text = text.sliced(1);
+    while (!text.isEmpty() && text.back() == ' ')
+        text.chop(1);
+    if (text.isEmpty() || text.size() > 2)
+        return 0;
+    int code = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return 0;
+        code = code * 10 + (c - '0');
+    }
+    return code >= 1 && code <= 11 ? code : 0;
+}
 
 int TListRows::RowCount() const { return list_.Count(); }
 const TDataItem* TListRows::Row(int row) const { return row >= 0 && row < list_.Count() ? list_[row] : nullptr; }

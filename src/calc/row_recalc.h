@@ -49,6 +49,9 @@ std::vector<int> RecalculateBoqRow(IEditedRows& rows, int edited);
 // one Level below it. Returns the rows whose figures changed.
 std::vector<int> RecalculateOOUnitRow(IEditedRows& rows, int edited);
 
+// The kind code of a BOQ row (1 root … 11 norm fee line), 0 for any other 类别.
+int BoqKindCode(const TDataItem& row, const FieldDef& kind);
+
 // The leading run of digits of a unit as a whole number, 1 when there is none or it is 0
 // ("100m3" → 100, "m3" → 1).
 int UnitLeadingNumber(const QString& unit);

@@ -511,10 +511,8 @@ TDataControl::RowStyle TDataControl::StyleOf(int row) const {
     if (!rec)
         return RowStyle::Plain;
     if (kind_ == TBindingKind::BOQ) {
-        bool ok = false;
-        const int code = rec->Text("类别").trimmed().toInt(&ok);
-        if (!ok)
-            return RowStyle::Plain;
+        static const FieldDef& kindField = *records::FBFX.Field(std::string_view("类别"));
+        const int code = BoqKindCode(*rec, kindField);
         if (code >= 1 && code <= 6)
             return RowStyle::Title;
         return code == 10 || code == 11 ? RowStyle::Norm : RowStyle::Plain;
