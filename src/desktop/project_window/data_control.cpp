@@ -668,19 +668,28 @@ TDataControl::DeleteAction TDataControl::DeleteActionFor(std::int32_t flagLock) 
 }
 
 namespace {
-// Rows from the last to the first, so removing one does not move the others.
-void DeleteRows(TDataControl& self, std::vector<int> rows, const std::function<void(int)>& remove,
-                const std::function<void(int)>& clear) {
+// Rows from the last to the first, so removing one does not move the others. Returns how many
+// rows the lock rules kept.
+int DeleteRows(TDataControl& self, std::vector<int> rows, const std::function<void(int)>& remove,
+               const std::function<void(int)>& clear) {
     std::sort(rows.rbegin(), rows.rend());
+    int kept = 0;
     for (int r : rows) {
         const TDataItem* rec = self.Record(r);
         const std::int32_t lock = rec ? rec->FlagLock() : NullNumber;
         switch (self.DeleteActionFor(lock)) {
         case TDataControl::DeleteAction::Delete: remove(r); break;
         case TDataControl::DeleteAction::Clear: clear(r); break;
-        case TDataControl::DeleteAction::Keep: break;
+        case TDataControl::DeleteAction::Keep: ++kept; break;
         }
     }
+    return kept;
+}
+
+// Rows a delete left alone are named, so that a delete never seems to do nothing.
+void TellKept(const TGridEnvironment* env, int kept) {
+    if (kept > 0 && env && env->ui)
+        env->ui->ShowInfo(QStringLiteral("有%1行已锁定，未删除。").arg(kept), QStringLiteral("提示"));
 }
 } // namespace
 
@@ -695,7 +704,7 @@ void TDataControl::DeleteSelected() {
     if (env_ && env_->ui &&
         env_->ui->AskYesNo(QStringLiteral("确定删除选择行吗？"), QStringLiteral("确认删除")) != TButton::Yes)
         return;
-    DeleteRows(
+    const int kept = DeleteRows(
         *this, rows,
         [this](int r) {
             beginRemoveRows({}, r, r);
@@ -710,6 +719,7 @@ void TDataControl::DeleteSelected() {
     if (FocusedRow() >= 0 && grid_)
         grid_->scrollTo(grid_->selectionModel()->currentIndex());
     Q_EMIT gridEdited();
+    TellKept(env_, kept);
 }
 
 void TDataControl::DeleteAll() {
@@ -722,7 +732,7 @@ void TDataControl::DeleteAll() {
     for (std::size_t i = 0; i < rows.size(); ++i)
         rows[i] = static_cast<int>(i);
     std::vector<bool> removed(rows_.size(), false);
-    DeleteRows(
+    const int locked = DeleteRows(
         *this, rows, [&](int r) { removed[static_cast<std::size_t>(r)] = true; },
         [this](int r) {
             for (std::size_t c = 0; c < columns_.size(); ++c)
@@ -737,6 +747,7 @@ void TDataControl::DeleteAll() {
     rows_ = std::move(kept);
     endResetModel();
     Q_EMIT gridEdited();
+    TellKept(env_, locked);
 }
 
 } // namespace ruvo
