@@ -830,6 +830,8 @@ TEST_F(MainWindow, SmallMessageBoxesLeaveTheirTitleRoom) {
         QCoreApplication::processEvents();
         EXPECT_GE(box->width(), 280) << caption;
         EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(QString::fromUtf8(caption)) + 120) << caption;
+        if (const QString out = qEnvironmentVariable("RUVO_SCREENSHOTS"); !out.isEmpty())
+            box->grab().save(out + QStringLiteral("/message_box_%1.png").arg(QString::fromUtf8(caption)));
         box->hide();
         box->setIcon(QMessageBox::Warning); // as the warnings are shown
         WidenForTitle(*box);
@@ -841,6 +843,11 @@ TEST_F(MainWindow, SmallMessageBoxesLeaveTheirTitleRoom) {
     auto prompt = std::make_unique<TfrmInput>(nullptr, QStringLiteral("青山水库.RD"));
     auto* label = prompt->findChild<QLabel*>(QStringLiteral("lblFile"));
     ASSERT_NE(label, nullptr);
+    if (const QString out = qEnvironmentVariable("RUVO_SCREENSHOTS"); !out.isEmpty()) {
+        prompt->show();
+        QCoreApplication::processEvents();
+        prompt->grab().save(out + QStringLiteral("/password_prompt.png"));
+    }
     EXPECT_EQ(label->text(), QStringLiteral("工程文件：青山水库.RD"));
 }
 
