@@ -62,7 +62,12 @@ bool TWindowDialogs::AskNewTenderProject(TPrjAttrInput& entries) {
 
 QString TWindowDialogs::AskNewBidProject() {
     TFrm_NewProject window(
-        [this](const QString& filter) { return OpenFile(QStringLiteral("打开招标文件"), ProgramFolder() + QStringLiteral("投标文件/"), filter); }, ui_,
+        [this](const QString& filter) {
+            const QString folder = ProgramFolder() + QStringLiteral("投标文件/");
+            QDir().mkpath(folder); // a missing folder would open the dialog in the working folder
+            return OpenFile(QStringLiteral("打开招标文件"), folder, filter);
+        },
+        ui_,
         parent_);
     if (window.exec() != QDialog::Accepted)
         return {};
