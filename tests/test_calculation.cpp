@@ -4,6 +4,7 @@
 #include "calculator_manager.h"
 #include "float_text.h"
 #include "null_number.h"
+#include "row_recalc.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -517,3 +518,94 @@ TEST_F(ModuleTest, FullRunOverALoadedProject) {
 }
 
 } // namespace
+
+// ---- recalculation after an edit -------------------------------------------------------------------
+
+// Root, a division with two sub-divisions: an item priced by two norm lines (unit 100m3, norms per
+// m3); a plain item and a provisional sum.
+TEST_F(ModuleTest, AnEditedNormLineRepricesItsItemAndTheDivisionsAbove) {
+    TDataList& list = *db.List(TableId::JZGC);
+    TDataItem* root = Boq(TableId::JZGC, "1", "建筑工程", 0, 0);
+    TDataItem* division = Boq(TableId::JZGC, "2", "土方工程", 0, 0);
+    TDataItem* sub1 = Boq(TableId::JZGC, "3", "土方开挖", 0, 0);
+    TDataItem* item = Boq(TableId::JZGC, "8", "一般土方开挖", 0, 0);
+    Set(item, "单位", U("100m3"));
+    Set(item, "数量", 12.5);
+    TDataItem* norm1 = Boq(TableId::JZGC, "10", "挖掘机挖土", 0, 0);
+    TDataItem* norm2 = Boq(TableId::JZGC, "10", "自卸汽车运土", 0, 0);
+    for (auto [norm, quantity, price] : {std::tuple{norm1, 1.0, 4.2}, std::tuple{norm2, 1.0, 6.35}}) {
+        Set(norm, "单位", U("m3"));
+        Set(norm, "系数", 1.0);
+        Set(norm, "数量", quantity);
+        Set(norm, "建安单价", price);
+    }
+    TDataItem* sub2 = Boq(TableId::JZGC, "3", "土方回填", 0, 0);
+    TDataItem* plain = Boq(TableId::JZGC, "8", "回填", 0, 0);
+    Set(plain, "数量", 100.0);
+    Set(plain, "建安单价", 8.5);
+    Set(plain, "设备费单价", 1.25);
+    TDataItem* provisional = Boq(TableId::JZGC, "7", "暂列金额", 0, 0);
+    Set(provisional, "数量", 1.0);
+    Set(provisional, "建安单价", 500.0);
+    TListRows rows(list);
+    for (int row : {4, 5, 7, 8}) // the norm lines, the plain item, the provisional sum
+        RecalculateBoqRow(rows, row);
+
+    // The second norm line's coefficient becomes 0.5: norm amounts 4.2 and 6.35, the item's price
+    // (4.2 × 1 + 6.35 × 0.5) × 100 = 737.5, its amount 12.5 × 737.5.
+    Set(norm2, "系数", 0.5);
+    const std::vector<int> changed = RecalculateBoqRow(rows, 5);
+    EXPECT_DOUBLE_EQ(norm1->Number("建安合价"), 4.2);
+    EXPECT_DOUBLE_EQ(norm2->Number("建安合价"), 6.35);
+    EXPECT_DOUBLE_EQ(item->Number("建安单价"), 737.5);
+    EXPECT_DOUBLE_EQ(item->Number("建安合价"), 9218.75);
+    EXPECT_DOUBLE_EQ(sub1->Number("建安合价"), 9218.75);
+    EXPECT_DOUBLE_EQ(sub2->Number("建安合价"), 850 + 500);
+    EXPECT_DOUBLE_EQ(sub2->Number("设备费合价"), 125);
+    EXPECT_DOUBLE_EQ(division->Number("建安合价"), 9218.75 + 850 + 500);
+    EXPECT_DOUBLE_EQ(root->Number("建安合价"), 9218.75 + 850 + 500);
+    EXPECT_DOUBLE_EQ(root->Number("设备费合价"), 125);
+    EXPECT_EQ(changed, (std::vector<int>{0, 1, 2, 3})) << "the norm line itself kept its amount";
+
+    // The module publishes what the recalculation left: the root equals its direct children.
+    Run<TFBFXJZGC>();
+    EXPECT_EQ(mgr.FindVariable(u"JZBF.JAHJ")->Value, mgr.FindVariable(u"JZBF.JAHJ~EX")->Value);
+    EXPECT_EQ(mgr.FindVariable(u"JZBF.JAHJ")->Value, U("10568.75"));
+
+    // A quantity edit of the plain item: its amount and the second sub-division follow.
+    Set(plain, "数量", 10.0);
+    RecalculateBoqRow(rows, 7);
+    EXPECT_DOUBLE_EQ(plain->Number("建安合价"), 85);
+    EXPECT_DOUBLE_EQ(sub2->Number("建安合价"), 85 + 500);
+    EXPECT_DOUBLE_EQ(root->Number("建安合价"), 9218.75 + 85 + 500);
+    EXPECT_TRUE(RecalculateBoqRow(rows, 7).empty()) << "nothing changes a second time";
+    EXPECT_TRUE(RecalculateBoqRow(rows, 99).empty());
+}
+
+TEST_F(ModuleTest, AnEditedDayWorkRowSumsItsSectionsByLevel) {
+    TDataList& list = *db.List(TableId::LXXM);
+    TDataItem* total = Unit(TableId::LXXM, "YSST_LXGZ_HJ", "零星工作项目合计", 0, 0);
+    TDataItem* labour = Unit(TableId::LXXM, "YSST_LXGZ_RG", "人工", 0, 1);
+    TDataItem* a = Unit(TableId::LXXM, "", "普工", 0, 2);
+    TDataItem* b = Unit(TableId::LXXM, "", "技工", 0, 2);
+    TDataItem* material = Unit(TableId::LXXM, "YSST_LXGZ_CL", "材料", 300, 1);
+    for (auto [row, quantity, price] : {std::tuple{a, 10.0, 8.8}, std::tuple{b, 5.0, 12.0}}) {
+        Set(row, "数量", quantity);
+        Set(row, "单价", price);
+    }
+    TListRows rows(list);
+    RecalculateOOUnitRow(rows, 2);
+    RecalculateOOUnitRow(rows, 3);
+    EXPECT_DOUBLE_EQ(a->Number("合计"), 88);
+    EXPECT_DOUBLE_EQ(b->Number("合计"), 60);
+    EXPECT_DOUBLE_EQ(labour->Number("合计"), 148);
+    EXPECT_DOUBLE_EQ(total->Number("合计"), 448);
+    EXPECT_DOUBLE_EQ(material->Number("合计"), 300) << "a header without quantity and price keeps its total";
+}
+
+TEST(UnitLeadingNumber, LeadingDigitsOfTheUnit) {
+    const std::pair<const char*, int> cases[] = {{"100m3", 100}, {"m3", 1}, {"10t", 10}, {"0m", 1}, {"", 1},
+                                                  {"12345678901", 1}};
+    for (auto [unit, n] : cases)
+        EXPECT_EQ(UnitLeadingNumber(U(unit)), n) << unit;
+}

@@ -1,6 +1,7 @@
 // The record layouts and the row and list classes.
 
 #include "error.h"
+#include "field_decimals.h"
 #include "null_number.h"
 #include "tables.h"
 #include "support.h"
@@ -264,4 +265,23 @@ TEST(Catalogue, FieldsByCaption) {
     EXPECT_THROW(row.Flag("ResourceMark"), Error);
     EXPECT_THROW(row.SetFlag("ResourceMark", true), Error);
     EXPECT_EQ(row.Text("项目名称"), QStringLiteral("土方开挖"));
+}
+
+TEST(Catalogue, DisplayDecimalsOfNumberFields) {
+    struct Case {
+        const RecordType* type;
+        const char* field;
+        int decimals;
+    };
+    const Case cases[] = {
+        {&records::FBFX, "建安单价", 2}, {&records::FBFX, "建安合价", 2}, {&records::FBFX, "数量", 3},
+        {&records::FBFX, "系数", 4},     {&records::DEHL, "数量", 4},     {&records::RCJUnit, "数量", 3},
+        {&records::FeeCal, "管理费", 2},  {&records::PHB, "水泥", 3},      {&records::PHB, "单价", 2},
+        {&records::PHB, "水灰比", 4},     {&records::Construct, "柴油", 3}, {&records::OOUnit, "合计", 2},
+    };
+    for (const Case& c : cases) {
+        const FieldDef* f = c.type->Field(QString::fromUtf8(c.field));
+        ASSERT_NE(f, nullptr) << c.field;
+        EXPECT_EQ(DisplayDecimals(*c.type, *f), c.decimals) << c.type->name << " " << c.field;
+    }
 }

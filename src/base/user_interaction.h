@@ -23,6 +23,11 @@ public:
     virtual TButton AskYesNoCancel(const QString& text, const QString& caption = QStringLiteral("提示")) = 0;
     // The password prompt; nothing when cancelled.
     virtual std::optional<QString> AskPassword() = 0;
+    // The password of a project file, the prompt naming the file.
+    virtual std::optional<QString> AskProjectPassword(const QString& fileName) {
+        Q_UNUSED(fileName);
+        return AskPassword();
+    }
     // The version window after a project's version was compared with the program's: `result` 0
     // (incompatible) or 1 (compatible, program older). The texts are the two versions as shown.
     virtual void ShowVersionWindow(int result, const QString& programVersion, const QString& fileVersion) {
@@ -41,6 +46,7 @@ public:
     std::optional<QString> password;
     TButton answer = TButton::Yes;
     QStringList messages;
+    QStringList passwordFiles; // the files the password prompts named
 
     void ShowInfo(const QString& text, const QString&) override { messages << text; }
     TButton AskOkCancel(const QString& text, const QString&) override { return Ask(text, TButton::Ok, TButton::Cancel); }
@@ -50,6 +56,10 @@ public:
         return answer;
     }
     std::optional<QString> AskPassword() override { return password; }
+    std::optional<QString> AskProjectPassword(const QString& fileName) override {
+        passwordFiles << fileName;
+        return password;
+    }
 
 private:
     TButton Ask(const QString& text, TButton yes, TButton no) {

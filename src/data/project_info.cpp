@@ -237,7 +237,8 @@ void WriteProjectInfo(const QString& workingFolder, TPrjAttri& attrs, bool isTen
     WriteFileAtomically(folder + QStringLiteral("ATemp.arr"), EncodeProjectInfo(r));
 }
 
-bool ReadProjectInfo(const QString& arrPath, TPrjAttri& attrs, bool isTender, IUserInteraction& ui) {
+bool ReadProjectInfo(const QString& arrPath, TPrjAttri& attrs, bool isTender, IUserInteraction& ui,
+                     const QString& fileName) {
     QFile f(arrPath);
     if (!f.open(QIODevice::ReadOnly) || f.size() > (1 << 20)) {
         ui.ShowInfo(QStringLiteral("无法读取工程信息文件“%1”").arg(QFileInfo(arrPath).fileName()));
@@ -249,7 +250,7 @@ bool ReadProjectInfo(const QString& arrPath, TPrjAttri& attrs, bool isTender, IU
         ui.ShowInfo(why);
         return false;
     }
-    const auto entry = ui.AskPassword();
+    const auto entry = fileName.isEmpty() ? ui.AskPassword() : ui.AskProjectPassword(fileName);
     if (!entry)
         return false;
     if (!PasswordMatches(r->ProjectPassword, *entry)) {

@@ -69,6 +69,8 @@ void WriteProjectInfo(const QString& workingFolder, TPrjAttri& attrs, bool isTen
 // Reads "ATemp.arr" (and "Info.ini" beside it), asks for the project password and, when it matches,
 // fills the attributes. Passwords that an older file holds in clear are taken as verifiers, so that the
 // next save stores no clear text. False when cancelled, wrong ("请输入正确的密码！" is shown) or unreadable.
-bool ReadProjectInfo(const QString& arrPath, TPrjAttri& attrs, bool isTender, IUserInteraction& ui);
+// `fileName` names the project file in the password prompt.
+bool ReadProjectInfo(const QString& arrPath, TPrjAttri& attrs, bool isTender, IUserInteraction& ui,
+                     const QString& fileName = QString());
 
 } // namespace ruvo

@@ -3,7 +3,10 @@
 #include "log.h"
 #include "message_boxes.h"
 
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <exception>
+#include <memory>
 
 namespace ruvo {
 
@@ -22,6 +25,25 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         ShowUnhandled();
     }
     return false;
+}
+
+bool TApplication::InstallChineseTranslations(const QString& programFolder) {
+    // The users are Chinese whatever the desktop's locale says.
+    const QStringList folders{programFolder + QStringLiteral("translations"),
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+    bool any = false;
+    for (const QString& name : {QStringLiteral("qtbase_zh_CN"), QStringLiteral("qt_zh_CN")}) {
+        auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
+        bool loaded = false;
+        for (const QString& folder : folders)
+            if (!loaded && translator->load(name, folder))
+                loaded = true;
+        if (loaded && QCoreApplication::installTranslator(translator.get())) {
+            translator.release(); // owned by the application object
+            any = true;
+        }
+    }
+    return any;
 }
 
 void TApplication::ShowUnhandled() {

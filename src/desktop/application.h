@@ -18,6 +18,9 @@ public:
     // Where the message goes; none: a message box.
     void SetInteraction(IUserInteraction* ui) { ui_ = ui; }
     bool notify(QObject* receiver, QEvent* event) override;
+    // Qt's own dialogs (file, print, colour) and buttons in Chinese: the translations shipped in the
+    // program folder's "translations/", else the system's. True when they were found.
+    static bool InstallChineseTranslations(const QString& programFolder);
 
 private:
     void ShowUnhandled();

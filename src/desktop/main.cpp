@@ -3,6 +3,7 @@
 
 #include "application.h"
 #include "main_window.h"
+#include "program_folder.h"
 #include "message_boxes.h"
 #include "project_window_child.h"
 #include "scratch_files.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     // What runs that were killed left behind goes first.
     SweepStaleScratch();
 
+    TApplication::InstallChineseTranslations(ProgramFolder());
     const TStartup startup = StartUp(QStringLiteral("水利工程电子招投标文件编制系统"));
     QApplication::setApplicationName(QStringLiteral("ruvo"));
 
@@ -43,7 +45,7 @@ int main(int argc, char** argv) {
     app.SetInteraction(&ui);
     window.showMaximized();
     start.close();
-    if (!window.OpenStartupProject())
-        return 0;
+    // A start-up project that is refused or cancelled leaves the program without a project.
+    window.OpenStartupProject();
     return app.exec();
 }

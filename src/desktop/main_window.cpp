@@ -467,7 +467,7 @@ void TfrmMain::NewProject() {
         if (!ShowProjectChild(true))
             return;
         SendState(1, 0);
-        SetStatus(session_->RoleFolder() + session_->Attributes().ProjectName + QStringLiteral(".RD"));
+        SetStatus(session_->SavePath());
         return;
     }
     const QString tender = dialogs_.AskNewBidProject();
@@ -476,7 +476,7 @@ void TfrmMain::NewProject() {
     if (!ShowProjectChild(false))
         return;
     SendState(1, 1);
-    SetStatus(tender);
+    SetStatus(session_->SavePath());
 }
 
 void TfrmMain::OpenProject() {
@@ -502,14 +502,14 @@ void TfrmMain::OpenProject() {
         tenderPdf_ = DescribedPdf(session_->ProjectsFolder() +
                                   (ext == u"zbs" ? QStringLiteral("招标文件/") : QStringLiteral("投标文件/")));
     SendState(1, IsTender() ? 0 : 1);
-    SetStatus(path);
+    SetStatus(session_->SavePath());
 }
 
 bool TfrmMain::OpenProjectPackage(const QString& path) {
     if (!session_->OpenProjectPackage(path) || !ShowProjectChild(false))
         return false;
     SendState(1, 1);
-    SetStatus(path);
+    SetStatus(session_->SavePath());
     return true;
 }
 
@@ -523,13 +523,14 @@ bool TfrmMain::OpenStartupProject() {
 void TfrmMain::SaveProject() {
     if (busy_ || !session_->IsOpen())
         return;
+    QDir().mkpath(session_->RoleFolder());
     const QString path = dialogs_.SaveFile(QStringLiteral("保存"), session_->RoleFolder(),
                                            QStringLiteral("RD文件(*.RD)|*.RD"),
                                            session_->CurrentFileName() + QStringLiteral(".RD"));
     if (path.isEmpty())
         return;
     if (session_->SaveAs(path))
-        SetStatus(path);
+        SetStatus(session_->SavePath());
 }
 
 void TfrmMain::CloseProject() {
@@ -564,9 +565,10 @@ void TfrmMain::ImportProject() {
     const QString path = dialogs_.OpenFile(QStringLiteral("导入标书"), folder, QStringLiteral("(*.RD)|*.RD"));
     if (path.isEmpty())
         return;
-    if (session_->Import(path) && ShowProjectChild(false))
+    if (session_->Import(path) && ShowProjectChild(false)) {
         SendState(1, IsTender() ? 0 : 1);
-    SetStatus(path);
+        SetStatus(session_->SavePath());
+    }
 }
 
 void TfrmMain::ExportInterfaceData() {

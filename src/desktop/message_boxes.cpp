@@ -6,9 +6,27 @@
 #include "version_window.h"
 
 #include <QAbstractButton>
+#include <QGridLayout>
+#include <QSpacerItem>
+#include <algorithm>
 #include <QGuiApplication>
 
 namespace ruvo {
+
+namespace {
+constexpr int kMessageBoxMinWidth = 280;
+}
+
+void WidenForTitle(QMessageBox& box) {
+    // A box as narrow as a short text leaves the title bar no room: the caption showed as "…". The
+    // box lays itself out again when its icon changes, so this comes last.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int titleWidth = box.fontMetrics().horizontalAdvance(box.windowTitle()) + 160;
+        grid->addItem(new QSpacerItem(std::max(kMessageBoxMinWidth, titleWidth), 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Expanding),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
+}
 
 std::unique_ptr<QMessageBox> MakeMessageBox(TMessageKind kind, const QString& text, const QString& caption,
                                             QWidget* parent) {
@@ -41,6 +59,7 @@ std::unique_ptr<QMessageBox> MakeMessageBox(TMessageKind kind, const QString& te
     for (const auto& [button, label] : texts)
         if (QAbstractButton* b = box->button(button))
             b->setText(QString::fromUtf16(label));
+    WidenForTitle(*box);
     return box;
 }
 
@@ -65,6 +84,7 @@ void TWindowInteraction::ShowInfo(const QString& text, const QString& caption) {
 void TWindowInteraction::ShowWarning(const QString& text, const QString& caption) {
     auto box = MakeMessageBox(TMessageKind::Info, text, caption, parent_);
     box->setIcon(QMessageBox::Warning);
+    WidenForTitle(*box);
     QGuiApplication::restoreOverrideCursor();
     box->exec();
 }
@@ -78,8 +98,10 @@ TButton TWindowInteraction::AskYesNoCancel(const QString& text, const QString& c
     return Run(TMessageKind::YesNoCancel, text, caption);
 }
 
-std::optional<QString> TWindowInteraction::AskPassword() {
-    TfrmInput window(parent_);
+std::optional<QString> TWindowInteraction::AskPassword() { return AskProjectPassword(QString()); }
+
+std::optional<QString> TWindowInteraction::AskProjectPassword(const QString& fileName) {
+    TfrmInput window(parent_, fileName);
     if (window.exec() != QDialog::Accepted)
         return std::nullopt;
     return window.Entry();

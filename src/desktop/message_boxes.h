@@ -16,6 +16,8 @@ enum class TMessageKind { Info, OkCancel, YesNo, YesNoCancel };
 // The box of one kind, not yet shown: information icon and OK, or question icon with its buttons.
 std::unique_ptr<QMessageBox> MakeMessageBox(TMessageKind kind, const QString& text, const QString& caption,
                                             QWidget* parent);
+// Room for the box's title; again after anything that lays the box out anew (a new icon).
+void WidenForTitle(QMessageBox& box);
 
 // IUserInteraction over the windows of the desktop program.
 class TWindowInteraction : public IUserInteraction {
@@ -29,6 +31,7 @@ public:
     TButton AskYesNo(const QString& text, const QString& caption) override;
     TButton AskYesNoCancel(const QString& text, const QString& caption) override;
     std::optional<QString> AskPassword() override;
+    std::optional<QString> AskProjectPassword(const QString& fileName) override;
     void ShowVersionWindow(int result, const QString& programVersion, const QString& fileVersion) override;
 
 private:

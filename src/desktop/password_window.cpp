@@ -10,7 +10,7 @@
 
 namespace ruvo {
 
-TfrmInput::TfrmInput(QWidget* parent) : QDialog(parent) {
+TfrmInput::TfrmInput(QWidget* parent, const QString& fileName) : QDialog(parent) {
     setObjectName(QStringLiteral("frmInput"));
     setWindowTitle(QStringLiteral("提示"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -35,6 +35,11 @@ TfrmInput::TfrmInput(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
+    if (!fileName.isEmpty()) {
+        auto* file = new QLabel(QStringLiteral("工程文件：%1").arg(fileName), this);
+        file->setObjectName(QStringLiteral("lblFile"));
+        layout->addWidget(file);
+    }
     layout->addLayout(row);
     layout->addLayout(buttons);
     setFixedSize(QSize(214, 91).expandedTo(sizeHint()));

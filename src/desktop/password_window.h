@@ -12,7 +12,8 @@ namespace ruvo {
 class TfrmInput : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmInput(QWidget* parent = nullptr);
+    // `fileName`: the project file whose password is asked, named above the entry.
+    explicit TfrmInput(QWidget* parent = nullptr, const QString& fileName = QString());
     // The entry as typed.
     QString Entry() const;
     QLineEdit* edtPsw = nullptr;

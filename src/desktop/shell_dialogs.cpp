@@ -8,6 +8,7 @@
 #include "project_attr_window.h"
 #include "user_interaction.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QPdfDocument>
 #include <QRegularExpression>
@@ -39,7 +40,9 @@ QString TWindowDialogs::SaveFile(const QString& caption, const QString& folder, 
                                  const QString& proposedName) {
     QFileDialog dialog(parent_, caption, folder, QtNameFilters(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.selectFile(proposedName);
+    // A bare name would be taken relative to the process's working folder.
+    dialog.setDirectory(folder);
+    dialog.selectFile(proposedName.isEmpty() || folder.isEmpty() ? proposedName : QDir(folder).filePath(proposedName));
     const QString suffix = filter.section(QLatin1Char('|'), 1, 1).section(QLatin1Char(';'), 0, 0).section(
         QLatin1Char('.'), 1);
     if (!suffix.isEmpty() && !suffix.contains(QLatin1Char('*')))
@@ -59,7 +62,12 @@ bool TWindowDialogs::AskNewTenderProject(TPrjAttrInput& entries) {
 
 QString TWindowDialogs::AskNewBidProject() {
     TFrm_NewProject window(
-        [this](const QString& filter) { return OpenFile(QStringLiteral("打开招标文件"), QString(), filter); }, ui_,
+        [this](const QString& filter) {
+            const QString folder = ProgramFolder() + QStringLiteral("投标文件/");
+            QDir().mkpath(folder); // a missing folder would open the dialog in the working folder
+            return OpenFile(QStringLiteral("打开招标文件"), folder, filter);
+        },
+        ui_,
         parent_);
     if (window.exec() != QDialog::Accepted)
         return {};

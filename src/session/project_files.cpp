@@ -120,16 +120,17 @@ bool TProjectSession::SaveToRoleFolder(bool announce) {
     if (!SaveProject())
         return false;
     const QString vip = ProjectsFolder() + QStringLiteral("ATemp.vip");
-    const QString target = RoleFolder() + attrs_.ProjectName + QStringLiteral(".RD");
+    const QString target = SavePath();
+    QDir().mkpath(QFileInfo(target).absolutePath());
     QString why;
     const bool ok = CopyFileAtomically(vip, target, &why);
     QFile::remove(vip);
     if (!ok) {
-        UI().ShowInfo(why);
+        UI().ShowInfo(QStringLiteral("工程保存失败：“%1”，%2").arg(QDir::toNativeSeparators(target), why));
         return false;
     }
     if (announce)
-        UI().ShowInfo(QStringLiteral("工程保存成功！"));
+        UI().ShowInfo(QStringLiteral("工程已保存到：") + QDir::toNativeSeparators(target));
     return true;
 }
 
@@ -146,6 +147,7 @@ bool TProjectSession::SaveAs(const QString& path) {
         UI().ShowInfo(why);
         return false;
     }
+    savePath_ = path; // closing with "是" saves here again
     UI().ShowInfo(QStringLiteral("工程保存成功！耗时:") + QString::number(clock.elapsed() / 1000.0));
     return true;
 }
@@ -237,13 +239,19 @@ bool TProjectSession::OpenUnpacked(const QString& chosen, const QString& package
     const QString arr = WorkingFolder() + QStringLiteral("ATemp.arr");
     if (!QFileInfo::exists(arr))
         return false;
-    if (!ReadProjectInfo(arr, attrs_, ctx_.isTender, UI()))
+    if (!ReadProjectInfo(arr, attrs_, ctx_.isTender, UI(), QFileInfo(chosen).fileName()))
         return false;
     if (!OpenProjectWindow(QFileInfo(chosen).completeBaseName()))
         return false;
+    // Saving goes back to the package that was opened; the bidding side works on its own copy of a
+    // tender's package, and a received tender becomes a package of the bidding folder.
+    savePath_ = package;
     if (!ctx_.isTender && !receivedTender) {
         const QString copy = RoleFolder() + QFileInfo(package).completeBaseName() + QStringLiteral(".RD");
         ReplaceWithCopy(package, copy);
+        savePath_ = copy;
+    } else if (receivedTender) {
+        savePath_ = RoleFolder() + QFileInfo(chosen).completeBaseName() + QStringLiteral(".RD");
     }
     return true;
 }
@@ -252,9 +260,15 @@ bool TProjectSession::OpenProjectPackage(const QString& path) {
     if (RefuseWhenOpen())
         return false;
     const bool ok = UnpackProjectPackage(path) && QFileInfo::exists(WorkingFolder() + QStringLiteral("ATemp.arr")) &&
-                    ReadProjectInfo(WorkingFolder() + QStringLiteral("ATemp.arr"), attrs_, ctx_.isTender, UI()) &&
+                    ReadProjectInfo(WorkingFolder() + QStringLiteral("ATemp.arr"), attrs_, ctx_.isTender, UI(),
+                                    QFileInfo(path).fileName()) &&
                     OpenProjectWindow(QFileInfo(path).completeBaseName());
     RemoveFolderTree(TempDir());
+    // A package extracted from a received tender lives in the scratch area, which closing empties.
+    if (ok)
+        savePath_ = QFileInfo(path).absoluteFilePath().startsWith(QFileInfo(ProjectsFolder()).absoluteFilePath())
+                        ? RoleFolder() + QFileInfo(path).completeBaseName() + QStringLiteral(".RD")
+                        : path;
     if (!ok) {
         ResetProject();
         // A refused open (a wrong password, say) leaves nothing of the project unpacked.

@@ -39,7 +39,12 @@ QString TProjectSession::RoleFolder() const {
 }
 QString TProjectSession::TempDir() const { return ctx_.programFolder + QStringLiteral("TempDir/"); }
 
+QString TProjectSession::SavePath() const {
+    return savePath_.isEmpty() ? RoleFolder() + attrs_.ProjectName + QStringLiteral(".RD") : savePath_;
+}
+
 void TProjectSession::ResetProject() {
+    savePath_.clear();
     sprjs_.clear();
     project_.reset();
     current_ = 0;
@@ -223,6 +228,9 @@ QString TProjectSession::GetProjectName() {
 bool TProjectSession::CheckRequired() {
     if (!project_)
         return false;
+    // The fields are judged as the user sees them, an editor still open included.
+    if (takeEdits_)
+        takeEdits_();
     const QString role = ctx_.isTender ? QStringLiteral("招标") : QStringLiteral("投标");
     const TDataList& jbxx = project_->JBXX();
     for (int i = 0; i < jbxx.Count(); ++i) {
@@ -275,7 +283,7 @@ bool TProjectSession::Close(bool ask) {
         const TButton b = UI().AskYesNoCancel(QStringLiteral("是否保存 [%1] 工程？").arg(attrs_.ProjectName));
         if (b == TButton::Cancel)
             return false;
-        if (b == TButton::Yes && !SaveToRoleFolder(false))
+        if (b == TButton::Yes && !SaveToRoleFolder(true))
             return false;
     }
     ResetProject();

@@ -59,6 +59,9 @@ public:
     bool IsOpen() const { return project_ != nullptr; }
     TPrjAttri& Attributes() { return attrs_; }
     const QString& CurrentFileName() const { return currentFile_; }
+    // The package that saving on close writes: the file that was opened (in the bidding role its copy
+    // in the bidding folder), the last "save as", or the role folder's project name + ".RD".
+    QString SavePath() const;
 
     // --- The project as the project window holds it ---------------------------------------------
     // Loads the project of the working folder (a new one when `baseName` is empty).
@@ -105,7 +108,7 @@ public:
     bool SaveProject(const ProgressCallback& progress = {});
     // Save as: the package at `path`; "工程保存成功！耗时:" with the seconds.
     bool SaveAs(const QString& path);
-    // The package in the role folder as the project name + ".RD".
+    // The package at SavePath(); with `announce` "工程已保存到：" and the path.
     bool SaveToRoleFolder(bool announce);
     bool Export(const QString& path);
     bool Import(const QString& path);
@@ -182,6 +185,7 @@ private:
     TSPrjList sprjs_;
     int current_ = 0;
     QString currentFile_;
+    QString savePath_; // empty: the role folder's project name + ".RD"
     std::function<void()> takeEdits_;
     TLongStepRunner longStep_;
     std::function<void(const QString&)> importProgress_;

@@ -352,7 +352,8 @@ TEST(GridBinding, DeleteAllAsksAndKeepsLockedRows) {
     EXPECT_EQ(f.binding->rowCount(), 4);
     f.ui.answer = TButton::Yes;
     f.binding->DeleteAll();
-    EXPECT_EQ(f.ui.messages, (L({"确定删除全部数据吗？", "确定删除全部数据吗？"})));
+    // The rows the lock rules keep are named, so the delete never seems to do nothing.
+    EXPECT_EQ(f.ui.messages, (L({"确定删除全部数据吗？", "确定删除全部数据吗？", "有2行已锁定，未删除。"})));
     f.binding->GridToList();
     EXPECT_EQ(f.Names(), (L({"sys", "bid"})));
 }

@@ -9,6 +9,8 @@
 #include "zip_container.h"
 #include "ini_file.h"
 #include "main_window.h"
+#include "message_boxes.h"
+#include "password_window.h"
 #include "print_report_window.h"
 #include "program_folder.h"
 #include "project_window.h"
@@ -19,6 +21,10 @@
 #include "test_dialog_support.h"
 
 #include <QAction>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
@@ -55,6 +61,7 @@ public:
     QStringList asked;           // "caption|folder|filter|proposed"
     QStringList shownPdfs;
     int abouts = 0;
+    bool folderExisted = false; // whether the last save dialog's folder was there to start in
 
     QString OpenFile(const QString& caption, const QString& folder, const QString& filter) override {
         asked << QStringList{caption, folder, filter}.join(u'|');
@@ -63,6 +70,7 @@ public:
     QString SaveFile(const QString& caption, const QString& folder, const QString& filter,
                      const QString& proposed) override {
         asked << QStringList{caption, folder, filter, proposed}.join(u'|');
+        folderExisted = QDir(folder).exists();
         return Next();
     }
     QString ChooseFolder(const QString& caption, const QString& folder) override {
@@ -740,7 +748,10 @@ TEST_F(MainWindow, NewBidProjectFromAReceivedTender) {
     Item("TbxNew")->trigger();
     ASSERT_NE(w.ProjectChild(), nullptr) << ui.messages.join(u'\n').toStdString();
     EXPECT_EQ(w.Session().Attributes().TenderDocumentId, QStringLiteral("QS-9"));
-    EXPECT_EQ(w.StatusText(2), received);
+    // The status bar names the package that saving writes, and the prompt the file it opens.
+    EXPECT_EQ(w.StatusText(2), home + QStringLiteral("投标文件/青山水库.RD"));
+    EXPECT_EQ(w.Session().SavePath(), home + QStringLiteral("投标文件/青山水库.RD"));
+    EXPECT_EQ(ui.passwordFiles.last(), QStringLiteral("青山水库.RD"));
     EXPECT_EQ(w.StatusText(3), QStringLiteral("当前状态：【投标】"));
     EXPECT_TRUE(Item("TbxExport")->isEnabled()) << "MenuSet.ini's section of an open bid project";
     const TIniFile version(home + QStringLiteral("Version.ini"));
@@ -748,4 +759,154 @@ TEST_F(MainWindow, NewBidProjectFromAReceivedTender) {
     ui.answer = TButton::No;
     w.CloseProject();
     EXPECT_FALSE(w.Session().IsOpen());
+}
+
+// Closing with "是" writes the package that was opened, whatever its name, and says where; the
+// status bar names that file from the moment it was opened.
+TEST_F(MainWindow, ClosingWithYesSavesBackToTheOpenedFile) {
+    TfrmMain& w = Make(true);
+    w.SetProjectChildFactory(ProjectWindowFactory(ui));
+    dialogs.attributes = kAttrs;
+    Item("TbxNew")->trigger();
+    ASSERT_NE(w.ProjectChild(), nullptr) << ui.messages.join(u'\n').toStdString();
+    const QString copy = home + QStringLiteral("招标文件/青山水库-第二版.RD");
+    dialogs.files = {copy};
+    Item("TbxSave")->trigger();
+    ASSERT_TRUE(QFileInfo::exists(copy));
+    EXPECT_EQ(w.StatusText(2), copy) << "the file saved as";
+    ui.answer = TButton::No;
+    Item("TbxClose")->trigger();
+    QCoreApplication::processEvents();
+
+    ui.password = QStringLiteral("pw");
+    dialogs.files = {copy};
+    Item("TbxOpen")->trigger();
+    auto* window = qobject_cast<TProjectWindow*>(w.ProjectChild());
+    ASSERT_NE(window, nullptr) << ui.messages.join(u'\n').toStdString();
+    EXPECT_EQ(w.StatusText(2), copy);
+    EXPECT_EQ(ui.passwordFiles.last(), QStringLiteral("青山水库-第二版.RD")) << "the prompt names the file";
+    TDataControl* qtxm = window->Binding(QStringLiteral("DataViewqtxm"));
+    const int before = qtxm->rowCount();
+    qtxm->AddRow();
+    const QDateTime written = QDateTime::currentDateTime().addSecs(-3600);
+    {
+        QFile f(copy);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.setFileTime(written, QFileDevice::FileModificationTime));
+    }
+    ui.answer = TButton::Yes;
+    ui.messages.clear();
+    Item("TbxClose")->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.ProjectChild(), nullptr);
+    EXPECT_EQ(ui.messages.last(), QStringLiteral("工程已保存到：") + QDir::toNativeSeparators(copy));
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("招标文件/青山水库.RD"))) << "no file under the project's name";
+    EXPECT_GT(QFileInfo(copy).lastModified(), written);
+
+    dialogs.files = {copy};
+    Item("TbxOpen")->trigger();
+    window = qobject_cast<TProjectWindow*>(w.ProjectChild());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Binding(QStringLiteral("DataViewqtxm"))->rowCount(), before + 1) << "the added row was saved";
+    ui.answer = TButton::No;
+    w.CloseProject();
+}
+
+// A project left in 招标文件/ opens at the bidding start with a prompt naming it; a cancelled prompt
+// leaves the program without a project, and running.
+TEST_F(MainWindow, TheBiddingStartNamesTheProjectAndACancelSkipsIt) {
+    const QString package = home + QStringLiteral("招标文件/青山水库.RD");
+    {
+        TfrmMain tender(Startup(true), ui, dialogs);
+        dialogs.attributes = kAttrs;
+        tender.NewProject();
+        dialogs.files = {package};
+        tender.SaveProject();
+        ui.answer = TButton::No;
+        tender.CloseProject();
+    }
+    ASSERT_TRUE(QFileInfo::exists(package));
+    TfrmMain& w = Make(false);
+    w.show();
+    ui.password.reset(); // 取消
+    ui.passwordFiles.clear();
+    EXPECT_FALSE(w.OpenStartupProject());
+    EXPECT_EQ(ui.passwordFiles, QStringList{QStringLiteral("青山水库.RD")});
+    EXPECT_FALSE(w.Session().IsOpen());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(Item("TbxOpen")->isEnabled()) << "the project-less state";
+
+    ui.password = QStringLiteral("pw");
+    ASSERT_TRUE(w.OpenStartupProject());
+    EXPECT_EQ(w.StatusText(2), home + QStringLiteral("投标文件/青山水库.RD"));
+    ui.answer = TButton::No;
+    w.CloseProject();
+}
+
+TEST_F(MainWindow, SmallMessageBoxesLeaveTheirTitleRoom) {
+    for (const char* caption : {"提示", "文件版本提示"}) {
+        auto box = MakeMessageBox(TMessageKind::Info, QStringLiteral("导出成功"), QString::fromUtf8(caption), nullptr);
+        box->show();
+        QCoreApplication::processEvents();
+        EXPECT_GE(box->width(), 280) << caption;
+        EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(QString::fromUtf8(caption)) + 120) << caption;
+        if (const QString out = qEnvironmentVariable("RUVO_SCREENSHOTS"); !out.isEmpty())
+            box->grab().save(out + QStringLiteral("/message_box_%1.png").arg(QString::fromUtf8(caption)));
+        box->hide();
+        box->setIcon(QMessageBox::Warning); // as the warnings are shown
+        WidenForTitle(*box);
+        box->show();
+        QCoreApplication::processEvents();
+        EXPECT_GE(box->width(), 280) << caption;
+        box->hide();
+    }
+    auto prompt = std::make_unique<TfrmInput>(nullptr, QStringLiteral("青山水库.RD"));
+    auto* label = prompt->findChild<QLabel*>(QStringLiteral("lblFile"));
+    ASSERT_NE(label, nullptr);
+    if (const QString out = qEnvironmentVariable("RUVO_SCREENSHOTS"); !out.isEmpty()) {
+        prompt->show();
+        QCoreApplication::processEvents();
+        prompt->grab().save(out + QStringLiteral("/password_prompt.png"));
+    }
+    EXPECT_EQ(label->text(), QStringLiteral("工程文件：青山水库.RD"));
+}
+
+TEST_F(MainWindow, QtsOwnDialogsSpeakChinese) {
+    ASSERT_TRUE(TApplication::InstallChineseTranslations(home)) << "qt6-translations-l10n";
+    const QString lookIn = QCoreApplication::translate("QFileDialog", "Look in:");
+    EXPECT_NE(lookIn, QStringLiteral("Look in:"));
+    EXPECT_NE(QCoreApplication::translate("QPrintDialog", "Print"), QStringLiteral("Print"));
+}
+
+// The file dialogs open in the folder they are given, with the proposed name in it, never in the
+// process's working folder.
+TEST_F(MainWindow, TheSaveDialogStartsInTheRoleFolder) {
+    const QString folder = home + QStringLiteral("招标文件/");
+    QDir().mkpath(folder);
+    TWindowDialogs real(nullptr, ui, QString(), QString());
+    QString shownFolder;
+    QStringList proposed;
+    ruvo::test::AnswerNextModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        shownFolder = dialog->directory().absolutePath();
+        proposed = dialog->selectedFiles();
+        dialog->reject();
+    });
+    EXPECT_TRUE(real.SaveFile(QStringLiteral("保存"), folder, QStringLiteral("RD文件(*.RD)|*.RD"),
+                              QStringLiteral("青山水库.RD"))
+                    .isEmpty());
+    EXPECT_EQ(shownFolder + QLatin1Char('/'), QDir(folder).absolutePath() + QLatin1Char('/'));
+    EXPECT_EQ(proposed, QStringList{QDir(folder).absoluteFilePath(QStringLiteral("青山水库.RD"))});
+
+    // A role folder that is not there yet is made before the dialog opens in it (a dialog given a
+    // missing folder opens in the process's working folder).
+    TfrmMain& w = Make(true);
+    dialogs.attributes = kAttrs;
+    Item("TbxNew")->trigger();
+    ASSERT_TRUE(w.Session().IsOpen());
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    Item("TbxSave")->trigger(); // cancelled
+    EXPECT_TRUE(dialogs.folderExisted);
+    ui.answer = TButton::No;
+    w.CloseProject();
 }

@@ -10,7 +10,17 @@
 #include "window_test_support.h"
 #include "tables.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <cmath>
+#include <QPixmap>
 #include <QFile>
 #include <QPushButton>
 #include <QTabWidget>
@@ -396,4 +406,229 @@ TEST_F(ProjectWindow, BoqDetailPanelsFollowTheRole) {
             window->grab().save(qEnvironmentVariable("RUVO_GRAB"));
         window.reset();
     }
+}
+
+// A cell still being typed into when the project is saved: the required-field check judges the
+// editor's text, in both directions.
+TEST_F(ProjectWindow, RequiredFieldsAreJudgedWithTheOpenEditorsText) {
+    Open(true);
+    window->show();
+    QTableView* view = window->Grid(QStringLiteral("DataViewjbxx"));
+    const QModelIndex cell = B("DataViewjbxx")->index(1, Col("DataViewjbxx", "内容"));
+    ASSERT_EQ(B("DataViewjbxx")->Record(1)->Text("项目名称"), QStringLiteral("投标人名称"));
+    auto type = [&](const QString& text) {
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        QApplication::processEvents();
+        auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(cell));
+        ASSERT_NE(editor, nullptr);
+        editor->setText(text);
+    };
+    type(QStringLiteral("某集团"));
+    ui.messages.clear();
+    EXPECT_TRUE(session->SaveProject()) << ui.messages.join(u'\n').toStdString();
+    EXPECT_FALSE(ui.messages.contains(QStringLiteral("必须填写[投标人名称]！")));
+    EXPECT_EQ(session->ProjectData().JBXX().Items(1)->Text("内容"), QStringLiteral("某集团"));
+
+    type(QString());
+    EXPECT_FALSE(session->SaveProject());
+    EXPECT_EQ(ui.messages.last(), QStringLiteral("必须填写[投标人名称]！"));
+    type(QStringLiteral("某集团"));
+    EXPECT_TRUE(window->CheckRequired());
+}
+
+// The shipped Config.ini gives each role its commands; the grid's pop-up menu offers the same ones.
+TEST_F(ProjectWindow, RowCommandsOfEachRoleOnButtonsAndTheGridMenu) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(RUVO_SOURCE_DIR "/programfolder/Config.ini"), home + QStringLiteral("Config.ini")));
+    struct Case {
+        bool isTender;
+        const char* grid;
+        QStringList commands;
+    };
+    const Case cases[] = {
+        {true, "DataViewJZGC", L({"增加", "插入", "删除", "删除全部", "导出EXCEL", "导入EXCEL"})},
+        {true, "DataViewqtxm", L({"增加", "插入", "删除", "删除全部", "导出其他", "导入其他"})},
+        {true, "DataViewlxxm", L({"增加", "插入", "删除", "删除全部", "导出零星", "导入零星"})},
+        {true, "DataViewRcjzycl", {}},
+        {false, "DataViewJZGC", L({"插入", "删除", "删除全部", "导出EXCEL", "导入EXCEL"})},
+        {false, "DataViewqtxm", {}},
+        {false, "DataViewflsz", L({"删除全部", "删除", "插入", "增加", "导出费率", "导入费率"})},
+        {false, "DataViewRcjzycl", L({"增加", "插入", "删除", "删除全部"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.grid) + (c.isTender ? " tender" : " bid"));
+        Open(c.isTender);
+        const QString grid = QString::fromLatin1(c.grid);
+        QStringList shown;
+        for (QPushButton* b : window->GridCommands(grid))
+            shown << b->text();
+        EXPECT_EQ(shown, c.commands);
+        std::unique_ptr<QMenu> menu(window->GridMenuFor(grid));
+        QStringList offered;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                offered << a->text();
+        EXPECT_EQ(offered, c.commands);
+        menu.reset(); // a child of the window
+        window.reset();
+    }
+
+    // From the menu: the tendering side adds a row of other items and may fill it in.
+    Open(true);
+    TDataControl* qtxm = B("DataViewqtxm");
+    const int rows = qtxm->rowCount();
+    std::unique_ptr<QMenu> menu(window->GridMenuFor(QStringLiteral("DataViewqtxm")));
+    menu->actions().front()->trigger();
+    ASSERT_EQ(qtxm->rowCount(), rows + 1);
+    const QModelIndex name = qtxm->index(rows, Col("DataViewqtxm", "项目名称"));
+    EXPECT_TRUE(qtxm->setData(name, QStringLiteral("计日工"), Qt::EditRole));
+
+    // The Excel buttons answer until the Excel exchange is there.
+    for (QPushButton* b : window->GridCommands(QStringLiteral("DataViewJZGC")))
+        if (b->text().contains(QStringLiteral("EXCEL"))) {
+            ui.messages.clear();
+            b->click();
+            EXPECT_EQ(ui.messages, QStringList{QStringLiteral("本程序中尚未提供此功能。")}) << b->text().toStdString();
+        }
+}
+
+// Figures with fixed decimals on the right, the editor with the whole value; titles bold, norm lines
+// tinted and indented; an edit of a quantity or price recalculates the amount at once.
+TEST_F(ProjectWindow, EditsRecalculateAndFiguresShowWithTheirDecimals) {
+    Open(false); // the bidder prices the tender's quantities
+    TDataControl* boq = B("DataViewJZGC");
+    const int quantity = Col("DataViewJZGC", "数量");
+    const int price = Col("DataViewJZGC", "建安单价");
+    const int amount = Col("DataViewJZGC", "建安合价");
+    const int kind = Col("DataViewJZGC", "类别");
+    const int name = Col("DataViewJZGC", "项目名称");
+    ASSERT_TRUE(boq->setData(boq->index(0, price), QStringLiteral("2.456"), Qt::EditRole));
+    EXPECT_EQ(boq->data(boq->index(0, amount), Qt::DisplayRole).toString(), QStringLiteral("30700.00"));
+    EXPECT_EQ(boq->data(boq->index(0, price), Qt::DisplayRole).toString(), QStringLiteral("2.46"));
+    EXPECT_EQ(boq->data(boq->index(0, price), Qt::EditRole).toString(), QStringLiteral("2.456"));
+    EXPECT_EQ(boq->data(boq->index(0, quantity), Qt::DisplayRole).toString(), QStringLiteral("12500.000"));
+    EXPECT_TRUE(boq->data(boq->index(0, quantity), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+    EXPECT_FALSE(boq->data(boq->index(0, name), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+    window->CommitEdits(false);
+    EXPECT_DOUBLE_EQ(session->Current().DataBase().Boq(TableId::JZGC)->Row(0)->Number("建安合价"), 30700);
+
+    boq->SetCellValue(0, kind, QStringLiteral("2"));
+    EXPECT_TRUE(boq->data(boq->index(0, name), Qt::FontRole).value<QFont>().bold());
+    boq->SetCellValue(0, kind, QStringLiteral("10"));
+    EXPECT_FALSE(boq->data(boq->index(0, name), Qt::FontRole).value<QFont>().bold());
+    EXPECT_TRUE(boq->data(boq->index(0, name), Qt::BackgroundRole).isValid());
+    EXPECT_EQ(boq->data(boq->index(0, name), Qt::DisplayRole).toString(), QStringLiteral("    土方开挖"));
+
+    // A cell that may not be edited says why when the user tries.
+    struct Refusal {
+        const char* lock;
+        int column;
+        const char* message;
+    };
+    const Refusal refusals[] = {{"15", quantity, "[数量]列已锁定，不能修改！"},
+                                {"9", price, "此行已锁定，不能修改！"},
+                                {"6", price, "此行为招标人编制的内容，只能在招标时修改！"},
+                                {"15", price, nullptr}};
+    for (const Refusal& r : refusals) {
+        boq->SetCellValue(0, boq->FlagLockColumn(), QString::fromLatin1(r.lock));
+        ui.messages.clear();
+        Q_EMIT window->Grid(QStringLiteral("DataViewJZGC"))->doubleClicked(boq->index(0, r.column));
+        EXPECT_EQ(ui.messages, r.message ? QStringList{QString::fromUtf8(r.message)} : QStringList()) << r.lock;
+    }
+    // Typing into a locked row is answered the same way; moving around is not.
+    boq->SetCellValue(0, boq->FlagLockColumn(), QStringLiteral("9"));
+    QTableView* view = window->Grid(QStringLiteral("DataViewJZGC"));
+    view->setCurrentIndex(boq->index(0, price));
+    ui.messages.clear();
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(view, &down);
+    EXPECT_TRUE(ui.messages.isEmpty());
+    view->setCurrentIndex(boq->index(0, price));
+    QKeyEvent digit(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+    QApplication::sendEvent(view, &digit);
+    EXPECT_EQ(ui.messages, QStringList{QStringLiteral("此行已锁定，不能修改！")});
+}
+
+TEST_F(ProjectWindow, TreeNamesAreNeverCutOff) {
+    Open(true);
+    ASSERT_TRUE(window->RenameSingleProject(0, QStringLiteral("主坝及溢洪道除险加固工程（一期）")));
+    window->show();
+    QTreeWidget* tree = window->Tree();
+    QTreeWidgetItem* node = Node(QStringLiteral("青山水库/主坝及溢洪道除险加固工程（一期）"));
+    ASSERT_NE(node, nullptr);
+    tree->setCurrentItem(node);
+    QApplication::processEvents();
+    const int needed = QFontMetrics(node->font(0)).horizontalAdvance(node->text(0));
+    EXPECT_GE(tree->header()->sectionSize(0), needed + tree->indentation());
+    EXPECT_EQ(tree->textElideMode(), Qt::ElideNone);
+}
+
+// RUVO_SCREENSHOTS=DIR keeps pictures of the bill sheet and its pop-up menu for looking at them.
+TEST_F(ProjectWindow, Screenshots) {
+    const QString out = qEnvironmentVariable("RUVO_SCREENSHOTS");
+    if (out.isEmpty())
+        GTEST_SKIP() << "RUVO_SCREENSHOTS not set";
+    QFile::copy(QStringLiteral(RUVO_SOURCE_DIR "/programfolder/Config.ini"), home + QStringLiteral("Config.ini"));
+    // A priced bill as the bidder sees it: root, divisions, items with their norm lines.
+    Open(false);
+    TRVDataBase& db = session->Current().DataBase();
+    TDataList& list = *db.List(TableId::JZGC);
+    list.Clear();
+    struct Line {
+        const char* kind;
+        const char* code;
+        const char* name;
+        const char* unit;
+        double ratio, quantity, price;
+        double sum = 0; // a division's amount
+    };
+    const Line lines[] = {
+        {"1", "", "建筑工程", "", 0, 0, 0, 1334496.09},
+        {"2", "1", "土方开挖工程", "", 0, 0, 0, 372711.5},
+        {"8", "500101002001", "一般土方开挖", "100m3", 0, 125.5, 2173, 0},
+        {"10", "10365", "1m3挖掘机挖土自卸汽车运输", "m3", 1, 1, 18.37},
+        {"10", "10622", "推土机推土", "m3", 0.35, 1, 9.6},
+        {"8", "500101004001", "沟槽土方开挖", "m3", 0, 3200, 31.25},
+        {"2", "2", "混凝土工程", "", 0, 0, 0, 961784.59},
+        {"8", "500109001001", "C25混凝土挡土墙", "m3", 0, 860.42, 512.6},
+        {"8", "500109008001", "钢筋制作与安装", "t", 0, 64.318, 6230.5},
+        {"7", "", "暂列金额", "项", 0, 1, 120000},
+    };
+    for (const Line& l : lines) {
+        TDataItem* r = list.Items(list.Add());
+        r->SetText("类别", QString::fromLatin1(l.kind));
+        r->SetText("项目编码", QString::fromLatin1(l.code));
+        r->SetText("项目名称", QString::fromUtf8(l.name));
+        r->SetText("单位", QString::fromUtf8(l.unit));
+        r->SetNumber("系数", l.ratio);
+        r->SetNumber("数量", l.quantity);
+        r->SetNumber("建安单价", l.price);
+        r->SetNumber("建安合价", l.sum > 0 ? l.sum : std::round(l.quantity * l.price * 100) / 100);
+        r->SetFlagLock(l.kind[0] == '1' && l.kind[1] == '0' ? 13 : 9);
+    }
+    window->RefreshGrids();
+    window->resize(1400, 720);
+    window->show();
+    window->Tree()->setCurrentItem(Node(QStringLiteral("青山水库/主坝/分类分项")));
+    QTableView* shown = window->Grid(QStringLiteral("DataViewJZGC"));
+    shown->setColumnWidth(Col("DataViewJZGC", "项目特征"), 60);
+    shown->scrollTo(B("DataViewJZGC")->index(0, Col("DataViewJZGC", "建安合价")));
+    QApplication::processEvents();
+    window->grab().save(out + QStringLiteral("/project_window_boq.png"));
+    // An edit of the second norm line's coefficient reprices its item and the divisions above.
+    TDataControl* boq = B("DataViewJZGC");
+    boq->setData(boq->index(4, Col("DataViewJZGC", "系数")), QStringLiteral("0.5"), Qt::EditRole);
+    QTableView* grid = window->Grid(QStringLiteral("DataViewJZGC"));
+    boq->FocusRow(7);
+    std::unique_ptr<QMenu> menu(window->GridMenuFor(QStringLiteral("DataViewJZGC")));
+    const QPoint at = grid->viewport()->mapToGlobal(grid->visualRect(boq->index(7, 4)).center());
+    menu->popup(at);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    QPixmap picture = window->grab();
+    QPainter painter(&picture);
+    painter.drawPixmap(window->mapFromGlobal(at), menu->grab());
+    painter.end();
+    picture.save(out + QStringLiteral("/project_window_menu.png"));
+    menu->hide();
 }

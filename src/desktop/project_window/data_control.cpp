@@ -1,10 +1,16 @@
 #include "data_control.h"
 
+#include "field_decimals.h"
 #include "ini_file.h"
 #include "null_number.h"
+#include "row_recalc.h"
 #include "tzm_record.h"
 
+#include <QBrush>
+#include <QColor>
+#include <QFont>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QItemSelectionModel>
 #include <QTableView>
 #include <algorithm>
@@ -67,6 +73,15 @@ QString FormatGridNumber(double v) {
     if (s.endsWith(QLatin1Char('.')))
         s.chop(1);
     return s == QStringLiteral("-0") ? QStringLiteral("0") : s;
+}
+
+QString FormatGridNumber(double v, int decimals) {
+    if (!std::isfinite(v))
+        return {};
+    const QString s = QString::number(v, 'f', decimals);
+    // A tiny negative value rounds to "-0.00", which reads as a fault.
+    return QString::number(std::abs(v), 'f', decimals) == QString::number(0.0, 'f', decimals) ? s.mid(s.startsWith(u'-'))
+                                                                                             : s;
 }
 
 bool TDataControl::Customisation() { return g_customisation; }
@@ -156,6 +171,9 @@ void TDataControl::Attach(QTableView* grid) {
                           QAbstractItemView::AnyKeyPressed);
     grid->setWordWrap(false);
     grid->setProperty("tag", flagLockColumn_);
+    // A cell that may not be edited says why, instead of ignoring the user.
+    connect(grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) { TellRefusal(i); });
+    grid->installEventFilter(this);
 }
 
 void TDataControl::ApplyColumns(const TIniFile& ini) {
@@ -348,16 +366,46 @@ QVariant TDataControl::data(const QModelIndex& index, int role) const {
     const TGridColumn& c = columns_[static_cast<std::size_t>(index.column())];
     const FieldDef* f = FieldOfColumn(c, *type_);
     const bool isFlag = f && f->kind == FieldKind::Flag;
+    const bool isNumber = f && f->kind == FieldKind::Number;
     switch (role) {
-    case Qt::DisplayRole:
-        return isFlag ? QVariant() : QVariant(CellText(index.row(), index.column()));
+    case Qt::DisplayRole: {
+        if (isFlag)
+            return {};
+        if (isNumber) {
+            // Fixed decimals as the forms print them; the editor still gets the whole value.
+            const TDataItem* rec = Record(index.row());
+            const double v = rec ? rec->Number(*f) : 0.0;
+            if (!rec || IsNull(v) || v == EmptyNumber())
+                return QString();
+            return FormatGridNumber(v, DisplayDecimals(*type_, *f));
+        }
+        const QString text = CellText(index.row(), index.column());
+        if (f && f->Named("项目名称") && kind_ == TBindingKind::BOQ && StyleOf(index.row()) == RowStyle::Norm)
+            return QString(QStringLiteral("    ") + text);
+        return text;
+    }
     case Qt::EditRole: return CellText(index.row(), index.column());
+    case Qt::FontRole:
+        if (StyleOf(index.row()) == RowStyle::Title) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return {};
+    case Qt::BackgroundRole:
+        if (StyleOf(index.row()) == RowStyle::Norm)
+            return QBrush(QColor(0xf1, 0xf6, 0xee));
+        return {};
     case Qt::CheckStateRole:
         if (isFlag)
             return CellText(index.row(), index.column()) == QStringLiteral("1") ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::TextAlignmentRole: {
-        Qt::Alignment h = c.alignment == 1 ? Qt::AlignRight : c.alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
+        // Figures line up on the right unless the settings centre them.
+        const bool figure = isNumber || (f && f->kind == FieldKind::Integer && c.role == TGridColumn::Role::Plain);
+        Qt::Alignment h = c.alignment == 1 || (figure && c.alignment == 0) ? Qt::AlignRight
+                          : c.alignment == 2                             ? Qt::AlignHCenter
+                                                                         : Qt::AlignLeft;
         Qt::Alignment v = c.alignmentVert == 0 ? Qt::AlignTop : c.alignmentVert == 1 ? Qt::AlignBottom : Qt::AlignVCenter;
         return QVariant::fromValue(h | v);
     }
@@ -420,8 +468,101 @@ bool TDataControl::setData(const QModelIndex& index, const QVariant& value, int 
     if (text == CellText(index.row(), index.column()))
         return true;
     SetCell(index.row(), index.column(), text);
+    if (const FieldDef* f = FieldOfColumn(columns_[static_cast<std::size_t>(index.column())], *type_))
+        Recalculate(index.row(), *f);
     Q_EMIT gridEdited();
     return true;
+}
+
+namespace {
+// The grid's rows, their edited copies included, for the recalculation.
+class TBindingRows : public IEditedRows {
+public:
+    TBindingRows(std::function<int()> count, std::function<const TDataItem*(int)> row,
+                 std::function<TDataItem*(int)> writable)
+        : count_(std::move(count)), row_(std::move(row)), writable_(std::move(writable)) {}
+    int RowCount() const override { return count_(); }
+    const TDataItem* Row(int row) const override { return row_(row); }
+    void SetNumber(int row, const FieldDef& field, double value) override { writable_(row)->SetNumber(field, value); }
+
+private:
+    std::function<int()> count_;
+    std::function<const TDataItem*(int)> row_;
+    std::function<TDataItem*(int)> writable_;
+};
+} // namespace
+
+void TDataControl::Recalculate(int row, const FieldDef& edited) {
+    const QString caption = edited.Caption();
+    const bool boq = kind_ == TBindingKind::BOQ && BoqFieldFeedsCalculation(caption);
+    const bool oounit = (kind_ == TBindingKind::QTXM || kind_ == TBindingKind::LXXM || kind_ == TBindingKind::GCHZ) &&
+                        OOUnitFieldFeedsCalculation(caption);
+    if (!boq && !oounit)
+        return;
+    TBindingRows rows([this] { return rowCount(); }, [this](int r) { return Record(r); },
+                      [this](int r) { return Writable(r); });
+    const std::vector<int> changed = boq ? RecalculateBoqRow(rows, row) : RecalculateOOUnitRow(rows, row);
+    for (int r : changed)
+        Q_EMIT dataChanged(index(r, 0), index(r, std::max(0, columnCount() - 1)));
+}
+
+TDataControl::RowStyle TDataControl::StyleOf(int row) const {
+    const TDataItem* rec = Record(row);
+    if (!rec)
+        return RowStyle::Plain;
+    if (kind_ == TBindingKind::BOQ) {
+        static const FieldDef& kindField = *records::FBFX.Field(std::string_view("类别"));
+        const int code = BoqKindCode(*rec, kindField);
+        if (code >= 1 && code <= 6)
+            return RowStyle::Title;
+        return code == 10 || code == 11 ? RowStyle::Norm : RowStyle::Plain;
+    }
+    if (kind_ == TBindingKind::QTXM || kind_ == TBindingKind::LXXM || kind_ == TBindingKind::GCHZ) {
+        // A row with rows of a deeper level under it heads them.
+        const std::int32_t level = rec->Integer("Level");
+        const TDataItem* next = Record(row + 1);
+        if (level >= 0 && !IsNull(level) && next && next->Integer("Level") > level)
+            return RowStyle::Title;
+    }
+    return RowStyle::Plain;
+}
+
+void TDataControl::TellRefusal(const QModelIndex& cell) {
+    const QString why = EditRefusal(cell.row(), cell.column());
+    if (!why.isEmpty() && env_ && env_->ui)
+        env_->ui->ShowInfo(why, QStringLiteral("提示"));
+}
+
+bool TDataControl::eventFilter(QObject* watched, QEvent* event) {
+    // Typing into a cell (or F2) that may not be edited is answered like a double click.
+    // The type first: the grid also sends events while it is being destroyed, when it is no longer
+    // a table view to compare with.
+    if (event->type() == QEvent::KeyPress && watched == grid_) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool typing = (key->modifiers() & ~Qt::ShiftModifier & ~Qt::KeypadModifier) == 0 &&
+                            !key->text().isEmpty() && key->text().front().isPrint();
+        if ((typing || key->key() == Qt::Key_F2) && !grid_->indexWidget(grid_->currentIndex()))
+            TellRefusal(grid_->currentIndex());
+    }
+    return QAbstractTableModel::eventFilter(watched, event);
+}
+
+QString TDataControl::EditRefusal(int row, int column) const {
+    if (Customisation() || column < 0 || column >= static_cast<int>(columns_.size()) || !Record(row))
+        return {};
+    const TGridColumn& c = columns_[static_cast<std::size_t>(column)];
+    if (!FieldOfColumn(c, *type_) || (flags(index(row, column)) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
+        return {};
+    if (readOnly_)
+        return QStringLiteral("当前表格为只读，不能修改！");
+    if (c.locked)
+        return QStringLiteral("[%1]列已锁定，不能修改！").arg(c.caption);
+    const std::int32_t lock = Record(row)->FlagLock();
+    if (lock == 1 || lock == 6)
+        return QStringLiteral("此行为招标人编制的内容，只能在招标时修改！");
+    if (lock == 2)
+        return QStringLiteral("此行由投标人填写，只能在投标时修改！");
+    return QStringLiteral("此行已锁定，不能修改！");
 }
 
 void TDataControl::ListToGrid() {
@@ -527,19 +668,28 @@ TDataControl::DeleteAction TDataControl::DeleteActionFor(std::int32_t flagLock) 
 }
 
 namespace {
-// Rows from the last to the first, so removing one does not move the others.
-void DeleteRows(TDataControl& self, std::vector<int> rows, const std::function<void(int)>& remove,
-                const std::function<void(int)>& clear) {
+// Rows from the last to the first, so removing one does not move the others. Returns how many
+// rows the lock rules kept.
+int DeleteRows(TDataControl& self, std::vector<int> rows, const std::function<void(int)>& remove,
+               const std::function<void(int)>& clear) {
     std::sort(rows.rbegin(), rows.rend());
+    int kept = 0;
     for (int r : rows) {
         const TDataItem* rec = self.Record(r);
         const std::int32_t lock = rec ? rec->FlagLock() : NullNumber;
         switch (self.DeleteActionFor(lock)) {
         case TDataControl::DeleteAction::Delete: remove(r); break;
         case TDataControl::DeleteAction::Clear: clear(r); break;
-        case TDataControl::DeleteAction::Keep: break;
+        case TDataControl::DeleteAction::Keep: ++kept; break;
         }
     }
+    return kept;
+}
+
+// Rows a delete left alone are named, so that a delete never seems to do nothing.
+void TellKept(const TGridEnvironment* env, int kept) {
+    if (kept > 0 && env && env->ui)
+        env->ui->ShowInfo(QStringLiteral("有%1行已锁定，未删除。").arg(kept), QStringLiteral("提示"));
 }
 } // namespace
 
@@ -554,7 +704,7 @@ void TDataControl::DeleteSelected() {
     if (env_ && env_->ui &&
         env_->ui->AskYesNo(QStringLiteral("确定删除选择行吗？"), QStringLiteral("确认删除")) != TButton::Yes)
         return;
-    DeleteRows(
+    const int kept = DeleteRows(
         *this, rows,
         [this](int r) {
             beginRemoveRows({}, r, r);
@@ -569,6 +719,7 @@ void TDataControl::DeleteSelected() {
     if (FocusedRow() >= 0 && grid_)
         grid_->scrollTo(grid_->selectionModel()->currentIndex());
     Q_EMIT gridEdited();
+    TellKept(env_, kept);
 }
 
 void TDataControl::DeleteAll() {
@@ -581,7 +732,7 @@ void TDataControl::DeleteAll() {
     for (std::size_t i = 0; i < rows.size(); ++i)
         rows[i] = static_cast<int>(i);
     std::vector<bool> removed(rows_.size(), false);
-    DeleteRows(
+    const int locked = DeleteRows(
         *this, rows, [&](int r) { removed[static_cast<std::size_t>(r)] = true; },
         [this](int r) {
             for (std::size_t c = 0; c < columns_.size(); ++c)
@@ -596,6 +747,7 @@ void TDataControl::DeleteAll() {
     rows_ = std::move(kept);
     endResetModel();
     Q_EMIT gridEdited();
+    TellKept(env_, locked);
 }
 
 } // namespace ruvo

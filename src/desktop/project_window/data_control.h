@@ -102,6 +102,9 @@ public:
 
     // The editing rule of a row (FlagLock, role, customisation), apart from column locks.
     bool RowEditable(int row) const;
+    // Why the cell may not be edited, as the user is told; empty when it may be.
+    QString EditRefusal(int row, int column) const;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // What a delete does with a row of this FlagLock.
     enum class DeleteAction { Delete, Clear, Keep };
     DeleteAction DeleteActionFor(std::int32_t flagLock) const;
@@ -138,6 +141,12 @@ protected:
     // Sub-tables of a BOQ grid row written into a new list row; nothing for other bindings.
     virtual void FillSubTables(Row& row, TDataItem& target);
     void SetCell(int row, int column, const QString& text);
+    void TellRefusal(const QModelIndex& cell);
+    // After an edit of a field that feeds computed figures: the row and the rows above it again.
+    void Recalculate(int row, const FieldDef& edited);
+    // What the grid shows of a row beyond its cells: titles bold, norm lines tinted and indented.
+    enum class RowStyle { Plain, Title, Norm };
+    RowStyle StyleOf(int row) const;
     void ClearCell(int row, int column);
     double EmptyNumber() const;
     Row NewRow();
@@ -156,7 +165,9 @@ protected:
     bool readOnly_ = false;
 };
 
-// Number text as the grids show it: no exponent, no trailing zeros.
+// Number text as an editor takes it: no exponent, no trailing zeros.
 QString FormatGridNumber(double v);
+// Number text as a grid shows it: fixed decimals.
+QString FormatGridNumber(double v, int decimals);
 
 } // namespace ruvo

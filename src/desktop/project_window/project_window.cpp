@@ -11,12 +11,12 @@
 #include "project_rules.h"
 #include "shell_dialogs.h"
 
+#include <QAbstractItemDelegate>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
@@ -291,6 +291,12 @@ void TProjectWindow::BuildNavigation(QSplitter* split) {
     d->tree->setHeaderHidden(true);
     d->tree->setUniformRowHeights(true);
     d->tree->setStyleSheet(QStringLiteral("QTreeView::item { height: 26px; }"));
+    // The focused node is drawn larger and bold: the column grows with the widest name instead of
+    // cutting it to "…", and the tree scrolls sideways when the panel is narrower.
+    d->tree->setTextElideMode(Qt::ElideNone);
+    d->tree->header()->setStretchLastSection(false);
+    d->tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    d->tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     d->tree->setContextMenuPolicy(Qt::CustomContextMenu);
     navLayout->addWidget(d->tree);
 
@@ -313,10 +319,21 @@ void TProjectWindow::AddButtons(QWidget* panel, const QString& gridName, const s
         l->addWidget(btn);
         d->buttons.push_back(btn);
         const QString text = QString::fromUtf8(b.text);
-        connect(btn, &QPushButton::clicked, this, [this, gridName, text] {
+        const int tag = b.tag;
+        connect(btn, &QPushButton::clicked, this, [this, gridName, text, tag] {
+            if (tag == 201 || tag == 202) {
+                ExcelExchange(BoqModuleOf(gridName), tag == 202);
+                return;
+            }
             TDataControl* binding = Binding(gridName);
             if (!binding)
                 return;
+            const bool rowCommand = text == QStringLiteral("增加") || text == QStringLiteral("插入") ||
+                                    text == QStringLiteral("删除") || text == QStringLiteral("删除全部");
+            if (rowCommand && binding->ReadOnly() && !Customisation()) {
+                ui_.ShowInfo(QStringLiteral("当前表格为只读，不能%1！").arg(text), QStringLiteral("提示"));
+                return;
+            }
             if (text == QStringLiteral("增加"))
                 binding->AddRow();
             else if (text == QStringLiteral("插入"))
@@ -338,7 +355,63 @@ QTableView* TProjectWindow::AddGrid(QWidget* parentWidget, const QString& name, 
         binding = new TDataControl(kind, name, &d->env, this);
     binding->Attach(view);
     d->grids[name] = GridEntry{view, binding, table};
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, [this, name](const QPoint& pos) { GridMenu(name, pos); });
     return view;
+}
+
+std::vector<QPushButton*> TProjectWindow::GridCommands(const QString& gridName) const {
+    // The buttons of the grid's own panel that the role and Config.ini show.
+    std::vector<QPushButton*> shown;
+    const QString prefix = gridName + QStringLiteral("_btn");
+    for (QPushButton* b : d->buttons)
+        if (b->objectName().startsWith(prefix) && !b->isHidden() && b->parentWidget() && !b->parentWidget()->isHidden())
+            shown.push_back(b);
+    return shown;
+}
+
+void TProjectWindow::GridMenu(const QString& gridName, const QPoint& pos) {
+    QTableView* view = Grid(gridName);
+    if (!view)
+        return;
+    // The row under the mouse is the one the commands act on, unless it is part of the selection.
+    const QModelIndex at = view->indexAt(pos);
+    if (at.isValid() && !view->selectionModel()->isRowSelected(at.row(), QModelIndex()))
+        view->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const std::vector<QPushButton*> commands = GridCommands(gridName);
+    if (commands.empty())
+        return;
+    QMenu* menu = GridMenuFor(gridName);
+    menu->exec(view->viewport()->mapToGlobal(pos));
+    delete menu;
+}
+
+QMenu* TProjectWindow::GridMenuFor(const QString& gridName) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(gridName + QStringLiteral("Menu"));
+    int lastTag = 0;
+    for (QPushButton* b : GridCommands(gridName)) {
+        const int tag = b->property("tag").toInt();
+        if (lastTag != 0 && tag / 100 != lastTag / 100)
+            menu->addSeparator();
+        lastTag = tag;
+        QAction* a = menu->addAction(b->text());
+        connect(a, &QAction::triggered, b, &QPushButton::click);
+    }
+    return menu;
+}
+
+int TProjectWindow::BoqModuleOf(const QString& gridName) {
+    static const QStringList grids{QStringLiteral("DataViewJZGC"), QStringLiteral("DataViewJDGC"),
+                                   QStringLiteral("DataViewJSGC"), QStringLiteral("DataViewCSXM")};
+    return static_cast<int>(grids.indexOf(gridName));
+}
+
+// The Excel exchange of a bill (module 0 建筑工程 … 3 措施项目).
+void TProjectWindow::ExcelExchange(int module, bool import) {
+    Q_UNUSED(module);
+    Q_UNUSED(import);
+    ui_.ShowInfo(QStringLiteral("本程序中尚未提供此功能。"), QStringLiteral("提示"));
 }
 
 // A sheet holding one grid with its buttons above it.
@@ -621,7 +694,8 @@ void TProjectWindow::TreeMenu(const QPoint& pos) {
         if (ok)
             RenameSingleProject(index, name);
     } else if (chosen == aImport) {
-        const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), session_.ImportFileFilter());
+        const QString file = Dialogs().OpenFile(QStringLiteral("导入标准接口数据"), session_.RoleFolder(),
+                                                session_.ImportFileFilter());
         if (!file.isEmpty()) {
             CommitEdits(true);
             session_.ImportInterfaceFile(file);
@@ -631,7 +705,7 @@ void TProjectWindow::TreeMenu(const QPoint& pos) {
         if (d->env.isTender) {
             ui_.ShowInfo(QStringLiteral("导出标准接口数据只能在投标工具中使用！"));
         } else {
-            const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("请选择要导出的目录"));
+            const QString dir = Dialogs().ChooseFolder(QStringLiteral("请选择要导出的目录"), session_.RoleFolder());
             if (!dir.isEmpty())
                 session_.ExportInterfaceData(dir);
         }
@@ -718,6 +792,7 @@ void TProjectWindow::PaintNodes() {
         f.setBold(focused || (*it)->data(0, KindRole).toString() == QStringLiteral("ROOT"));
         f.setPointSize(focused ? 13 : 11);
         (*it)->setFont(0, f);
+        (*it)->setToolTip(0, (*it)->text(0));
         (*it)->setForeground(0, focused ? QBrush(Qt::blue) : QBrush(Qt::black));
     }
 }
@@ -820,10 +895,24 @@ bool TProjectWindow::RenameSingleProject(int index, const QString& name) {
 
 // --- IChildD ----------------------------------------------------------------------------------------
 
+void TProjectWindow::CommitOpenEditors() {
+    // A cell being typed into holds its text in the editor until it loses the focus, and a toolbar
+    // command takes no focus: the text is written into its cell here, through the grid's delegate.
+    for (auto& [name, entry] : d->grids) {
+        QTableView* view = entry.view;
+        const QModelIndex current = view->currentIndex();
+        QWidget* editor = current.isValid() ? view->indexWidget(current) : nullptr;
+        if (!editor)
+            continue;
+        if (QAbstractItemDelegate* delegate = view->itemDelegateForIndex(current)) {
+            Q_EMIT delegate->commitData(editor);
+            Q_EMIT delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+}
+
 void TProjectWindow::TakeEdits() {
-    // An editor still open writes its cell first (its delegate commits when it loses the focus).
-    if (QWidget* editor = QApplication::focusWidget(); editor && isAncestorOf(editor))
-        editor->clearFocus();
+    CommitOpenEditors();
     d->jbxx->GridToList();
     d->jbxx->GridToList(*session_.Current().DataBase().List(TableId::JBXX));
     d->qtzyxm->GridToList();
@@ -866,7 +955,7 @@ QString TProjectWindow::GetProjectName() {
 }
 
 bool TProjectWindow::CheckRequired() {
-    d->jbxx->GridToList();
+    // The session takes this window's edits, an editor still open included, before it judges.
     return session_.CheckRequired();
 }
 
@@ -1046,8 +1135,12 @@ void TProjectWindow::ApplyViewSettings() {
 void TProjectWindow::ApplyReadOnlyState() {
     const bool custom = Customisation();
     const bool generating = !session_.Attributes().GeneratingFlag.trimmed().isEmpty();
-    static const QStringList alwaysSwitched{QStringLiteral("DataViewqtxm"), QStringLiteral("DataViewlxxm"),
-                                            QStringLiteral("DataViewgchz")};
+    // The tendering side lists the other items and the day work itself; the summary is computed,
+    // and the bidder prices within what the tender laid down.
+    const QStringList alwaysSwitched = d->env.isTender
+                                           ? QStringList{QStringLiteral("DataViewgchz")}
+                                           : QStringList{QStringLiteral("DataViewqtxm"), QStringLiteral("DataViewlxxm"),
+                                                         QStringLiteral("DataViewgchz")};
     for (auto& [name, entry] : d->grids) {
         bool readOnly = false;
         if (generating)

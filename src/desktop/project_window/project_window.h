@@ -12,7 +12,9 @@
 #include <optional>
 #include <vector>
 
+class QMenu;
 class QPoint;
+class QPushButton;
 class QSplitter;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -96,6 +98,13 @@ public:
     // The close query; true when the window may close (the project is then closed).
     bool CloseQuery();
 
+    // The row and template commands of a grid as shown above it, and its pop-up menu offering the
+    // same (owned by the caller).
+    std::vector<QPushButton*> GridCommands(const QString& gridName) const;
+    QMenu* GridMenuFor(const QString& gridName);
+    // 导出EXCEL / 导入EXCEL of a BOQ sheet; `module` 0 建筑工程, 1 机电, 2 金属结构, 3 措施项目.
+    void ExcelExchange(int module, bool import);
+
     // Grids and their bindings by component name; nullptr when there is none.
     QTableView* Grid(const QString& name) const;
     TDataControl* Binding(const QString& gridName) const;
@@ -143,10 +152,13 @@ private:
     void ConnectTreeAndMenus();
     void TreeFocusChanged(QTreeWidgetItem* cur, QTreeWidgetItem* prev);
     void TreeMenu(const QPoint& pos);
+    void GridMenu(const QString& gridName, const QPoint& pos);
+    static int BoqModuleOf(const QString& gridName);
     void StartNewProject();
 
     // Moves the edits of the grids, the explanation editors and the fee selectors into the session.
     void TakeEdits();
+    void CommitOpenEditors();
     void BuildTree();
     QTreeWidgetItem* AddSPrjNode(QTreeWidgetItem* project, const QString& name);
     QTreeWidgetItem* ProjectNode() const;
