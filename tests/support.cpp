@@ -232,7 +232,8 @@ KilledRun RunAndKillAt(const QString& program, const QStringList& args, const Fi
         p.waitForFinished(0);
     }
     ::close(fd);
-    if (!p.waitForFinished(timeout)) {
+    // waitForFinished answers false for a process the loop has already seen end.
+    if (p.state() != QProcess::NotRunning && !p.waitForFinished(timeout)) {
         ADD_FAILURE() << program.toStdString() << " did not run to its end";
         p.kill();
         p.waitForFinished();
