@@ -184,11 +184,8 @@ TEST_F(CliReport, GenerateRefusals) {
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("投标工具生成的是投标文件（.tbs）"))) << r.err.toStdString();
 
-    // With the gate on, a check that cannot run stops the generation.
-    const QString setting = home + QStringLiteral("/Setting.ini");
-    QByteArray ini = ReadBytes(setting);
-    ASSERT_TRUE(ini.contains("MustFix=0"));
-    WriteBytes(setting, ini.replace("MustFix=0", "MustFix=1"));
+    // The shipped settings have the gate on: a check that cannot run stops the generation.
+    ASSERT_TRUE(ReadBytes(home + QStringLiteral("/Setting.ini")).contains("\r\nMustFix=1\r\n"));
     for (const char* rules : {"/Rule/投标/CheckConfig.XML", "/RuleSpecial/投标/CheckConfig.XML"})
         WriteBytes(home + QString::fromUtf8(rules), "<Config><broken");
     const QString target = dir.file(QStringLiteral("gate/青山水库.tbs"));
