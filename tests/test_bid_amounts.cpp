@@ -307,3 +307,29 @@ TEST_F(BidAmounts, TheBidTotalRowFollowsTheSummariesOnEveryCommit) {
     EXPECT_EQ(content(), QStringLiteral("7277.08")); // an empty total counts as nothing
     s.Close(false);
 }
+
+// An edit of the bills (the desktop's recalculation sums rows, sections and root) reaches the summary
+// at the next commit: its bill line, the division lines under it and its total, and so the bid price.
+TEST_F(BidAmounts, TheSummaryFollowsItsBillsOnEveryCommit) {
+    TSessionContext ctx;
+    ctx.programFolder = home;
+    ctx.ui = &ui;
+    TProjectSession s(ctx);
+    ASSERT_TRUE(s.NewTenderProject(kAttrs));
+    FillProject(s.Current().DataBase());
+    TDataList& jzgc = *s.Current().DataBase().List(TableId::JZGC);
+    for (const auto& [row, amount] : std::initializer_list<std::pair<int, double>>{{0, 6115.28}, {6, 2500}, {7, 2500}, {8, 2500}})
+        jzgc.Items(row)->SetNumber("建安合价", amount);
+    s.CommitEdits(false);
+    TDataList& gchz = *s.Current().DataBase().List(TableId::GCHZ);
+    const double expected[] = {6115.28, 3615.28, 2500, 0, 0, 1000, 661.80, 7777.08};
+    ASSERT_EQ(gchz.Count(), 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_DOUBLE_EQ(gchz.Items(i)->Number("合计"), expected[i]) << gchz.Items(i)->Text("项目名称").toStdString();
+    TDataList& jbxx = s.ProjectData().JBXX();
+    for (int i = 0; i < jbxx.Count(); ++i)
+        if (jbxx.Items(i)->Text("引用号") == u"YSST_GCHZ_HJ") {
+            EXPECT_EQ(jbxx.Items(i)->Text("内容"), QStringLiteral("7777.08"));
+        }
+    s.Close(false);
+}

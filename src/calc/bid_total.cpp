@@ -5,13 +5,122 @@
 #include "null_number.h"
 #include "rv_database.h"
 
+#include <QHash>
+#include <QList>
+#include <utility>
+
 namespace ruvo {
 
 namespace {
 
 const QString kBidTotalKey = QStringLiteral("YSST_GCHZ_HJ");
 
+bool SameKey(const QString& a, const char* b) { return a.trimmed().compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+
+// A bill's total is what its first row (the root) states, as the amount checks read it.
+double BoqTotal(TRVDataBase& db, TableId id) {
+    TDataList* list = db.List(id);
+    if (!list || list->Count() == 0)
+        return 0;
+    const TDataItem& root = *list->Items(0);
+    return AmountOf(root.Number("建安合价")) + AmountOf(root.Number("设备费合价"));
+}
+
+double OtherItemsTotal(TDataList& table) {
+    for (int i = 0; i < table.Count(); ++i)
+        if (SameKey(table.Items(i)->Text("引用号"), "YSST_QTXM_HH"))
+            return AmountOf(table.Items(i)->Number("合计"));
+    double sum = 0;
+    for (int i = 0; i < table.Count(); ++i) {
+        TDataItem& row = *table.Items(i);
+        if (row.Integer("Level") == 1)
+            sum += AmountOf(row.Number("合计"));
+    }
+    return sum;
+}
+
+// The first-level sections (类别 "2") of a bill with their totals, by name in table order.
+QHash<QString, QList<double>> Divisions(TRVDataBase& db, TableId id) {
+    QHash<QString, QList<double>> out;
+    TDataList* list = db.List(id);
+    for (int i = 1; list && i < list->Count(); ++i) {
+        const TDataItem& row = *list->Items(i);
+        if (row.Text("类别").trimmed() == u"2")
+            out[row.Text("项目名称").trimmed()] << AmountOf(row.Number("建安合价")) + AmountOf(row.Number("设备费合价"));
+    }
+    return out;
+}
+
+// Sets a figure; whether it changed.
+bool SetTotal(TDataItem& row, double value) {
+    const double old = row.Number("合计");
+    if (!IsNull(old) && old == value)
+        return false;
+    row.SetNumber("合计", value);
+    return true;
+}
+
 } // namespace
+
+bool UpdateSummaryLines(TRVDataBase& db) {
+    TDataList* summary = db.List(TableId::GCHZ);
+    if (!summary)
+        return false;
+    TDataList* others = db.List(TableId::QTXM);
+    const struct {
+        const char* key;
+        double total;
+    } parts[] = {
+        {"YSST_JZBF_HJ", BoqTotal(db, TableId::JZGC)}, {"YSST_JDBF_HJ", BoqTotal(db, TableId::JDGC)},
+        {"YSST_JSBF_HJ", BoqTotal(db, TableId::JSGC)}, {"YSST_LSBF_HJ", BoqTotal(db, TableId::CSXM)},
+        {"YSST_QTXM_HJ", others ? OtherItemsTotal(*others) : 0.0},
+    };
+    const std::pair<const char*, TableId> bills[] = {{"YSST_JZBF_HJ", TableId::JZGC},
+                                                      {"YSST_JDBF_HJ", TableId::JDGC},
+                                                      {"YSST_JSBF_HJ", TableId::JSGC},
+                                                      {"YSST_LSBF_HJ", TableId::CSXM}};
+    bool changed = false, anyLine = false;
+    TDataItem* totalRow = nullptr;
+    // The division lines under a bill's line (deeper Level, up to the next line of its Level or
+    // higher) follow the bill's sections of the same name, in order.
+    QHash<QString, QList<double>> divisions;
+    int billLevel = -1;
+    for (int i = 0; i < summary->Count(); ++i) {
+        TDataItem& row = *summary->Items(i);
+        const QString key = row.Text("引用号");
+        const int level = row.Integer("Level");
+        if (billLevel >= 0 && level <= billLevel)
+            billLevel = -1;
+        if (billLevel >= 0 && key.trimmed().isEmpty()) {
+            QList<double>& totals = divisions[row.Text("项目名称").trimmed()];
+            if (!totals.isEmpty())
+                changed |= SetTotal(row, totals.takeFirst());
+            continue;
+        }
+        if (!totalRow && SameKey(key, "YSST_GCHZ_HJ"))
+            totalRow = &row;
+        for (const auto& part : parts)
+            if (SameKey(key, part.key)) {
+                changed |= SetTotal(row, part.total);
+                anyLine = true;
+            }
+        for (const auto& [billKey, table] : bills)
+            if (SameKey(key, billKey) && !IsNull(level)) {
+                divisions = Divisions(db, table);
+                billLevel = level;
+            }
+    }
+    if (!totalRow || !anyLine)
+        return changed;
+    // The project total is the sum of the summary's first-level rows.
+    double total = 0;
+    for (int i = 0; i < summary->Count(); ++i) {
+        TDataItem& row = *summary->Items(i);
+        if (&row != totalRow && !SameKey(row.Text("引用号"), "YSST_GCHZ_HJ") && row.Integer("Level") == 1)
+            total += AmountOf(row.Number("合计"));
+    }
+    return SetTotal(*totalRow, total) || changed;
+}
 
 double BidTotal(const TSPrjList& projects) {
     double sum = 0;

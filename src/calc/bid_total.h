@@ -7,6 +7,14 @@
 namespace ruvo {
 
 class TDataList;
+class TRVDataBase;
+
+// The summary's lines of the bills and the other items (引用号 YSST_JZBF_HJ, YSST_JDBF_HJ, YSST_JSBF_HJ,
+// YSST_LSBF_HJ, YSST_QTXM_HJ) take the totals of their tables (a bill's first row, the other items'
+// heading or else their first-level rows), and the summary's total row (YSST_GCHZ_HJ) the sum of its
+// other first-level lines. A summary without any such line keeps its total as it is. Returns whether
+// a figure changed.
+bool UpdateSummaryLines(TRVDataBase& db);
 
 // The sum of the summary totals ("YSST_GCHZ_HJ" of 工程汇总) over all single projects; an empty number
 // counts as 0.

@@ -1,5 +1,6 @@
 #include "import_steps.h"
 
+#include "bid_total.h"
 #include "error.h"
 #include "interfaces/column_pairs.h"
 #include "import_match.h"
@@ -631,27 +632,6 @@ void RollUpLevels(TDataList& table) {
     SumUp(table, parent, container, {"合计"});
 }
 
-double BoqTotal(TRVDataBase& db, TableId id) {
-    TDataList* list = db.List(id);
-    if (!list || list->Count() == 0)
-        return 0;
-    const TDataItem& root = *list->Items(0);
-    return AmountOf(root.Number("建安合价")) + AmountOf(root.Number("设备费合价"));
-}
-
-double OtherItemsTotal(TDataList& table) {
-    for (int i = 0; i < table.Count(); ++i)
-        if (SameVariable(table.Items(i)->Text("引用号"), "YSST_QTXM_HH"))
-            return AmountOf(table.Items(i)->Number("合计"));
-    double sum = 0;
-    for (int i = 0; i < table.Count(); ++i) {
-        TDataItem& row = *table.Items(i);
-        if (row.Integer("Level") == 1)
-            sum += AmountOf(row.Number("合计"));
-    }
-    return sum;
-}
-
 } // namespace
 
 void RollUpTenderTotals(TRVDataBase& db) {
@@ -660,42 +640,7 @@ void RollUpTenderTotals(TRVDataBase& db) {
             RollUpBoq(*list);
     if (TDataList* others = db.List(TableId::QTXM))
         RollUpLevels(*others);
-    RollUpSummary(db);
-}
-
-void RollUpSummary(TRVDataBase& db) {
-    TDataList* others = db.List(TableId::QTXM);
-    TDataList* summary = db.List(TableId::GCHZ);
-    if (!summary)
-        return;
-    const struct {
-        const char* key;
-        double total;
-    } parts[] = {
-        {"YSST_JZBF_HJ", BoqTotal(db, TableId::JZGC)}, {"YSST_JDBF_HJ", BoqTotal(db, TableId::JDGC)},
-        {"YSST_JSBF_HJ", BoqTotal(db, TableId::JSGC)}, {"YSST_LSBF_HJ", BoqTotal(db, TableId::CSXM)},
-        {"YSST_QTXM_HJ", others ? OtherItemsTotal(*others) : 0.0},
-    };
-    TDataItem* totalRow = nullptr;
-    for (int i = 0; i < summary->Count(); ++i) {
-        TDataItem& row = *summary->Items(i);
-        const QString key = row.Text("引用号");
-        if (SameVariable(key, "YSST_GCHZ_HJ"))
-            totalRow = &row;
-        for (const auto& part : parts)
-            if (SameVariable(key, part.key))
-                row.SetNumber("合计", part.total);
-    }
-    if (!totalRow)
-        return;
-    // The project total is the sum of the summary's first-level rows.
-    double total = 0;
-    for (int i = 0; i < summary->Count(); ++i) {
-        TDataItem& row = *summary->Items(i);
-        if (&row != totalRow && row.Integer("Level") == 1)
-            total += AmountOf(row.Number("合计"));
-    }
-    totalRow->SetNumber("合计", total);
+    UpdateSummaryLines(db);
 }
 
 } // namespace ruvo

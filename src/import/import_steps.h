@@ -332,8 +332,5 @@ bool SummaryRowsOffered(I_Exterior& ext);
 // After a tender import: every BOQ section and root, the other items' parent rows and the project
 // summary carry the sums of the amounts the import kept, so the tender agrees with itself.
 void RollUpTenderTotals(TRVDataBase& db);
-// The summary's lines from the roots of the bills and the other items, and its total from its
-// first-level lines.
-void RollUpSummary(TRVDataBase& db);
 
 } // namespace ruvo

@@ -1,5 +1,6 @@
 #include "table_import.h"
 
+#include "bid_total.h"
 #include "error.h"
 #include "import_steps.h"
 
@@ -103,7 +104,7 @@ void TImport::RunSteps() {
     if (tender)
         RollUpTenderTotals(db_);
     else if (!summaryOffered)
-        RollUpSummary(db_);
+        UpdateSummaryLines(db_);
 }
 
 } // namespace ruvo

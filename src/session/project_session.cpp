@@ -172,8 +172,12 @@ bool TProjectSession::ModifyAttributes(const TPrjAttrInput& in) {
 }
 
 void TProjectSession::UpdateBidTotal() {
-    // The printed bid price is the summaries' total, whatever the row held before: a bid whose price
-    // differs from its summary is rejected.
+    // The summaries follow their bills, and the printed bid price is the summaries' total, whatever
+    // the rows held before: a bid whose price differs from its summary or its bills is rejected, and
+    // the summary is not a sheet the user can correct by hand.
+    for (const auto& sprj : sprjs_)
+        if (sprj)
+            UpdateSummaryLines(sprj->DataBase());
     if (project_ && !ctx_.isTender)
         ApplyBidTotal(project_->JBXX(), BidTotal(sprjs_));
 }
