@@ -2,6 +2,7 @@
 // bid carried over to a supplement of its tender. The projects are made through the session and
 // ruvo-cli as the tendering and bidding sides make them.
 
+#include "gbk_codec.h"
 #include "null_number.h"
 #include "program_folder.h"
 #include "project_carry_over.h"
@@ -429,4 +430,156 @@ TEST_F(ProjectCompare, CarriedOverBidKeepsUntouchedPricesAndListsTheTouchedRows)
     EXPECT_EQ(d.Conformity(), 0);
     // Against the old tender it does: the supplement's changes are departures from it.
     EXPECT_GT(Compare(QStringLiteral("t1"), QStringLiteral("bid2")).Conformity(), 0);
+}
+
+namespace {
+
+QByteArray InterfaceFile(const QString& attributes, const QString& body) {
+    return gbk::Encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<Project>\r\n<AttributeTable><AttributeItem %1/>"
+                          "</AttributeTable>\r\n%2\r\n</Project>\r\n")
+        .arg(attributes, body));
+}
+
+const QString kTenderGuid = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
+
+// A tender's bill as the budget software writes it; `rock` is the quantity of 石方开挖 and `refill` adds
+// the item 土方回填.
+QString TenderBody(int rock, bool refill) {
+    return QStringLiteral(
+               "<BasicInforTable><BasicInforItem Variable=\"JBXX_GCSX_HTBH\" Content=\"HT-9\"/></BasicInforTable>"
+               "<ConstructionTable><ConstrucTable><ConstrucTitle Name=\"建筑工程\" Variable=\"JZBF\">"
+               "<ConstrucTitle OrdCode=\"1\" Name=\"土方工程\" Variable=\"T1\">"
+               "<ConstructList Type=\"8\" OrdCode=\"1.1\" Code=\"500101001001\" Name=\"一般土方开挖\" Unit=\"m3\" "
+               "Quantity=\"1200\" Variable=\"Q1\"/>"
+               "<ConstructList Type=\"8\" OrdCode=\"1.2\" Code=\"500101002001\" Name=\"石方开挖\" Unit=\"m3\" "
+               "Quantity=\"%1\" Variable=\"Q3\"/>"
+               "<ConstructList Type=\"7\" OrdCode=\"1.3\" Name=\"暂列金额\" Unit=\"项\" Quantity=\"1\" Rate=\"5000\" "
+               "Total=\"5000\" Variable=\"Q2\"/>%2"
+               "</ConstrucTitle></ConstrucTitle></ConstrucTable></ConstructionTable>"
+               "<ResourceTable><PrimaryMaterialTable><PrimaryMaterialsItem Code=\"C1\" Name=\"水泥\" Unit=\"t\"/>"
+               "</PrimaryMaterialTable></ResourceTable>")
+        .arg(rock)
+        .arg(refill ? QStringLiteral("<ConstructList Type=\"8\" OrdCode=\"1.4\" Code=\"500103001001\" Name=\"土方回填\" "
+                                     "Unit=\"m3\" Quantity=\"500\" Variable=\"Q4\"/>")
+                    : QString());
+}
+
+// The bidder's priced file: both items priced and built up from a norm each.
+const QString kPricedBody = QStringLiteral(
+    "<BasicInforTable/>"
+    "<ConstructionTable><ConstrucTable><ConstrucTitle Name=\"建筑工程\" Variable=\"JZBF\">"
+    "<ConstrucTitle OrdCode=\"1\" Name=\"土方工程\" Variable=\"T1\">"
+    "<ConstructList Type=\"8\" OrdCode=\"1.1\" Name=\"一般土方开挖\" Unit=\"m3\" Quantity=\"1\" Variable=\"Q1\" "
+    "Rate=\"12.5\" Total=\"15000\" Labor=\"3\"/>"
+    "<ConstructNorm Type=\"10\" Code=\"10001\" Name=\"挖掘机挖土\" Unit=\"100m3\" Quantity=\"12\" Variable=\"N1\" "
+    "Rate=\"1250\" Total=\"15000\" DEID=\"7\"/>"
+    "<ConstructList Type=\"8\" OrdCode=\"1.2\" Name=\"石方开挖\" Unit=\"m3\" Quantity=\"1\" Variable=\"Q3\" "
+    "Rate=\"30.25\" Total=\"9075\"/>"
+    "<ConstructNorm Type=\"10\" Code=\"20001\" Name=\"风钻钻孔\" Unit=\"100m3\" Quantity=\"3\" Variable=\"N3\" "
+    "Rate=\"3025\" Total=\"9075\" DEID=\"8\"/>"
+    "<ConstructList Type=\"7\" OrdCode=\"1.3\" Name=\"暂列金额\" Quantity=\"1\" Rate=\"1\" Total=\"1\" Variable=\"Q2\"/>"
+    "</ConstrucTitle></ConstrucTitle></ConstrucTable></ConstructionTable>"
+    "<NormTable><Norm DEID=\"7\"><NormResourceItem Code=\"R1\" Quantity=\"2.5\"/></Norm>"
+    "<Norm DEID=\"8\"><NormResourceItem Code=\"R1\" Quantity=\"4\"/></Norm></NormTable>"
+    "<ResourceTable><ResourceSumTable><ResourceSumItem Code=\"R1\" Name=\"柴油\" Unit=\"kg\" Price=\"8.2\"/>"
+    "</ResourceSumTable><PrimaryMaterialTable><PrimaryMaterialsItem Code=\"C1\" Name=\"水泥\" Unit=\"t\" "
+    "Quantity=\"30\" Price=\"410\"/></PrimaryMaterialTable></ResourceTable>");
+
+QJsonObject ByVariable(const QJsonArray& rows, const QString& variable) {
+    for (const QJsonValue& v : rows)
+        if (v.toObject().value(QStringLiteral("变量")).toString() == variable)
+            return v.toObject();
+    return {};
+}
+
+} // namespace
+
+TEST_F(ProjectCompare, TenderBidSupplementCarryOverAndGenerateOnTheCommandLine) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(RUVO_BIN_DIR "/libRUVO.so"), home + QStringLiteral("libRUVO.so")));
+    const auto run = [this](const QStringList& args, int expected = 0) {
+        const ruvo::test::ProcessRun r = ruvo::test::RunCliRaw(home, args);
+        EXPECT_EQ(r.code, expected) << args.join(u' ').toStdString() << "\n" << r.text().toStdString();
+        return r;
+    };
+    const auto f = [this](const char* name) { return dir.file(QString::fromUtf8(name)); };
+    const QString pw = QStringLiteral("pw");
+
+    // The tender with its bill, sent to the bidder.
+    run({QStringLiteral("new"), QStringLiteral("--role"), QStringLiteral("tender"), QStringLiteral("-o"), f("t0.RD"),
+         QStringLiteral("--name"), QStringLiteral("青山水库"), QStringLiteral("--unit"), QStringLiteral("青山县水利局"),
+         QStringLiteral("--password"), pw});
+    const auto tenderList = [&](const char* name, int rock, bool refill) {
+        ruvo::test::WriteBytes(f("plain.xml"), InterfaceFile(QStringLiteral("GUID=\"%1\" Mode=\"1\" Basis=\"2018\"").arg(kTenderGuid),
+                                                             TenderBody(rock, refill)));
+        run({QStringLiteral("encrypt"), f("plain.xml"), QStringLiteral("-o"), f(name)});
+    };
+    tenderList("v1.招标清单", 300, false);
+    run({QStringLiteral("import"), f("t0.RD"), f("v1.招标清单"), QStringLiteral("-o"), f("t1.RD"), QStringLiteral("--role"),
+         QStringLiteral("tender"), QStringLiteral("--password"), pw});
+    ruvo::test::WriteBytes(f("项目信息.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><i MarkCode=\"Prj_ProjectName\" "
+                                            "Content=\"青山水库\"/></r>");
+    run({QStringLiteral("make-edf"), QStringLiteral("-o"), f("青山水库.招标文件"), QStringLiteral("--summary"), f("项目信息.xml"),
+         QStringLiteral("--rd"), f("t1.RD"), QStringLiteral("--param"), QStringLiteral("DocumentIdentifier=E-1")});
+
+    // The bidder prices it.
+    run({QStringLiteral("new"), QStringLiteral("--role"), QStringLiteral("bid"), QStringLiteral("-o"), f("b0.RD"),
+         QStringLiteral("--tender"), f("青山水库.招标文件"), QStringLiteral("--password"), pw, QStringLiteral("--info"),
+         QStringLiteral("JBXX_TB_TBR=江南水利水电建设有限公司")});
+    ruvo::test::WriteBytes(f("青山水库.组价文件"), InterfaceFile(QStringLiteral("GUID=\"%1\" Mode=\"0\"").arg(kTenderGuid), kPricedBody));
+    run({QStringLiteral("import"), f("b0.RD"), f("青山水库.组价文件"), QStringLiteral("-o"), f("b1.RD"), QStringLiteral("--role"),
+         QStringLiteral("bid"), QStringLiteral("--password"), pw});
+    // A bid that only priced its tender conforms to it.
+    run({QStringLiteral("diff"), f("t1.RD"), f("b1.RD"), QStringLiteral("--conformity")});
+
+    // The supplement: 石方开挖 350 instead of 300, 土方回填 added.
+    tenderList("v2.招标清单", 350, true);
+    run({QStringLiteral("import"), f("t1.RD"), f("v2.招标清单"), QStringLiteral("-o"), f("t2.RD"), QStringLiteral("--role"),
+         QStringLiteral("tender"), QStringLiteral("--password"), pw});
+    run({QStringLiteral("make-edf"), QStringLiteral("-o"), f("青山水库-补遗.补充文件"), QStringLiteral("--summary"), f("项目信息.xml"),
+         QStringLiteral("--rd"), f("t2.RD"), QStringLiteral("--param"), QStringLiteral("DocumentIdentifier=E-1")});
+
+    const ruvo::test::ProcessRun carried =
+        run({QStringLiteral("carry-over"), f("b1.RD"), QStringLiteral("--supplement"), f("青山水库-补遗.补充文件"),
+             QStringLiteral("-o"), f("b2.RD"), QStringLiteral("--password"), pw, QStringLiteral("--json")});
+    const QJsonObject summary = QJsonDocument::fromJson(carried.out).object();
+    QStringList listed;
+    for (const QJsonValue& v : summary.value(QStringLiteral("toPrice")).toArray())
+        listed << v.toObject().value(QStringLiteral("reason")).toString() + QLatin1Char(' ') +
+                      v.toObject().value(QStringLiteral("name")).toString();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("修改 石方开挖"), QStringLiteral("新增 土方回填")})) << carried.out.constData();
+    EXPECT_TRUE(summary.value(QStringLiteral("removed")).toArray().isEmpty());
+    EXPECT_GE(summary.value(QStringLiteral("basicInfo")).toInt(), 1);
+
+    const auto rows = [&](const QString& rd) {
+        const ruvo::test::ProcessRun r =
+            run({QStringLiteral("dump"), rd, QStringLiteral("--table"), QStringLiteral("JZGC"), QStringLiteral("--json")});
+        return QJsonDocument::fromJson(r.out).object().value(QStringLiteral("JZGC")).toArray();
+    };
+    const QJsonArray before = rows(f("b1.RD")), after = rows(f("b2.RD"));
+    QStringList order;
+    for (const QJsonValue& v : after)
+        order << v.toObject().value(QStringLiteral("变量")).toString();
+    // The untouched item keeps its norm; the changed one lost the old build-up and waits for a price.
+    EXPECT_EQ(order, (QStringList{QStringLiteral("JZBF"), QStringLiteral("T1"), QStringLiteral("Q1"), QStringLiteral("N1"),
+                                  QStringLiteral("Q3"), QStringLiteral("Q2"), QStringLiteral("Q4")}));
+    for (const char* v : {"Q1", "N1", "Q2"}) {
+        SCOPED_TRACE(v);
+        const QJsonObject a = ByVariable(before, QString::fromUtf8(v)), b = ByVariable(after, QString::fromUtf8(v));
+        EXPECT_EQ(b.value(QStringLiteral("建安单价")).toDouble(), a.value(QStringLiteral("建安单价")).toDouble());
+        EXPECT_EQ(std::llround(b.value(QStringLiteral("建安合价")).toDouble() * 100),
+                  std::llround(a.value(QStringLiteral("建安合价")).toDouble() * 100));
+    }
+    EXPECT_EQ(ByVariable(after, QStringLiteral("Q1")).value(QStringLiteral("建安单价")).toDouble(), 12.5);
+    EXPECT_EQ(ByVariable(after, QStringLiteral("N1")).value(QStringLiteral("DEHL")).toArray().size(), 1);
+    EXPECT_EQ(ByVariable(after, QStringLiteral("Q3")).value(QStringLiteral("数量")).toDouble(), 350);
+    EXPECT_EQ(ByVariable(after, QStringLiteral("Q3")).value(QStringLiteral("建安单价")).toDouble(), 0);
+
+    // The carried-over bid conforms to the supplement, not to the tender it replaced.
+    run({QStringLiteral("diff"), f("t2.RD"), f("b2.RD"), QStringLiteral("--conformity")});
+    run({QStringLiteral("diff"), f("t1.RD"), f("b2.RD"), QStringLiteral("--conformity")}, 3);
+    // And it is a bid that can be issued.
+    QDir().mkpath(f("out"));
+    run({QStringLiteral("generate"), f("b2.RD"), QStringLiteral("-o"), f("out/青山水库.tbs"), QStringLiteral("--role"),
+         QStringLiteral("bid"), QStringLiteral("--password"), pw, QStringLiteral("--ignore-findings")});
+    EXPECT_TRUE(QFileInfo::exists(f("out/青山水库.tbs")));
 }
