@@ -354,15 +354,22 @@ const char* SummaryKey(TableId t) {
 } // namespace
 
 TCarryOverResult CarryOver(TProjectSession& session, TProjectSnapshot& oldBid) {
-    TCarryOverResult r;
-    TCarrier c(r);
-    c.BasicInfo(oldBid.Project().JBXX(), session.ProjectData().JBXX());
+    TCarryOverResult r = CarryOverProjects({&oldBid.Project(), &oldBid.SingleProjects()},
+                                           {&session.ProjectData(), &session.SingleProjects()});
     if (const QByteArray text = oldBid.BidExplanation(); !text.isEmpty()) {
         session.bidExplanation = text;
         session.hasBidExplanation = true;
     }
-    TSPrjList& olds = oldBid.SingleProjects();
-    TSPrjList& news = session.SingleProjects();
+    session.CommitEdits(false);
+    return r;
+}
+
+TCarryOverResult CarryOverProjects(const TProjectView& oldBid, const TProjectView& newBid) {
+    TCarryOverResult r;
+    TCarrier c(r);
+    c.BasicInfo(oldBid.project->JBXX(), newBid.project->JBXX());
+    TSPrjList& olds = *oldBid.sprjs;
+    TSPrjList& news = *newBid.sprjs;
     const std::vector<int> match = MatchSingleProjects(olds, news);
     std::vector<bool> seen(news.size(), false);
     for (std::size_t i = 0; i < olds.size(); ++i) {
@@ -410,7 +417,6 @@ TCarryOverResult CarryOver(TProjectSession& session, TProjectSnapshot& oldBid) {
                 r.totals.push_back({s->Name(), v->Name, v->Value});
         }
     }
-    session.CommitEdits(false);
     return r;
 }
 

@@ -14,6 +14,7 @@ namespace ruvo {
 
 class TProjectSession;
 class TProjectSnapshot;
+struct TProjectView;
 
 struct TCarryRow {
     QString sprj;             // name of the single project; empty for the project file's tables
@@ -39,6 +40,9 @@ struct TCarryOverResult {
     QStringList addedSprjs, removedSprjs;
     std::vector<TCarryTotal> totals; // the calculation's table totals of every single project
 };
+
+// The carrying itself on two projects in memory: the new one's tables change and are calculated.
+TCarryOverResult CarryOverProjects(const TProjectView& oldBid, const TProjectView& newBid);
 
 // `session` holds the new bid project just made from the supplement; `oldBid` the priced bid. The
 // session's tables are changed in memory and calculated; saving is the caller's.
