@@ -15,6 +15,7 @@
 #include "project_window.h"
 #include "report_factory.h"
 #include "report_menu.h"
+#include "revision_windows.h"
 #include "shell_dialogs.h"
 #include "simple_project_child.h"
 #include "tool_icons.h"
@@ -32,6 +33,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -149,6 +151,8 @@ void TfrmMain::BuildMenus() {
     AddItem(file, "TbxSaveF", QStringLiteral("保存标书"), &TfrmMain::SaveProject)->setVisible(false);
     AddItem(file, "TbxExport", QStringLiteral("导出标书"), &TfrmMain::ExportProject);
     AddItem(file, "TbxImport", QStringLiteral("导入标书"), &TfrmMain::ImportProject);
+    AddItem(file, "TbxCompare", QStringLiteral("工程比较"), nullptr);
+    AddItem(file, "TbxCarryOver", QStringLiteral("结转报价"), nullptr);
     file->addSeparator();
     AddItem(file, "TbxExit", QStringLiteral("退出"), nullptr, QKeySequence(QStringLiteral("Ctrl+Q")));
     disconnect(Item(QStringLiteral("TbxExit")), nullptr, this, nullptr);
@@ -184,6 +188,24 @@ void TfrmMain::BuildMenus() {
     // Commands whose windows are not the main window's own: their preconditions are checked here.
     SetCommandHandler(QStringLiteral("TbxStyle"), [] {});
     SetCommandHandler(QStringLiteral("TbxLock"), [] {});
+    SetCommandHandler(QStringLiteral("TbxCompare"), [this] {
+        if (busy_ || !session_->IsOpen())
+            return;
+        // The findings' rows are shown while the project window that was open then is still there.
+        const QPointer<QWidget> window = childCalls_.widget;
+        RunCompareCommand(*session_, ui_, dialogs_, [window](int sprj, const QString& table, int row) {
+            if (auto* w = qobject_cast<TProjectWindow*>(window.data()))
+                w->GotoRow(sprj, table, row);
+        }, this);
+    });
+    SetCommandHandler(QStringLiteral("TbxCarryOver"), [this] {
+        if (busy_ || IsTender())
+            return;
+        if (!RunCarryOverCommand(*session_, ui_, dialogs_, this) || child_ || !ShowProjectChild(true))
+            return;
+        SendState(1, 1);
+        SaveProject();
+    });
     SetCommandHandler(QStringLiteral("TbxWrite"), [this] {
         if (!session_->IsOpen())
             return;
