@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 #include <cmath>
 #include <functional>
@@ -337,6 +338,17 @@ TEST_F(ProjectCompare, DiffOnTheCommandLine) {
     EXPECT_EQ(r.code, 0);
     EXPECT_TRUE(r.out.contains(QStringLiteral("新增"))) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("新增 第4行 10001 定 挖掘机挖土"))) << r.out.toStdString();
+
+    // The same findings as a PDF through the report engine.
+    const QString pdf = dir.file(QStringLiteral("比较.pdf"));
+    r = Cli({QStringLiteral("diff"), t, dir.file(QStringLiteral("quantity.RD")), QStringLiteral("--pdf"), pdf});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    if (const QString shots = qEnvironmentVariable("RUVO_SCREENSHOTS"); !shots.isEmpty())
+        QFile::copy(pdf, shots + QStringLiteral("/ruvo-compare-report.pdf"));
+    const QString text = ruvo::test::PageTexts(pdf).join(u'\n').remove(QRegularExpression(QStringLiteral("\\s")));
+    for (const char* s : {"工程比较报表", "原工程：t.RD", "新工程：quantity.RD", "共1处差异，其中1处", "一般土方开挖",
+                          "数量：1200→1300", "不得变更", "青山水库/建筑工程"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
 
     EXPECT_EQ(Cli({QStringLiteral("diff"), t}).code, 2);
     r = Cli({QStringLiteral("diff"), t, dir.file(QStringLiteral("missing.RD"))});

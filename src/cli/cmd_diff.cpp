@@ -7,6 +7,7 @@
 #include "json_dump.h"
 #include "project_carry_over.h"
 #include "project_compare.h"
+#include "project_compare_report.h"
 #include "settings.h"
 
 #include <QFileInfo>
@@ -92,7 +93,7 @@ void PrintTables(QString& out, const std::vector<TTableDiff>& tables, bool onlyC
 }
 
 int Diff(const QStringList& argv) {
-    const Args a = ParseArgs(argv, {QStringLiteral("sprj"), QStringLiteral("password")},
+    const Args a = ParseArgs(argv, {QStringLiteral("sprj"), QStringLiteral("password"), QStringLiteral("pdf")},
                              {QStringLiteral("json"), QStringLiteral("conformity")});
     if (a.positional.size() != 2)
         throw UsageError{QStringLiteral("需要两个工程文件：原工程和新工程")};
@@ -113,6 +114,9 @@ int Diff(const QStringList& argv) {
     const TProjectDiff diff = CompareProjects({&oldProject->Project(), &oldProject->SingleProjects()},
                                               {&newProject->Project(), &newProject->SingleProjects()}, options);
     const bool only = a.Flag(QStringLiteral("conformity"));
+    if (const QString pdf = a.Option(QStringLiteral("pdf")); !pdf.isEmpty())
+        WriteCompareReport(diff, QFileInfo(a.positional[0]).fileName(), QFileInfo(a.positional[1]).fileName(),
+                           &newProject->Project(), QFileInfo(pdf).absoluteFilePath(), only);
     if (a.Flag(QStringLiteral("json"))) {
         QByteArray bytes;
         JsonWriter w(bytes);
@@ -305,7 +309,7 @@ int CarryOverCommand(const QStringList& argv) {
 } // namespace
 
 void AddRevisionCommands(QList<Command>& commands) {
-    commands.push_back({"diff", "diff 原工程 新工程 [--sprj N] [--json] [--conformity] [--password 密码]"
+    commands.push_back({"diff", "diff 原工程 新工程 [--sprj N] [--json] [--conformity] [--pdf 报告.pdf] [--password 密码]"
                                 "（--conformity：投标变更了招标不许变更的内容时退出码为 3）",
                         Diff});
     commands.push_back({"carry-over",

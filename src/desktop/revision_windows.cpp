@@ -1,6 +1,7 @@
 #include "revision_windows.h"
 
 #include "error.h"
+#include "project_compare_report.h"
 #include "project_session.h"
 #include "settings.h"
 #include "shell_dialogs.h"
@@ -21,15 +22,6 @@ namespace {
 enum Role { SprjRole = Qt::UserRole, TableRole, RowRole, FindingRole };
 
 const QColor kDeparture(0xc6, 0x28, 0x28);
-
-QString FieldsText(const TRowDiff& r) {
-    QStringList parts;
-    for (const TFieldDiff& f : r.fields)
-        parts << QStringLiteral("%1：%2 → %3").arg(f.field, f.oldValue, f.newValue);
-    if (r.moved && r.change == TRowChange::Changed)
-        parts << QStringLiteral("行序已变");
-    return parts.join(QStringLiteral("；"));
-}
 
 QString ChangeText(const TRowDiff& r) {
     return r.conformity ? RowChangeText(r.change) + QStringLiteral("（符合性）") : RowChangeText(r.change);
@@ -98,6 +90,9 @@ TfrmCompare::TfrmCompare(TProjectDiff diff, const QString& oldName, const QStrin
     tvFindings->header()->setStretchLastSection(true);
     btnGoto = new QPushButton(QStringLiteral("定位"), this);
     btnGoto->setObjectName(QStringLiteral("btnGoto"));
+    btnReport = new QPushButton(QStringLiteral("比较报告"), this);
+    btnReport->setObjectName(QStringLiteral("btnReport"));
+    btnReport->setVisible(false);
     btnClose = new QPushButton(QStringLiteral("关闭"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
 
@@ -105,6 +100,7 @@ TfrmCompare::TfrmCompare(TProjectDiff diff, const QString& oldName, const QStrin
     buttons->addWidget(chkConformity);
     buttons->addStretch();
     buttons->addWidget(btnGoto);
+    buttons->addWidget(btnReport);
     buttons->addWidget(btnClose);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblSummary);
@@ -114,8 +110,17 @@ TfrmCompare::TfrmCompare(TProjectDiff diff, const QString& oldName, const QStrin
     connect(chkConformity, &QCheckBox::toggled, this, [this] { Fill(); });
     connect(tvFindings, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { GotoItem(item); });
     connect(btnGoto, &QPushButton::clicked, this, [this] { GotoItem(tvFindings->currentItem()); });
+    connect(btnReport, &QPushButton::clicked, this, [this] {
+        if (report_)
+            report_(diff_, chkConformity->isChecked());
+    });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::close);
     Fill();
+}
+
+void TfrmCompare::SetReportAction(std::function<void(const TProjectDiff&, bool)> action) {
+    report_ = std::move(action);
+    btnReport->setVisible(static_cast<bool>(report_));
 }
 
 void TfrmCompare::Fill() {
@@ -144,7 +149,7 @@ void TfrmCompare::Fill() {
                 row->setText(3, r.code);
                 row->setText(4, r.kind);
                 row->setText(5, r.name);
-                row->setText(6, FieldsText(r));
+                row->setText(6, DifferenceText(r));
                 row->setToolTip(6, row->text(6));
                 row->setData(0, SprjRole, sprj);
                 row->setData(0, TableRole, GotoCode(t.table));
@@ -264,9 +269,21 @@ void RunCompareCommand(TProjectSession& session, IUserInteraction& ui, IShellDia
         const auto other = TProjectSnapshot::Read(path, session.Context().switches.ArchivePassword, &ui);
         TProjectDiff diff = CompareProjects({&other->Project(), &other->SingleProjects()},
                                             {&session.ProjectData(), &session.SingleProjects()});
-        auto* window = new TfrmCompare(std::move(diff), QFileInfo(path).fileName(),
-                                       QStringLiteral("当前工程“%1”").arg(session.Attributes().ProjectName),
-                                       std::move(gotoRow), parent);
+        const QString oldName = QFileInfo(path).fileName();
+        const QString newName = QStringLiteral("当前工程“%1”").arg(session.Attributes().ProjectName);
+        auto* window = new TfrmCompare(std::move(diff), oldName, newName, std::move(gotoRow), parent);
+        window->SetReportAction([&session, &ui, &dialogs, oldName, newName](const TProjectDiff& d, bool only) {
+            const QString pdf = dialogs.SaveFile(QStringLiteral("保存比较报告"), session.ProjectsFolder(),
+                                                 QStringLiteral("PDF文件(*.pdf)|*.pdf"), QStringLiteral("工程比较报表.pdf"));
+            if (pdf.isEmpty())
+                return;
+            try {
+                WriteCompareReport(d, oldName, newName, session.IsOpen() ? &session.ProjectData() : nullptr, pdf, only);
+                dialogs.ShowPdf(pdf);
+            } catch (const Error& e) {
+                ui.ShowInfo(e.Message(), QStringLiteral("提示"));
+            }
+        });
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
     } catch (const Error& e) {

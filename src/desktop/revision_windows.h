@@ -35,7 +35,11 @@ public:
     QCheckBox* chkConformity = nullptr; // only the findings a bid must not have
     QTreeWidget* tvFindings = nullptr;
     QPushButton* btnGoto = nullptr;
+    QPushButton* btnReport = nullptr; // "比较报告": shown once an action is set
     QPushButton* btnClose = nullptr;
+
+    // What "比较报告" does with the findings (and whether only departures are shown).
+    void SetReportAction(std::function<void(const TProjectDiff& diff, bool onlyConformity)> action);
 
     // Jumps to the row of a finding's node (or the grid of a table's node); false when the node names no
     // row of the open project.
@@ -46,6 +50,7 @@ private:
 
     TProjectDiff diff_;
     TGotoRow gotoRow_;
+    std::function<void(const TProjectDiff&, bool)> report_;
 };
 
 class TfrmCarryOver : public QDialog {
@@ -60,7 +65,8 @@ public:
 };
 
 // "工程比较": the open project (its grids' edits taken) against a project, tender or bid file the user
-// chooses; the window stays open beside the project.
+// chooses; the window stays open beside the project. Its report is saved where the user chooses and
+// shown in the PDF viewer.
 void RunCompareCommand(TProjectSession& session, IUserInteraction& ui, IShellDialogs& dialogs, TGotoRow gotoRow,
                        QWidget* parent);
 

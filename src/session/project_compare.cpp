@@ -566,6 +566,15 @@ QStringList TenderFieldsChanged(TableId table, const TDataItem& a, const TDataIt
 
 bool SameFieldValue(const TDataItem& a, const TDataItem& b, const FieldDef& field) { return SameField(a, b, field); }
 
+QString DifferenceText(const TRowDiff& r) {
+    QStringList parts;
+    for (const TFieldDiff& f : r.fields)
+        parts << QStringLiteral("%1：%2 → %3").arg(f.field, f.oldValue, f.newValue);
+    if (r.moved && r.change == TRowChange::Changed)
+        parts << QStringLiteral("行序已变");
+    return parts.join(QStringLiteral("；"));
+}
+
 QString RowChangeText(TRowChange change) {
     switch (change) {
     case TRowChange::Added:

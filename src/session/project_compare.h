@@ -124,6 +124,9 @@ TRowMatch MatchRows(TableId table, const TDataList& oldRows, const TDataList& ne
 // index or −1.
 std::vector<int> MatchSingleProjects(const TSPrjList& oldSprjs, const TSPrjList& newSprjs);
 
+// The fields that differ as one text: "数量：1200 → 1300；…".
+QString DifferenceText(const TRowDiff& row);
+
 // "新增", "删除", "移动", "修改".
 QString RowChangeText(TRowChange change);
 // A field's value as the comparison shows it.

@@ -57,7 +57,8 @@ public:
         return attributes.has_value();
     }
     QString AskNewBidProject() override { return {}; }
-    void ShowPdf(const QString&) override {}
+    QStringList shown;
+    void ShowPdf(const QString& path) override { shown << path; }
     void ShowAbout() override {}
 
 private:
@@ -223,6 +224,14 @@ TEST_F(RevisionWindows, TheComparisonShowsItsFindingsAsATreeAndJumpsToTheirRows)
     // A removed row has none: its table's grid is shown.
     EXPECT_FALSE(compare->GotoItem(removed));
     EXPECT_FALSE(compare->GotoItem(sprj));
+
+    // Its report: saved where the user chooses and shown.
+    ASSERT_TRUE(compare->btnReport->isVisible());
+    const QString pdf = dir.file(QStringLiteral("比较报告.pdf"));
+    dialogs.files = {pdf};
+    compare->btnReport->click();
+    EXPECT_TRUE(QFileInfo(pdf).size() > 0) << ui.messages.join(u'\n').toStdString();
+    EXPECT_EQ(dialogs.shown, QStringList{pdf});
 
     compare->close();
     ui.answer = TButton::No;
