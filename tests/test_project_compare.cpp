@@ -350,6 +350,18 @@ TEST_F(ProjectCompare, DiffOnTheCommandLine) {
                           "数量：1200→1300", "不得变更", "青山水库/建筑工程"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
 
+    // Refused runs name what is wrong and write nothing.
+    EXPECT_EQ(Cli({QStringLiteral("carry-over"), t, QStringLiteral("-o"), dir.file(QStringLiteral("x.RD"))}).code, 2);
+    EXPECT_EQ(Cli({QStringLiteral("carry-over"), t, QStringLiteral("--supplement"), t, QStringLiteral("-o"),
+                   dir.file(QStringLiteral("x.RD")), QStringLiteral("--role"), QStringLiteral("tender")})
+                  .code,
+              2);
+    r = Cli({QStringLiteral("carry-over"), dir.file(QStringLiteral("旧标.RD")), QStringLiteral("--supplement"), t,
+             QStringLiteral("-o"), dir.file(QStringLiteral("x.RD"))});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("旧标.RD"))) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("x.RD"))));
+
     EXPECT_EQ(Cli({QStringLiteral("diff"), t}).code, 2);
     r = Cli({QStringLiteral("diff"), t, dir.file(QStringLiteral("missing.RD"))});
     EXPECT_EQ(r.code, 1);

@@ -201,7 +201,7 @@ void TfrmMain::BuildMenus() {
     SetCommandHandler(QStringLiteral("TbxCarryOver"), [this] {
         if (busy_ || IsTender())
             return;
-        if (!RunCarryOverCommand(*session_, ui_, dialogs_, this) || child_ || !ShowProjectChild(true))
+        if (!RunCarryOverCommand(*session_, ui_, dialogs_, this) || child_ || !ShowProjectChild(false))
             return;
         SendState(1, 1);
         SaveProject();
