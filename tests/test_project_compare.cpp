@@ -431,6 +431,23 @@ TEST_F(ProjectCompare, CarriedOverBidKeepsUntouchedPricesAndListsTheTouchedRows)
         ASSERT_EQ(norm.DEHLList().Count(), 1);
         EXPECT_EQ(norm.DEHLList().Items(0)->Number("单价"), 8.2);
     }
+    // Every row the supplement left alone has the old bid's prices to the cent, and only those rows.
+    QSet<QString> touched{QStringLiteral("石方开挖"), QStringLiteral("暂列金额"), QStringLiteral("混凝土工程"),
+                          QStringLiteral("钢筋制作与安装"), QStringLiteral("建筑工程"), QStringLiteral("土方工程")};
+    int compared = 0;
+    for (int i = 0; i < was.Count(); ++i) {
+        const TDataItem& a = *was.Items(i);
+        if (touched.contains(a.Text("项目名称")) || a.Text("类别") == u"10")
+            continue;
+        for (int j = 0; j < now.Count(); ++j)
+            if (now.Items(j)->Guid() == a.Guid()) {
+                ++compared;
+                for (const char* f : {"建安单价", "建安合价", "人工费"})
+                    EXPECT_EQ(std::llround(now.Items(j)->Number(f) * 100), std::llround(a.Number(f) * 100))
+                        << a.Text("项目名称").toStdString() << " " << f;
+            }
+    }
+    EXPECT_EQ(compared, 2); // 一般土方开挖 and C25混凝土; 土方回填 was removed
     // Nothing of the old bid went into the changed item; it waits for its price.
     const int changed = Find(now, "石方开挖");
     EXPECT_EQ(now.Items(changed)->Number("数量"), 350);
