@@ -508,8 +508,8 @@ QString TenderBody(int rock, bool refill) {
 // The bidder's priced file: both items priced and built up from a norm each.
 const QString kPricedBody = QStringLiteral(
     "<BasicInforTable/>"
-    "<ConstructionTable><ConstrucTable><ConstrucTitle Name=\"建筑工程\" Variable=\"JZBF\">"
-    "<ConstrucTitle OrdCode=\"1\" Name=\"土方工程\" Variable=\"T1\">"
+    "<ConstructionTable><ConstrucTable><ConstrucTitle Name=\"建筑工程\" Variable=\"JZBF\" Total=\"29075\">"
+    "<ConstrucTitle OrdCode=\"1\" Name=\"土方工程\" Variable=\"T1\" Total=\"29075\">"
     "<ConstructList Type=\"8\" OrdCode=\"1.1\" Name=\"一般土方开挖\" Unit=\"m3\" Quantity=\"1\" Variable=\"Q1\" "
     "Rate=\"12.5\" Total=\"15000\" Labor=\"3\"/>"
     "<ConstructNorm Type=\"10\" Code=\"10001\" Name=\"挖掘机挖土\" Unit=\"100m3\" Quantity=\"12\" Variable=\"N1\" "
@@ -590,6 +590,12 @@ TEST_F(ProjectCompare, TenderBidSupplementCarryOverAndGenerateOnTheCommandLine) 
     EXPECT_EQ(listed, (QStringList{QStringLiteral("修改 石方开挖"), QStringLiteral("新增 土方回填")})) << carried.out.constData();
     EXPECT_TRUE(summary.value(QStringLiteral("removed")).toArray().isEmpty());
     EXPECT_GE(summary.value(QStringLiteral("basicInfo")).toInt(), 1);
+    // The new bid calculated: the civil works' total as the calculation publishes it.
+    QString civil;
+    for (const QJsonValue& v : summary.value(QStringLiteral("totals")).toArray())
+        if (v.toObject().value(QStringLiteral("name")).toString() == u"JZBF.JAHJ")
+            civil = v.toObject().value(QStringLiteral("value")).toString();
+    EXPECT_EQ(civil.toDouble(), 20000) << carried.out.constData();
 
     const auto rows = [&](const QString& rd) {
         const ruvo::test::ProcessRun r =
@@ -610,6 +616,10 @@ TEST_F(ProjectCompare, TenderBidSupplementCarryOverAndGenerateOnTheCommandLine) 
         EXPECT_EQ(std::llround(b.value(QStringLiteral("建安合价")).toDouble() * 100),
                   std::llround(a.value(QStringLiteral("建安合价")).toDouble() * 100));
     }
+    // The bid's total is the old one less what the changed item had: 29075 − 9075.
+    EXPECT_EQ(ByVariable(before, QStringLiteral("JZBF")).value(QStringLiteral("建安合价")).toDouble(), 29075);
+    EXPECT_EQ(ByVariable(after, QStringLiteral("JZBF")).value(QStringLiteral("建安合价")).toDouble(), 20000);
+    EXPECT_EQ(ByVariable(after, QStringLiteral("T1")).value(QStringLiteral("建安合价")).toDouble(), 20000);
     EXPECT_EQ(ByVariable(after, QStringLiteral("Q1")).value(QStringLiteral("建安单价")).toDouble(), 12.5);
     EXPECT_EQ(ByVariable(after, QStringLiteral("N1")).value(QStringLiteral("DEHL")).toArray().size(), 1);
     EXPECT_EQ(ByVariable(after, QStringLiteral("Q3")).value(QStringLiteral("数量")).toDouble(), 350);
