@@ -87,6 +87,18 @@ TDataItem& Row(TDataList& list, const char* name) { return *list.Items(Find(list
 
 using Edit = std::function<void(TDataList&)>;
 
+// Sets 合计 of the summary rows by 引用号; the number of rows set.
+int SetSummary(TDataList& list, std::initializer_list<std::pair<const char*, double>> totals) {
+    int set = 0;
+    for (int i = 0; i < list.Count(); ++i)
+        for (const auto& [key, total] : totals)
+            if (list.Items(i)->Text("引用号") == QString::fromUtf8(key)) {
+                list.Items(i)->SetNumber("合计", total);
+                ++set;
+            }
+    return set;
+}
+
 // The bidder's pricing: every bill item priced and built up from a norm line with one resource, the
 // sections adding up.
 void PriceBill(TDataList& list) {
@@ -390,6 +402,11 @@ TEST_F(ProjectCompare, CarriedOverBidKeepsUntouchedPricesAndListsTheTouchedRows)
         TProjectSession s(Context(false));
         ASSERT_TRUE(s.NewBidProject(tender)) << ui.messages.join(u'\n').toStdString();
         PriceBill(*s.Current().DataBase().List(TableId::JZGC));
+        // The summary as the pricing software fills it: the civil works' line is that table's total.
+        const double civil = Row(*s.Current().DataBase().List(TableId::JZGC), "建筑工程").Number("建安合价");
+        ASSERT_EQ(SetSummary(*s.Current().DataBase().List(TableId::GCHZ), {{"YSST_JZBF_HJ", civil},
+                                                                           {"YSST_GCHZ_HJ", civil + 1000}}),
+                  2);
         TDataList& jbxx = s.ProjectData().JBXX();
         for (int i = 0; i < jbxx.Count(); ++i)
             if (jbxx.Items(i)->Text("引用号") == u"JBXX_TB_TBR")
@@ -457,6 +474,21 @@ TEST_F(ProjectCompare, CarriedOverBidKeepsUntouchedPricesAndListsTheTouchedRows)
     EXPECT_EQ(Row(now, "暂列金额").Number("建安合价"), 6000);
     const double root = Row(now, "建筑工程").Number("建安合价");
     EXPECT_NEAR(root, Row(now, "一般土方开挖").Number("建安合价") + Row(now, "C25混凝土").Number("建安合价") + 6000, 0.005);
+    // The summary follows: the civil works' line is the new total, the grand total moves by as much.
+    const double oldCivil = Row(was, "建筑工程").Number("建安合价");
+    const TDataList& summary = *s.Current().DataBase().List(TableId::GCHZ);
+    int lines = 0;
+    for (int i = 0; i < summary.Count(); ++i) {
+        const QString key = summary.Items(i)->Text("引用号");
+        if (key == u"YSST_JZBF_HJ") {
+            ++lines;
+            EXPECT_NEAR(summary.Items(i)->Number("合计"), root, 0.005);
+        } else if (key == u"YSST_GCHZ_HJ") {
+            ++lines;
+            EXPECT_NEAR(summary.Items(i)->Number("合计"), oldCivil + 1000 + (root - oldCivil), 0.005);
+        }
+    }
+    EXPECT_EQ(lines, 2);
     // The bidder's basic information is there.
     bool bidder = false;
     for (int i = 0; i < s.ProjectData().JBXX().Count(); ++i)

@@ -115,7 +115,11 @@ public:
             b.Assign(a);
     }
     void BasicInfo(const TDataList& a, TDataList& b);
-    void Summary(const TDataList& a, TDataList& b, const QHash<QString, double>& deltas);
+    // The old and the new total of a BOQ table.
+    struct Roots {
+        double before = 0, after = 0;
+    };
+    void Summary(const TDataList& a, TDataList& b, const QHash<QString, Roots>& roots);
 
 private:
     TCarryOverResult& r_;
@@ -318,12 +322,14 @@ void TCarrier::BasicInfo(const TDataList& a, TDataList& b) {
     }
 }
 
-void TCarrier::Summary(const TDataList& a, TDataList& b, const QHash<QString, double>& deltas) {
+void TCarrier::Summary(const TDataList& a, TDataList& b, const QHash<QString, Roots>& roots) {
     const TRowMatch m = MatchRows(TableId::GCHZ, a, b);
     const FieldDef& total = *b.Type().Field(std::string_view("合计"));
-    double all = 0;
-    for (const double d : deltas)
-        all += d;
+    const auto cents = [](double v) { return std::round(v * 100) / 100; };
+    // A table's line follows its new total only where the old bid's line was that table's total: a
+    // summary the pricing software left otherwise is carried as it was, nothing is made up.
+    double moved = 0;
+    std::vector<TDataItem*> grandTotals;
     for (int j = 0; j < b.Count(); ++j) {
         TDataItem& to = *b.Items(j);
         const int i = m.newToOld[static_cast<std::size_t>(j)];
@@ -331,10 +337,19 @@ void TCarrier::Summary(const TDataList& a, TDataList& b, const QHash<QString, do
             continue;
         CopyField(to, *a.Items(i), total);
         const QString key = to.Text("引用号").trimmed();
-        const double delta = key == u"YSST_GCHZ_HJ" ? all : deltas.value(key, 0.0);
-        if (delta != 0)
-            to.SetNumber(total, std::round((Amount(to, total) + delta) * 100) / 100);
+        if (key == u"YSST_GCHZ_HJ") {
+            grandTotals.push_back(&to);
+            continue;
+        }
+        const auto root = roots.constFind(key);
+        if (root == roots.constEnd() || std::abs(Amount(to, total) - root->before) >= 0.005)
+            continue;
+        to.SetNumber(total, cents(root->after));
+        moved += cents(root->after) - Amount(*a.Items(i), total);
     }
+    if (moved != 0)
+        for (TDataItem* row : grandTotals)
+            row->SetNumber(total, cents(Amount(*row, total) + moved));
 }
 
 // The summary line of each BOQ table.
@@ -382,12 +397,10 @@ TCarryOverResult CarryOverProjects(const TProjectView& oldBid, const TProjectVie
         TRVDataBase& a = olds[i]->DataBase();
         TRVDataBase& b = to.DataBase();
         const QString name = to.Name();
-        QHash<QString, double> deltas;
+        QHash<QString, TCarrier::Roots> roots;
         for (TableId t : {TableId::JZGC, TableId::JDGC, TableId::JSGC, TableId::CSXM}) {
             c.Boq(name, t, *a.List(t), *b.List(t));
-            const double delta = RootAmount(*b.List(t)) - RootAmount(*a.List(t));
-            if (delta != 0)
-                deltas[QString::fromLatin1(SummaryKey(t))] += delta;
+            roots[QString::fromLatin1(SummaryKey(t))] = {RootAmount(*a.List(t)), RootAmount(*b.List(t))};
         }
         c.Plain(name, TableId::QTXM, *a.List(TableId::QTXM), *b.List(TableId::QTXM), {"数量", "单价", "合计"}, true, false);
         c.Plain(name, TableId::LXXM, *a.List(TableId::LXXM), *b.List(TableId::LXXM),
@@ -397,7 +410,7 @@ TCarryOverResult CarryOverProjects(const TProjectView& oldBid, const TProjectVie
         c.Plain(name, TableId::JGCL, *a.List(TableId::JGCL), *b.List(TableId::JGCL),
                 {"数量", "预算价", "单价", "限价", "材料补差"}, true, false);
         c.Plain(name, TableId::JGJX, *a.List(TableId::JGJX), *b.List(TableId::JGJX), {"数量", "单价", "限价"}, true, false);
-        c.Summary(*a.List(TableId::GCHZ), *b.List(TableId::GCHZ), deltas);
+        c.Summary(*a.List(TableId::GCHZ), *b.List(TableId::GCHZ), roots);
         // The price tables are the bidder's whole: a priced import replaces them too.
         for (TableId t : {TableId::FLSZ, TableId::CJHZ, TableId::PHB, TableId::PHBCL, TableId::JXTB, TableId::JXTBCL,
                           TableId::FDJ, TableId::SDJ, TableId::DDJ, TableId::SSL, TableId::SSLGX, TableId::RGYS})
