@@ -245,7 +245,8 @@ bool Overlap(const TReportView& a, const TReportView& b) {
 
 TEST_F(ShippedTemplates, EveryTemplateReadsCompletelyAndKeepsItsViewsInsideThePrintableWidth) {
     const QStringList all = AllTemplates();
-    ASSERT_EQ(all.size(), int(std::size(kTenderForms) + std::size(kBidForms) + 1));
+    // The two forms of 检查报表: the compliance check and the comparison of two projects.
+    ASSERT_EQ(all.size(), int(std::size(kTenderForms) + std::size(kBidForms) + 2));
     for (const QString& path : all) {
         SCOPED_TRACE(Name(path).toStdString());
         const TReportTemplate t = LoadReportTemplate(path);
@@ -411,10 +412,11 @@ const Expected kExpected[] = {
     {"检查报表",
      "符合性检查报表",
      {"符合性检查报表", "主坝工程: 分类分项-建筑工程", "500101001001", "229500.00", "229600.00"}},
+    {"检查报表", "工程比较报表", {"工程比较报表", "原工程：", "差异", "符合性"}},
 };
 
 TEST_F(ShippedTemplates, EveryTemplateRendersTheSampleProjectToACheckedPdfWithItsTitleAndAmounts) {
-    ASSERT_EQ(std::size(kExpected), std::size(kTenderForms) + std::size(kBidForms) + 1);
+    ASSERT_EQ(std::size(kExpected), std::size(kTenderForms) + std::size(kBidForms) + 2);
     // One finding of the last check for the check report.
     std::vector<TCheckResultsEntry> findings(2);
     findings[0].title = BasicInfoEntryTitle();

@@ -53,6 +53,7 @@ void AddReportCommands(QList<Command>& commands);
 void AddImportCommands(QList<Command>& commands);
 void AddBurnCommands(QList<Command>& commands);
 void AddOnlineCommands(QList<Command>& commands);
+void AddRevisionCommands(QList<Command>& commands);
 
 // The application of a run: a GUI one (offscreen without a display) for the commands that render reports.
 std::unique_ptr<QCoreApplication> MakeCliApplication(int& argc, char** argv);

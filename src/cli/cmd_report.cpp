@@ -155,7 +155,7 @@ int Generate(const QStringList& argv) {
 
 std::unique_ptr<QCoreApplication> MakeCliApplication(int& argc, char** argv) {
     const QString command = SubcommandOf(argc, argv);
-    if (command != u"report" && command != u"generate")
+    if (command != u"report" && command != u"generate" && command != u"diff")
         return std::make_unique<QCoreApplication>(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))

@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
     AddImportCommands(commands);
     AddBurnCommands(commands);
     AddOnlineCommands(commands);
+    AddRevisionCommands(commands);
 
     // Options that come before the subcommand.
     while (!args.isEmpty() && args.front().startsWith(QStringLiteral("--"))) {

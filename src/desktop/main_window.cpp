@@ -20,6 +20,7 @@
 #include "report_factory.h"
 #include "print_report_window.h"
 #include "report_windows.h"
+#include "revision_windows.h"
 #include "shell_dialogs.h"
 #include "simple_project_child.h"
 #include "tool_icons.h"
@@ -37,6 +38,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -167,6 +169,8 @@ void TfrmMain::BuildMenus() {
     AddItem(file, "TbxSaveF", QStringLiteral("保存标书"), &TfrmMain::SaveProject)->setVisible(false);
     AddItem(file, "TbxExport", QStringLiteral("导出标书"), &TfrmMain::ExportProject);
     AddItem(file, "TbxImport", QStringLiteral("导入标书"), &TfrmMain::ImportProject);
+    AddItem(file, "TbxCompare", QStringLiteral("工程比较"), nullptr);
+    AddItem(file, "TbxCarryOver", QStringLiteral("结转报价"), nullptr);
     file->addSeparator();
     AddItem(file, "TbxExit", QStringLiteral("退出"), nullptr, QKeySequence(QStringLiteral("Ctrl+Q")));
     disconnect(Item(QStringLiteral("TbxExit")), nullptr, this, nullptr);
@@ -213,6 +217,24 @@ void TfrmMain::BuildMenus() {
     });
     SetCommandHandler(QStringLiteral("TbxStyle"), [] {});
     SetCommandHandler(QStringLiteral("TbxLock"), [] {});
+    SetCommandHandler(QStringLiteral("TbxCompare"), [this] {
+        if (busy_ || !session_->IsOpen())
+            return;
+        // The findings' rows are shown while the project window that was open then is still there.
+        const QPointer<QWidget> window = childCalls_.widget;
+        RunCompareCommand(*session_, ui_, dialogs_, [window](int sprj, const QString& table, int row) {
+            if (auto* w = qobject_cast<TProjectWindow*>(window.data()))
+                w->GotoRow(sprj, table, row);
+        }, this);
+    });
+    SetCommandHandler(QStringLiteral("TbxCarryOver"), [this] {
+        if (busy_ || IsTender())
+            return;
+        if (!RunCarryOverCommand(*session_, ui_, dialogs_, this) || child_ || !ShowProjectChild(false))
+            return;
+        SendState(1, 1);
+        SaveProject();
+    });
     SetCommandHandler(QStringLiteral("TbxWrite"), [this] {
         if (!session_->IsOpen())
             return;

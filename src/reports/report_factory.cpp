@@ -7,6 +7,7 @@
 #include "report_check.h"
 #include "report_materials.h"
 #include "report_prices.h"
+#include "report_revision.h"
 #include "report_summary.h"
 #include "user_interaction.h"
 
@@ -315,6 +316,12 @@ std::unique_ptr<TReportBase> CreateTemplateReport(const QString& templatePath, c
     bool explanation = token == QLatin1String("JBXXEX");
     if (token.isEmpty() && FormName(templatePath) == QStringLiteral("符合性检查报表"))
         return CreateCheckReport(templatePath, nullptr, nullptr, {}, options);
+    if (token.isEmpty() && FormName(templatePath) == QStringLiteral("工程比较报表")) {
+        // Its lines come from a comparison, which the caller sets.
+        auto report = std::make_unique<TRevisionReport>();
+        Configure(*report, templatePath, nullptr, nullptr, {}, options, false);
+        return report;
+    }
     if (token.isEmpty()) {
         const auto builtIn = BuiltInReport(templatePath, options.role);
         if (!builtIn)
