@@ -474,8 +474,7 @@ TEST_F(ProjectCompare, CarriedOverBidKeepsUntouchedPricesAndListsTheTouchedRows)
     EXPECT_EQ(Row(now, "暂列金额").Number("建安合价"), 6000);
     const double root = Row(now, "建筑工程").Number("建安合价");
     EXPECT_NEAR(root, Row(now, "一般土方开挖").Number("建安合价") + Row(now, "C25混凝土").Number("建安合价") + 6000, 0.005);
-    // The summary follows: the civil works' line is the new total, the grand total moves by as much.
-    const double oldCivil = Row(was, "建筑工程").Number("建安合价");
+    // The summary follows: the civil works' line is the new total, the grand total the sum of the lines.
     const TDataList& summary = *s.Current().DataBase().List(TableId::GCHZ);
     int lines = 0;
     for (int i = 0; i < summary.Count(); ++i) {
@@ -485,7 +484,13 @@ TEST_F(ProjectCompare, CarriedOverBidKeepsUntouchedPricesAndListsTheTouchedRows)
             EXPECT_NEAR(summary.Items(i)->Number("合计"), root, 0.005);
         } else if (key == u"YSST_GCHZ_HJ") {
             ++lines;
-            EXPECT_NEAR(summary.Items(i)->Number("合计"), oldCivil + 1000 + (root - oldCivil), 0.005);
+            // The total is the sum of the summary's lines (the stale 1000 of the fixture's total is not
+            // kept: the project's summary always adds up).
+            double others = 0;
+            for (int j = 0; j < summary.Count(); ++j)
+                if (j != i && summary.Items(j)->Integer("Level") == 1)
+                    others += summary.Items(j)->Number("合计");
+            EXPECT_NEAR(summary.Items(i)->Number("合计"), others, 0.005);
         }
     }
     EXPECT_EQ(lines, 2);
@@ -660,9 +665,17 @@ TEST_F(ProjectCompare, TenderBidSupplementCarryOverAndGenerateOnTheCommandLine) 
     // The carried-over bid conforms to the supplement, not to the tender it replaced.
     run({QStringLiteral("diff"), f("t2.RD"), f("b2.RD"), QStringLiteral("--conformity")});
     run({QStringLiteral("diff"), f("t1.RD"), f("b2.RD"), QStringLiteral("--conformity")}, 3);
-    // And it is a bid that can be issued.
+    // The shipped check gate refuses it while the listed rows wait for their prices.
     QDir().mkpath(f("out"));
-    run({QStringLiteral("generate"), f("b2.RD"), QStringLiteral("-o"), f("out/青山水库.tbs"), QStringLiteral("--role"),
-         QStringLiteral("bid"), QStringLiteral("--password"), pw, QStringLiteral("--ignore-findings")});
+    const QStringList generate{QStringLiteral("generate"), f("b2.RD"), QStringLiteral("-o"), f("out/青山水库.tbs"),
+                               QStringLiteral("--role"), QStringLiteral("bid"), QStringLiteral("--password"), pw,
+                               QStringLiteral("--ignore-findings")};
+    const ruvo::test::ProcessRun refused = run(generate, 1);
+    EXPECT_TRUE(refused.text().contains(QStringLiteral("请修正后再进行生成"))) << refused.text().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(f("out/青山水库.tbs")));
+    // Without the gate, it is a bid that can be issued.
+    const QString setting = home + QStringLiteral("Setting.ini");
+    ruvo::test::WriteBytes(setting, ruvo::test::ReadBytes(setting).replace("MustFix=1", "MustFix=0"));
+    run(generate);
     EXPECT_TRUE(QFileInfo::exists(f("out/青山水库.tbs")));
 }
