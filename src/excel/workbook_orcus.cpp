@@ -2,6 +2,7 @@
 // worksheet (cached formula results included) and the names of all of them.
 
 #include "error.h"
+#include "ooxml_package.h"
 #include "workbook_readers.h"
 
 #include <orcus/orcus_ods.hpp>
@@ -9,6 +10,7 @@
 #include <orcus/spreadsheet/import_interface.hpp>
 
 #include <QHash>
+#include <cctype>
 #include <map>
 #include <memory>
 #include <vector>
@@ -232,10 +234,6 @@ public:
             return;
         if (cell.kind == TWorkbookCell::Kind::Text)
             CheckText(cell.text);
-        if (cell.kind == TWorkbookCell::Kind::Number && IsDateCell(row, col)) {
-            cell.kind = TWorkbookCell::Kind::Date;
-            cell.text = DateSerialText(cell.number);
-        }
         grid_->Set(row, col, std::move(cell));
     }
 
@@ -286,8 +284,26 @@ public:
     }
     void set_format(ss::row_t row, ss::col_t col, size_t xf_index) override {
         CheckPlace(row, col);
-        if (grid_ && styles_.XfIsDate(xf_index))
-            dateCells_[Key(row, col)] = true;
+        if (grid_ && xf_index != 0 && col < TWorksheetGrid::kMaxColumns)
+            formats_.push_back({row, col, xf_index});
+    }
+    // The styles part comes after the sheets: numbers shown as dates become dates at the end.
+    void ApplyDateFormats() {
+        if (!grid_)
+            return;
+        for (const auto& f : formats_) {
+            if (!styles_.XfIsDate(f.xf))
+                continue;
+            const TWorkbookCell& c = grid_->Cell(f.row, f.col);
+            if (c.kind != TWorkbookCell::Kind::Number)
+                continue;
+            TWorkbookCell d;
+            d.kind = TWorkbookCell::Kind::Date;
+            d.number = c.number;
+            d.text = DateSerialText(c.number);
+            grid_->Set(f.row, f.col, std::move(d));
+        }
+        formats_.clear();
     }
     void set_format(ss::row_t, ss::col_t, ss::row_t, ss::col_t, size_t) override {}
     void fill_down_cells(ss::row_t src_row, ss::col_t src_col, ss::row_t range_size) override {
@@ -308,23 +324,17 @@ public:
     }
 
 private:
-    static std::uint64_t Key(ss::row_t row, ss::col_t col) {
-        return (static_cast<std::uint64_t>(row) << 20) | static_cast<std::uint64_t>(col);
-    }
-    // xlsx sets a cell's format before its value; the mark is used once.
-    bool IsDateCell(ss::row_t row, ss::col_t col) {
-        const auto it = dateCells_.find(Key(row, col));
-        if (it == dateCells_.end())
-            return false;
-        dateCells_.erase(it);
-        return true;
-    }
+    struct Format {
+        ss::row_t row;
+        ss::col_t col;
+        std::size_t xf;
+    };
 
     TWorksheetGrid* grid_;
     const SharedStrings& strings_;
     const Styles& styles_;
     Formula formula_;
-    std::map<std::uint64_t, bool> dateCells_;
+    std::vector<Format> formats_;
 };
 
 void Formula::commit() { sheet_.Put(row_, col_, result_); }
@@ -340,6 +350,39 @@ private:
     ss::formula_grammar_t grammar_ = ss::formula_grammar_t::xlsx;
 };
 
+// Cell addresses in A1 form ("$B$12"), which the xlsx reader asks for the dimensions and formulas.
+class A1Resolver final : public iface::import_reference_resolver {
+public:
+    ss::src_address_t resolve_address(std::string_view address) override {
+        ss::src_address_t a{0, 0, 0};
+        std::size_t i = 0;
+        const auto skipDollar = [&] {
+            if (i < address.size() && address[i] == '$')
+                ++i;
+        };
+        skipDollar();
+        long col = 0, row = 0;
+        std::size_t letters = 0, digits = 0;
+        for (; i < address.size() && std::isalpha(static_cast<unsigned char>(address[i])) && letters < 4; ++i, ++letters)
+            col = col * 26 + (std::toupper(static_cast<unsigned char>(address[i])) - 'A' + 1);
+        skipDollar();
+        for (; i < address.size() && std::isdigit(static_cast<unsigned char>(address[i])) && digits < 8; ++i, ++digits)
+            row = row * 10 + (address[i] - '0');
+        if (i != address.size() || (!letters && !digits))
+            throw TLimitBreach{QStringLiteral("单元格地址“%1”不合法").arg(FromUtf8(address).left(40))};
+        a.column = letters ? static_cast<ss::col_t>(col - 1) : 0;
+        a.row = digits ? static_cast<ss::row_t>(row - 1) : 0;
+        return a;
+    }
+    ss::src_range_t resolve_range(std::string_view range) override {
+        const std::size_t colon = range.find(':');
+        ss::src_range_t r;
+        r.first = resolve_address(range.substr(0, colon));
+        r.last = colon == std::string_view::npos ? r.first : resolve_address(range.substr(colon + 1));
+        return r;
+    }
+};
+
 class Factory final : public iface::import_factory {
 public:
     Factory(TWorkbook& out, int sheetIndex) : out_(out), sheetIndex_(sheetIndex) {}
@@ -347,6 +390,7 @@ public:
     iface::import_global_settings* get_global_settings() override { return &settings_; }
     iface::import_shared_strings* get_shared_strings() override { return &strings_; }
     iface::import_styles* get_styles() override { return &styles_; }
+    iface::import_reference_resolver* get_reference_resolver(ss::formula_ref_context_t) override { return &resolver_; }
     iface::import_sheet* append_sheet(ss::sheet_t index, std::string_view name) override {
         if (index != static_cast<ss::sheet_t>(sheets_.size()))
             throw TLimitBreach{QStringLiteral("工作表的顺序不对")};
@@ -366,7 +410,10 @@ public:
         return index >= 0 && index < static_cast<ss::sheet_t>(sheets_.size()) ? sheets_[static_cast<std::size_t>(index)].get()
                                                                                : nullptr;
     }
-    void finalize() override {}
+    void finalize() override {
+        for (auto& sheet : sheets_)
+            sheet->ApplyDateFormats();
+    }
 
 private:
     TWorkbook& out_;
@@ -374,6 +421,7 @@ private:
     GlobalSettings settings_;
     SharedStrings strings_;
     Styles styles_;
+    A1Resolver resolver_;
     std::vector<std::unique_ptr<Sheet>> sheets_;
 };
 
@@ -382,7 +430,8 @@ private:
 void ReadOrcusWorkbook(const QByteArray& bytes, bool ods, const QString& name, int sheetIndex, TWorkbook& out) {
     out.sheetIndex = sheetIndex;
     Factory factory(out, sheetIndex);
-    const std::string_view stream(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const QByteArray package = ods ? bytes : NormalisePackage(bytes);
+    const std::string_view stream(package.constData(), static_cast<std::size_t>(package.size()));
     try {
         if (ods) {
             orcus::orcus_ods filter(&factory);

@@ -1,0 +1,15 @@
+#pragma once
+// Makes an OOXML package readable by liborcus 0.17, which follows only relative part names in the
+// relationship files and drops inline strings; some writers (openpyxl among them) name the parts
+// from the package root and write every text as an inline string.
+
+#include <QByteArray>
+
+namespace ruvo::workbook_detail {
+
+// The package with every root-based relationship target rewritten relative to its part and every
+// inline string moved into the shared strings; the bytes unchanged when there is neither. Throws
+// TLimitBreach when the zip cannot be read.
+QByteArray NormalisePackage(const QByteArray& package);
+
+} // namespace ruvo::workbook_detail
