@@ -430,3 +430,81 @@ TEST(ExcelExport, ColumnsOfTheShippedGridSettingsFollowTheRole) {
     EXPECT_EQ(ExcelExportTarget(QStringLiteral("/a/清单.XLSX")), QStringLiteral("/a/清单.xlsx"));
     EXPECT_EQ(TWorkbookWriter::SheetName(QStringLiteral("建筑/工程[1]")), QStringLiteral("建筑工程1"));
 }
+
+TEST(ExcelCli, ImportsABillIntoAProjectAndExportsItAgain) {
+    ScratchDir dir;
+    const QString home = dir.file(QStringLiteral("home"));
+    QDir().mkpath(home);
+    CopyShippedProgramFolder(home);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(RUVO_BIN_DIR "/GridColumns.ini"), home + QStringLiteral("/GridColumns.ini")));
+    const QString project = dir.file(QStringLiteral("p.RD"));
+    CliRun r = RunCli(home, {QStringLiteral("new"), QStringLiteral("--role"), QStringLiteral("tender"), QStringLiteral("-o"),
+                             project, QStringLiteral("--name"), QStringLiteral("青山水库"), QStringLiteral("--unit"),
+                             QStringLiteral("青山县水利局"), QStringLiteral("--password"), QStringLiteral("pw")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+
+    const QString map = QStringLiteral("项目编码=A,类别=B,项目名称=C,项目特征=D,单位=E,数量=F,备注=G");
+    const QString out = dir.file(QStringLiteral("out.RD"));
+    const QStringList import = {QStringLiteral("excel-import"), project, Book("bill.xlsx"), QStringLiteral("--module"),
+                                QStringLiteral("JD"), QStringLiteral("--sheet"), QStringLiteral("分部分项清单"),
+                                QStringLiteral("--map"), map, QStringLiteral("--division"), QStringLiteral("--items"),
+                                QStringLiteral("--password"), QStringLiteral("pw"), QStringLiteral("--role"), QStringLiteral("tender"),
+                                QStringLiteral("-o"), out};
+    r = RunCli(home, import);
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_NE(r.out.indexOf(QStringLiteral("导入 7 行")), -1) << r.out.toStdString();
+
+    const ProcessRun dump = RunCliRaw(home, {QStringLiteral("dump"), out, QStringLiteral("--table"), QStringLiteral("JDGC"),
+                                             QStringLiteral("--json"), QStringLiteral("--password"), QStringLiteral("pw")});
+    ASSERT_EQ(dump.code, 0) << dump.text().toStdString();
+    const QJsonArray rows = QJsonDocument::fromJson(dump.out).object().value(QStringLiteral("JDGC")).toArray();
+    ASSERT_EQ(rows.size(), 7);
+    EXPECT_EQ(rows[2].toObject().value(QStringLiteral("项目编码")).toString(), QStringLiteral("500101001001"));
+    EXPECT_EQ(rows[2].toObject().value(QStringLiteral("数量")).toDouble(), 1200.5);
+    EXPECT_EQ(rows[2].toObject().value(QStringLiteral("FlagLock")).toInt(), 8);
+
+    const QString xlsx = dir.file(QStringLiteral("机电.xlsx"));
+    r = RunCli(home, {QStringLiteral("excel-export"), out, QStringLiteral("--module"), QStringLiteral("JD"),
+                      QStringLiteral("--password"), QStringLiteral("pw"), QStringLiteral("--role"), QStringLiteral("tender"),
+                      QStringLiteral("-o"), xlsx});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject back = ReadBack(xlsx);
+    EXPECT_EQ(back[QStringLiteral("sheets")].toArray(), QJsonArray{QStringLiteral("机电设备及安装工程")});
+    const QJsonArray cells = back[QStringLiteral("rows")].toArray();
+    ASSERT_EQ(cells.size(), 8);
+    // The code column as the grid shows it holds texts, the quantity column numbers.
+    const QJsonArray captions = cells[0].toArray();
+    int code = -1, quantity = -1;
+    for (int c = 0; c < captions.size(); ++c) {
+        const QString caption = captions[c].toArray()[1].toString();
+        if (caption == QStringLiteral("项目编码"))
+            code = c;
+        if (caption == QStringLiteral("数量") || caption == QStringLiteral("工程量"))
+            quantity = c;
+    }
+    ASSERT_GE(code, 0);
+    ASSERT_GE(quantity, 0);
+    EXPECT_EQ(cells[3].toArray()[code].toArray()[0].toString(), QStringLiteral("str"));
+    EXPECT_EQ(cells[3].toArray()[code].toArray()[1].toString(), QStringLiteral("500101001001"));
+    EXPECT_EQ(cells[3].toArray()[quantity].toArray()[1].toDouble(), 1200.5);
+
+    // A damaged workbook is refused before the project is opened; nothing is written.
+    const QString broken = dir.file(QStringLiteral("坏.xlsx"));
+    WriteBytes(broken, ReadBytes(Book("bill.xlsx")).left(300));
+    const QString out2 = dir.file(QStringLiteral("out2.RD"));
+    QStringList bad = import;
+    bad[2] = broken;
+    bad.last() = out2;
+    r = RunCli(home, bad);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.indexOf(QStringLiteral("无法读取工作簿“坏.xlsx”")), -1) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out2));
+    bad = import;
+    bad.removeAll(QStringLiteral("--division"));
+    bad.removeAll(QStringLiteral("--items"));
+    bad.last() = out2;
+    r = RunCli(home, bad);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.indexOf(QStringLiteral("当前参数设置为空,请选择！")), -1) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out2));
+}

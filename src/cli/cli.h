@@ -52,6 +52,7 @@ void AddCheckCommands(QList<Command>& commands);
 void AddReportCommands(QList<Command>& commands);
 void AddImportCommands(QList<Command>& commands);
 void AddBurnCommands(QList<Command>& commands);
+void AddExcelCommands(QList<Command>& commands);
 
 // The application of a run: a GUI one (offscreen without a display) for the commands that render reports.
 std::unique_ptr<QCoreApplication> MakeCliApplication(int& argc, char** argv);

@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
     AddReportCommands(commands);
     AddImportCommands(commands);
     AddBurnCommands(commands);
+    AddExcelCommands(commands);
 
     // Options that come before the subcommand.
     while (!args.isEmpty() && args.front().startsWith(QStringLiteral("--"))) {
