@@ -323,6 +323,8 @@ void TProjectWindow::AddButtons(QWidget* panel, const QString& gridName, const s
                 binding->DeleteSelected();
             else if (text == QStringLiteral("删除全部"))
                 binding->DeleteAll();
+            else if (text == QStringLiteral("导出EXCEL") || text == QStringLiteral("导入EXCEL"))
+                ExcelButton(gridName, text == QStringLiteral("导入EXCEL"));
             else
                 TemplateButton(gridName, text);
         });

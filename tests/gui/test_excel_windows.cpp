@@ -1,0 +1,295 @@
+// The Excel windows of a BOQ sheet over a real project window: the import window driven from the
+// 导入EXCEL button (workbook, worksheet, mapping clicks, row range, the two boxes, messages) and the
+// export from 导出EXCEL read back by openpyxl.
+
+#include "data_control.h"
+#include "excel_windows.h"
+#include "ini_file.h"
+#include "program_folder.h"
+#include "project_window.h"
+#include "shell_dialogs.h"
+#include "support.h"
+#include "tables.h"
+#include "test_dialog_support.h"
+#include "window_test_support.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+using namespace ruvo;
+using namespace ruvo::test;
+
+namespace {
+
+class ScriptedDialogs : public IShellDialogs {
+public:
+    QStringList files;
+    QStringList asked;
+    QString OpenFile(const QString& caption, const QString&, const QString& filter) override {
+        asked << caption + QLatin1Char('|') + filter;
+        return files.isEmpty() ? QString() : files.takeFirst();
+    }
+    QString SaveFile(const QString& caption, const QString&, const QString& filter, const QString& proposed) override {
+        asked << caption + QLatin1Char('|') + filter + QLatin1Char('|') + proposed;
+        return files.isEmpty() ? QString() : files.takeFirst();
+    }
+    QString ChooseFolder(const QString&, const QString&) override { return {}; }
+    bool AskNewTenderProject(TPrjAttrInput&) override { return false; }
+    QString AskNewBidProject() override { return {}; }
+    void ShowPdf(const QString&) override {}
+    void ShowAbout() override {}
+};
+
+void Wait(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+class ExcelWindows : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { WindowTestApplication(); }
+    void SetUp() override {
+        home = dir.path() + QLatin1Char('/');
+        SetProgramFolderForTests(home);
+        PrepareWindowProgramFolder(home);
+        const ProcessRun run = RunProcess(QStringLiteral("/usr/bin/python3"),
+                                          {DataFile(QStringLiteral("excel/make_workbooks.py")), dir.path()});
+        ASSERT_EQ(run.code, 0) << run.text().toStdString();
+    }
+    void TearDown() override {
+        window.reset();
+        session.reset();
+        SetProgramFolderForTests(QString());
+    }
+    void Open(bool isTender) {
+        TSessionContext ctx;
+        ctx.programFolder = home;
+        ctx.isTender = isTender;
+        ctx.ui = &ui;
+        session = std::make_unique<TProjectSession>(ctx);
+        ASSERT_TRUE(session->OpenProjectWindow(QStringLiteral("p")));
+        TDataList& jz = *session->Current().DataBase().List(TableId::JZGC);
+        TDataItem* r = jz.Items(jz.Add());
+        r->SetText("项目编码", u"旧编码");
+        r->SetText("项目名称", u"原有清单");
+        r->SetNumber("数量", 12500);
+        r->SetFlagLock(15);
+        window = std::make_unique<TProjectWindow>(*session, ui);
+        window->SetDialogs(&dialogs);
+        window->resize(1400, 800);
+    }
+    QPushButton* Button(const char* grid, const char* text) const {
+        for (QPushButton* b : window->findChildren<QPushButton*>())
+            if (b->objectName().startsWith(QString::fromLatin1(grid) + QStringLiteral("_btn")) &&
+                b->text() == QString::fromUtf8(text))
+                return b;
+        return nullptr;
+    }
+    TDataControl* Jz() const { return window->Binding(QStringLiteral("DataViewJZGC")); }
+
+    ScratchDir dir;
+    QString home;
+    TScriptedInteraction ui;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TProjectSession> session;
+    std::unique_ptr<TProjectWindow> window;
+};
+
+QJsonObject ReadBack(const QString& path) {
+    const ProcessRun run = RunProcess(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import json,sys,openpyxl\n"
+                        "wb=openpyxl.load_workbook(sys.argv[1])\n"
+                        "ws=wb.worksheets[0]\n"
+                        "rows=[[[type(c.value).__name__, c.value] for c in r] for r in ws.iter_rows(max_col=ws.max_column)]\n"
+                        "print(json.dumps({'sheets': wb.sheetnames, 'rows': rows}, ensure_ascii=False))\n"),
+         path});
+    EXPECT_EQ(run.code, 0) << run.text().toStdString();
+    return QJsonDocument::fromJson(run.out).object();
+}
+
+} // namespace
+
+TEST_F(ExcelWindows, ImportFromTheButtonMapsByClicksAndReplacesTheModule) {
+    Open(true);
+    QPushButton* button = Button("DataViewJZGC", "导入EXCEL");
+    ASSERT_NE(button, nullptr);
+    dialogs.files = {QString(), dir.file(QStringLiteral("bill.xlsx"))};
+    bool driven = false;
+    AnswerNextModal([&](QWidget* w) {
+        auto* d = qobject_cast<TImportData*>(w);
+        ASSERT_NE(d, nullptr);
+        driven = true;
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("导入Excel"));
+        EXPECT_EQ(d->edtStart->text(), QStringLiteral("2"));
+        EXPECT_EQ(d->edtEnd->text(), QStringLiteral("0"));
+        d->btnOk->click();
+        EXPECT_EQ(ui.messages.value(ui.messages.size() - 1), QStringLiteral("请指定工作表!"));
+        d->btnOpen->click(); // cancelled
+        EXPECT_EQ(ui.messages.value(ui.messages.size() - 1), QStringLiteral("请指定文件路径"));
+        d->btnOpen->click();
+        EXPECT_EQ(dialogs.asked.value(0),
+                  QStringLiteral("打开Excel|Excel(*.xls)|*.xls|Excel(*.xlsx)|*.xlsx|OpenDocument(*.ods)|*.ods"));
+        EXPECT_EQ(d->edtPath->text(), dir.file(QStringLiteral("bill.xlsx")));
+        ASSERT_EQ(d->cbbsheet->count(), 2);
+        EXPECT_EQ(d->cbbsheet->currentText(), QStringLiteral("分部分项清单"));
+        QAbstractItemModel* preview = d->CxSheet->model();
+        EXPECT_EQ(preview->rowCount(), 12);
+        ASSERT_EQ(preview->columnCount(), 35);
+        EXPECT_EQ(preview->headerData(1, Qt::Horizontal).toString(), QStringLiteral("A"));
+        EXPECT_EQ(preview->headerData(34, Qt::Horizontal).toString(), QStringLiteral("A8"));
+        EXPECT_EQ(preview->index(4, 0).data().toString(), QStringLiteral("5"));
+        EXPECT_EQ(preview->index(4, 1).data().toString(), QStringLiteral("500101001001"));
+
+        // The other worksheet, and back.
+        d->cbbsheet->setCurrentIndex(1);
+        d->SheetChanged(1);
+        EXPECT_EQ(preview->rowCount(), 4);
+        EXPECT_EQ(d->lblSheet->text(), QStringLiteral("工作表\"第二页\"的示例数据"));
+        d->cbbsheet->setCurrentIndex(0);
+        d->SheetChanged(0);
+        EXPECT_EQ(preview->rowCount(), 12);
+
+        d->btnOk->click();
+        EXPECT_EQ(ui.messages.value(ui.messages.size() - 1), QStringLiteral("请指定【项目编码】对应的列！"));
+        // Each field row focused, then a click on a cell of its column; the row-number column maps nothing.
+        for (int field = 0; field < kBoqExcelFieldCount; ++field) {
+            d->CxColumn->setCurrentCell(field, 0);
+            Q_EMIT d->CxSheet->clicked(preview->index(3, 0));
+            EXPECT_TRUE(d->MappedColumn(field).isEmpty());
+            Q_EMIT d->CxSheet->clicked(preview->index(3, field + 1));
+        }
+        for (int field = 0; field < kBoqExcelFieldCount; ++field)
+            EXPECT_EQ(d->MappedColumn(field), WorkbookColumnCaption(field));
+        d->btnOk->click();
+        EXPECT_EQ(ui.messages.value(ui.messages.size() - 1), QStringLiteral("当前参数设置为空,请选择！"));
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(session->Current().DataBase().List(TableId::JZGC)->Count(), 1); // not cleared
+        d->chkfb->setChecked(true);
+        d->chkqd->setChecked(true);
+        d->btnOk->click();
+    });
+    button->click();
+    ASSERT_TRUE(driven);
+    const TDataList& jz = *session->Current().DataBase().List(TableId::JZGC);
+    ASSERT_EQ(jz.Count(), 7);
+    EXPECT_EQ(jz[2]->Text("项目编码"), QStringLiteral("500101001001"));
+    EXPECT_EQ(jz[2]->FlagLock(), 8);
+    EXPECT_EQ(Jz()->rowCount(), 7);
+    const int code = Jz()->ColumnOf(QStringLiteral("项目编码"));
+    ASSERT_GE(code, 0);
+    EXPECT_EQ(Jz()->CellText(2, code), QStringLiteral("500101001001"));
+}
+
+TEST_F(ExcelWindows, ADamagedWorkbookLeavesTheModuleAsItWas) {
+    Open(false);
+    const QString broken = dir.file(QStringLiteral("坏.xlsx"));
+    WriteBytes(broken, ReadBytes(dir.file(QStringLiteral("bill.xlsx"))).left(400));
+    dialogs.files = {broken};
+    AnswerNextModal([&](QWidget* w) {
+        auto* d = qobject_cast<TImportData*>(w);
+        ASSERT_NE(d, nullptr);
+        d->btnOpen->click();
+        EXPECT_TRUE(ui.messages.value(ui.messages.size() - 1).startsWith(QStringLiteral("无法读取工作簿“坏.xlsx”")))
+            << ui.messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(d->cbbsheet->count(), 0);
+        d->btnCancel->click();
+    });
+    Button("DataViewJZGC", "导入EXCEL")->click();
+    const TDataList& jz = *session->Current().DataBase().List(TableId::JZGC);
+    ASSERT_EQ(jz.Count(), 1);
+    EXPECT_EQ(jz[0]->Text("项目编码"), QStringLiteral("旧编码"));
+}
+
+TEST_F(ExcelWindows, ExportWritesTheGridAsShownAndAsksBeforeOverwriting) {
+    // The grid's second column hidden in the tendering role.
+    {
+        TIniFile ini(home + QStringLiteral("GridColumns.ini"));
+        for (const QString& key : ini.ReadSection(QStringLiteral("DataViewJZGC")))
+            if (key.endsWith(QStringLiteral("_Order")) && ini.ReadInteger(QStringLiteral("DataViewJZGC"), key, -1) == 1)
+                ini.WriteBool(QStringLiteral("DataViewJZGC"), key.left(key.size() - 6) + QStringLiteral("_ZBVisibled"),
+                              false);
+    }
+    Open(true);
+    const QString target = dir.file(QStringLiteral("导出.xlsx"));
+    dialogs.files = {dir.file(QStringLiteral("导出.xls"))};
+    Button("DataViewJZGC", "导出EXCEL")->click();
+    EXPECT_EQ(dialogs.asked.value(0), QStringLiteral("保存Excel|Excel(*.xlsx;*.xls)|*.xlsx;*.xls|建筑工程"));
+    EXPECT_EQ(ui.messages.value(ui.messages.size() - 1), QStringLiteral("数据导出成功！"));
+
+    const QJsonObject back = ReadBack(target);
+    EXPECT_EQ(back[QStringLiteral("sheets")].toArray(), QJsonArray{QStringLiteral("建筑工程")});
+    const QJsonArray rows = back[QStringLiteral("rows")].toArray();
+    ASSERT_EQ(rows.size(), 2);
+    const auto& cols = Jz()->Columns();
+    ASSERT_FALSE(cols[1].visible);
+    const QJsonArray captions = rows[0].toArray();
+    for (int j = 0; j < static_cast<int>(cols.size()) && j < captions.size(); ++j) {
+        SCOPED_TRACE(j);
+        if (cols[static_cast<std::size_t>(j)].visible) {
+            EXPECT_EQ(captions[j].toArray()[1].toString(), cols[static_cast<std::size_t>(j)].caption);
+        } else {
+            for (const QJsonValue& row : rows) {
+                EXPECT_EQ(row.toArray()[j].toArray()[0].toString(), QStringLiteral("NoneType"));
+            }
+        }
+    }
+    const int code = Jz()->ColumnOf(QStringLiteral("项目编码"));
+    const int quantity = Jz()->ColumnOf(QStringLiteral("数量"));
+    ASSERT_GE(quantity, 0);
+    // The hidden second column is the code column of the shipped settings: its text is not written.
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(QJsonDocument(rows).toJson().indexOf(QByteArray("旧编码")), -1);
+    const int name = Jz()->ColumnOf(QStringLiteral("项目名称"));
+    ASSERT_GE(name, 0);
+    EXPECT_EQ(rows[1].toArray()[name].toArray()[1].toString(), QStringLiteral("原有清单"));
+    EXPECT_EQ(rows[1].toArray()[quantity].toArray()[0].toString(), QStringLiteral("int"));
+    EXPECT_EQ(rows[1].toArray()[quantity].toArray()[1].toInt(), 12500);
+
+    // The file exists: Cancel keeps it, OK replaces it.
+    WriteBytes(target, "keep");
+    ui.answer = TButton::Cancel;
+    dialogs.files = {target};
+    Button("DataViewJZGC", "导出EXCEL")->click();
+    EXPECT_EQ(ui.messages.value(ui.messages.size() - 1), QStringLiteral("文件已存在，是否要履盖?"));
+    EXPECT_EQ(ReadBytes(target), QByteArray("keep"));
+    ui.answer = TButton::Ok;
+    dialogs.files = {target};
+    Button("DataViewJZGC", "导出EXCEL")->click();
+    EXPECT_EQ(ui.messages.value(ui.messages.size() - 1), QStringLiteral("数据导出成功！"));
+    EXPECT_TRUE(ReadBytes(target).startsWith("PK"));
+}
+
+// Pictures of the windows for a look by eye (RUVO_SCREENSHOTS=folder).
+TEST_F(ExcelWindows, Screenshots) {
+    const QString out = qEnvironmentVariable("RUVO_SCREENSHOTS");
+    if (out.isEmpty())
+        GTEST_SKIP() << "RUVO_SCREENSHOTS not set";
+    Open(true);
+    TDataList& list = *session->Current().DataBase().List(TableId::JZGC);
+    TImportData d(list, Jz(), true, ui, dialogs);
+    d.show();
+    ASSERT_TRUE(d.OpenWorkbook(dir.file(QStringLiteral("bill.xlsx"))));
+    for (int field = 0; field < 4; ++field) {
+        d.CxColumn->setCurrentCell(field, 0);
+        d.PreviewClicked(1, field + 1);
+    }
+    d.chkfb->setChecked(true);
+    Wait(200);
+    d.grab().save(out + QStringLiteral("/excel_import.png"));
+}
