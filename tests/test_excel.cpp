@@ -113,6 +113,16 @@ TEST(ExcelWorkbook, ReadsTheBillOfBothFormatsWithTextsNumbersDatesAndCachedFormu
     }
 }
 
+TEST(ExcelWorkbook, ReadsAnOpenDocumentSpreadsheet) {
+    const TWorkbook wb = ReadWorkbook(Book("bill.ods"));
+    EXPECT_EQ(wb.sheetNames, (QStringList{QStringLiteral("分部分项清单"), QStringLiteral("Sheet2")}));
+    EXPECT_EQ(wb.grid.RowCount(), 2);
+    EXPECT_EQ(wb.grid.Cell(0, 1).Text(), QStringLiteral("类别"));
+    EXPECT_EQ(wb.grid.Cell(1, 0).kind, TWorkbookCell::Kind::Number);
+    EXPECT_EQ(wb.grid.Cell(1, 0).Text(), QStringLiteral("500101001001"));
+    EXPECT_EQ(wb.grid.Cell(1, 2).Text(), QStringLiteral("2024-03-05"));
+}
+
 TEST(ExcelWorkbook, KeepsThirtyFourColumnsOfAWiderSheetAndCountsItsRows) {
     const TWorkbook wb = ReadWorkbook(Book("wide.xlsx"));
     EXPECT_EQ(wb.grid.ColumnCount(), TWorksheetGrid::kMaxColumns);

@@ -122,3 +122,30 @@ for i, row in enumerate(ROWS):
             sheet.write(i + 1, j, v)
 book.add_sheet("第二页").write(3, 2, 42)
 book.save(out + "/bill.xls")
+
+# A minimal OpenDocument spreadsheet as the format describes it (no peer writer on the machine).
+CONTENT = """<?xml version="1.0" encoding="UTF-8"?>
+<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.2">
+<office:body><office:spreadsheet>
+<table:table table:name="分部分项清单">
+<table:table-row><table:table-cell office:value-type="string"><text:p>项目编码</text:p></table:table-cell>
+<table:table-cell office:value-type="string"><text:p>类别</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell office:value-type="float" office:value="500101001001"><text:p>500101001001</text:p></table:table-cell>
+<table:table-cell office:value-type="string"><text:p>清</text:p></table:table-cell>
+<table:table-cell office:value-type="date" office:date-value="2024-03-05"><text:p>2024-03-05</text:p></table:table-cell></table:table-row>
+</table:table>
+<table:table table:name="Sheet2"/>
+</office:spreadsheet></office:body></office:document-content>
+"""
+MANIFEST = """<?xml version="1.0" encoding="UTF-8"?>
+<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2">
+<manifest:file-entry manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.spreadsheet"/>
+<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>
+</manifest:manifest>
+"""
+with zipfile.ZipFile(out + "/bill.ods", "w") as z:
+    z.writestr(zipfile.ZipInfo("mimetype"), "application/vnd.oasis.opendocument.spreadsheet")
+    z.writestr("META-INF/manifest.xml", MANIFEST)
+    z.writestr("content.xml", CONTENT)
