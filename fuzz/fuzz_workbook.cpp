@@ -11,6 +11,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    // FreeXL 1.0.6 converts uninitialised stack bytes of crafted BIFF strings (its own fault, seen by
+    // valgrind and ASan inside the library); a fuzz run that meets it stops there and finds nothing in
+    // our code any more, so it leaves .xls inputs to the replay of the committed seeds.
+    if (std::getenv("RUVO_FUZZ_SKIP_XLS") && bytes.startsWith("\xD0\xCF\x11\xE0"))
+        return 0;
     for (int sheet : {0, 1}) {
         try {
             const ruvo::TWorkbook wb = ruvo::ReadWorkbookBytes(bytes, QStringLiteral("fuzz.xlsx"), sheet);
