@@ -4,6 +4,8 @@
 
 #include "data_control.h"
 #include "excel_windows.h"
+#include "gbk_codec.h"
+#include "settings_windows.h"
 #include "ini_file.h"
 #include "program_folder.h"
 #include "project_window.h"
@@ -23,6 +25,12 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -292,4 +300,220 @@ TEST_F(ExcelWindows, Screenshots) {
     d.chkfb->setChecked(true);
     Wait(200);
     d.grab().save(out + QStringLiteral("/excel_import.png"));
+}
+
+// --- The customisation windows ----------------------------------------------------------------------
+
+namespace {
+
+// The settings files of these tests are GBK with CR LF, as the program writes them.
+void WriteIni(const QString& path, const char* utf8) {
+    QString text = QString::fromUtf8(utf8);
+    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    WriteBytes(path, gbk::Encode(text));
+}
+
+QByteArray Expected(const char* name) {
+    QByteArray bytes = ReadBytes(DataFile(QStringLiteral("excel/") + QString::fromUtf8(name)));
+    // The expected files are kept as UTF-8 with LF; the program writes GBK with CR LF.
+    QString text = QString::fromUtf8(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return gbk::Encode(text);
+}
+
+void ExpectSameBytes(const QString& written, const char* expected) {
+    const QByteArray got = ReadBytes(written);
+    EXPECT_EQ(got, Expected(expected)) << gbk::Decode(got).toStdString();
+}
+
+} // namespace
+
+TEST_F(ExcelWindows, ColumnSettingsWriteEveryKeyInOrderAndKeepTheRest) {
+    const QString path = dir.file(QStringLiteral("GridColumns.ini"));
+    WriteIni(path, "; 网格列设置\n"
+                   "[DataViewqtxm]\n"
+                   "DataViewqtxmColumn2_Order=0\n"
+                   "DataViewqtxmColumn2_Caption=名称\n"
+                   "DataViewqtxmColumn2_ZBVisibled=1\n"
+                   "DataViewqtxmColumn2_Type=2\n"
+                   "DataViewqtxmColumn2_Alignment=1\n"
+                   "DataViewqtxmColumn2_Alignment_Vert=2\n"
+                   "DataViewqtxmColumn2_FlagSave=项目名称\n"
+                   "DataViewqtxmColumn9_Order=5\n"
+                   "Unknown=保留\n"
+                   "DefaultRows=3\n"
+                   "[DataViewgchz]\n"
+                   "DataViewgchzColumn1_Order=0\n");
+    const std::vector<TGridColumnNow> columns = {{QStringLiteral("DataViewqtxmColumn1"), QStringLiteral("序号"), 60},
+                                                 {QStringLiteral("DataViewqtxmColumn2"), QStringLiteral("名称"), 120},
+                                                 {QStringLiteral("DataViewqtxmColumn3"), QStringLiteral("单位"), 80}};
+    TfrmSetColumns w(path, QStringLiteral("DataViewqtxm"), columns, 22);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("网格列设置"));
+    EXPECT_EQ(w.size(), QSize(870, 640));
+    QTableWidget* g = w.DataViewClinet;
+    ASSERT_EQ(g->rowCount(), 3);
+    const auto combo = [&](int row, int column) { return qobject_cast<QComboBox*>(g->cellWidget(row, column)); };
+    // Never configured: boxes off, the first entries, no field.
+    EXPECT_EQ(g->item(0, 2)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(combo(0, 6)->currentText(), QStringLiteral("0-字符型"));
+    EXPECT_EQ(combo(0, 8)->currentText(), QStringLiteral("左对齐"));
+    EXPECT_EQ(combo(0, 9)->currentText(), QStringLiteral("上对齐"));
+    EXPECT_EQ(combo(0, 10)->currentText(), QString());
+    EXPECT_EQ(combo(0, 10)->count(), 12); // the empty entry and the eleven fields of 其他项目
+    // Configured.
+    EXPECT_EQ(g->item(1, 2)->checkState(), Qt::Checked);
+    EXPECT_EQ(combo(1, 6)->currentText(), QStringLiteral("2-浮点型"));
+    EXPECT_EQ(combo(1, 8)->currentText(), QStringLiteral("右对齐"));
+    EXPECT_EQ(combo(1, 9)->currentText(), QStringLiteral("居中"));
+    EXPECT_EQ(combo(1, 10)->currentText(), QStringLiteral("项目名称"));
+    EXPECT_EQ(w.SEDefaultRow->value(), 3);
+    EXPECT_EQ(w.SERowHeight->value(), 22);
+
+    // 名称 moves to the top, 序号 gets the 类型 cleared and a caption, 单位 is shown in the bid role.
+    g->setCurrentCell(1, 1);
+    w.btnBtnPrior->click();
+    EXPECT_EQ(g->item(0, 0)->text(), QStringLiteral("DataViewqtxmColumn2"));
+    EXPECT_EQ(g->currentRow(), 0);
+    combo(1, 6)->setEditText(QString());
+    g->item(1, 1)->setText(QStringLiteral("编号"));
+    g->item(2, 4)->setCheckState(Qt::Checked);
+    combo(2, 10)->setCurrentText(QStringLiteral("单位"));
+    w.SEDetailDefaultRows->setValue(7);
+    w.btnBtnOK->click();
+    ExpectSameBytes(path, "expected_GridColumns.ini");
+}
+
+TEST_F(ExcelWindows, ColumnSettingsOfTheFocusedGridAreAppliedAtOnce) {
+    Open(true);
+    window->show();
+    for (QTabWidget* pc : window->findChildren<QTabWidget*>())
+        for (int i = 0; i < pc->count(); ++i)
+            if (pc->widget(i)->objectName() == QStringLiteral("CxTSfbfx") ||
+                pc->widget(i)->objectName() == QStringLiteral("CxTSfbfxjzgc"))
+                pc->setCurrentIndex(i);
+    QApplication::processEvents();
+    Jz()->Grid()->setFocus();
+    QApplication::processEvents();
+    const QString grid = FocusedGridName(*window);
+    ASSERT_EQ(grid, QStringLiteral("DataViewJZGC"));
+    const QByteArray before = ReadBytes(home + QStringLiteral("GridColumns.ini"));
+    AnswerNextModal([&](QWidget* w) {
+        auto* d = qobject_cast<TfrmSetColumns*>(w);
+        ASSERT_NE(d, nullptr);
+        d->btnBtnCancel->click();
+    });
+    EXPECT_FALSE(EditGridColumns(*window, grid, window.get()));
+    EXPECT_EQ(ReadBytes(home + QStringLiteral("GridColumns.ini")), before); // cancel writes nothing
+    AnswerNextModal([&](QWidget* w) {
+        auto* d = qobject_cast<TfrmSetColumns*>(w);
+        ASSERT_NE(d, nullptr);
+        d->DataViewClinet->item(1, 1)->setText(QStringLiteral("清单编码"));
+        d->btnBtnOK->click();
+    });
+    ASSERT_TRUE(EditGridColumns(*window, grid, window.get()));
+    EXPECT_EQ(Jz()->Columns()[1].caption, QStringLiteral("清单编码"));
+    EXPECT_EQ(Jz()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("清单编码"));
+    EXPECT_FALSE(EditGridColumns(*window, QStringLiteral("DataViewNone"), window.get()));
+}
+
+TEST_F(ExcelWindows, MenuSettingsWriteTheFourSectionsAndTheCaptions) {
+    const QString path = dir.file(QStringLiteral("MenuSet.ini"));
+    WriteIni(path, "[Zb_initialize]\n"
+                   "TbxNewVisible=1\n"
+                   "TbxNewEnabled=1\n"
+                   "Other=保留\n"
+                   "[_Caption]\n"
+                   "TbxNewCaption=新建工程\n");
+    QMenuBar bar;
+    QMenu* file = bar.addMenu(QStringLiteral("文件"));
+    file->menuAction()->setObjectName(QStringLiteral("TbxSubFile"));
+    file->addAction(QStringLiteral("新建"))->setObjectName(QStringLiteral("TbxNew"));
+    file->addSeparator()->setObjectName(QStringLiteral("TbxSepInner"));
+    QMenu* sub = file->addMenu(QStringLiteral("报表"));
+    sub->menuAction()->setObjectName(QStringLiteral("TbxSubReport"));
+    sub->addAction(QStringLiteral("封面"))->setObjectName(QStringLiteral("TbxCover"));
+    bar.addSeparator()->setObjectName(QStringLiteral("TbxSepTop"));
+    QToolBar toolbar;
+    toolbar.addAction(QStringLiteral("打开"))->setObjectName(QStringLiteral("TspOpen"));
+    toolbar.addSeparator()->setObjectName(QStringLiteral("TspSep"));
+
+    TfrmMenu w(path, &bar, &toolbar);
+    EXPECT_EQ(w.size(), QSize(738, 448));
+    const std::vector<TMenuSettingRow> rows = w.Rows();
+    QStringList names;
+    for (const auto& r : rows)
+        names << r.name + QLatin1Char(':') + r.caption;
+    EXPECT_EQ(names, (QStringList{QStringLiteral("TbxSubFile:文件"), QStringLiteral("TbxNew:新建"),
+                                  QStringLiteral("TbxSubReport:报表"), QStringLiteral("TbxCover:封面"),
+                                  QStringLiteral("TbxSepTop:"), QStringLiteral("TspOpen:打开")}));
+    EXPECT_TRUE(rows[1].flags[0] && rows[1].flags[1]);
+    EXPECT_FALSE(rows[1].flags[2] || rows[3].flags[0]);
+    EXPECT_EQ(rows[3].depth, 2);
+
+    QTreeWidget* t = w.DataViewSetMenu;
+    QTreeWidgetItem* newItem = t->topLevelItem(0)->child(0);
+    newItem->setText(1, QStringLiteral("新建项目"));
+    t->topLevelItem(2)->setCheckState(8, Qt::Checked); // 打开: 投标（新建）可见
+    w.btnOK->click();
+    ExpectSameBytes(path, "expected_MenuSet.ini");
+}
+
+TEST_F(ExcelWindows, TabSettingsWriteFourteenFlagsForEverySheetAndReapply) {
+    {
+        const QString path = dir.file(QStringLiteral("Config.ini"));
+        WriteIni(path, "[Set]\n"
+                       "Keep=1\n"
+                       "[TabCaption]\n"
+                       "SheetB=乙表\n"
+                       "[ZbAdd]\n"
+                       "SheetB=0\n");
+        QTabWidget pages;
+        auto* a = new QWidget;
+        a->setObjectName(QStringLiteral("SheetA"));
+        auto* inner = new QTabWidget(a);
+        auto* a1 = new QWidget;
+        a1->setObjectName(QStringLiteral("SheetA1"));
+        inner->addTab(a1, QStringLiteral("甲一"));
+        pages.addTab(a, QStringLiteral("甲"));
+        auto* b = new QWidget;
+        b->setObjectName(QStringLiteral("SheetB"));
+        pages.addTab(b, QStringLiteral("乙表"));
+        TfrmSetTabSheet w(path, &pages);
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("插页设置"));
+        const auto rows = w.Rows();
+        ASSERT_EQ(rows.size(), 4u);
+        EXPECT_EQ(rows[0].name, QStringLiteral("TcxPageControl"));
+        EXPECT_EQ(rows[0].caption, QStringLiteral("工程项目"));
+        EXPECT_EQ(rows[2].name, QStringLiteral("SheetA1"));
+        EXPECT_EQ(rows[2].depth, 2);
+        for (bool f : rows[1].flags)
+            EXPECT_TRUE(f); // no keys: every box ticked
+        EXPECT_FALSE(rows[3].flags[2]);
+        w.DataViewTabSet->topLevelItem(0)->child(0)->setCheckState(3, Qt::Unchecked); // 甲: 投标显示
+        w.btnOk->click();
+        ExpectSameBytes(path, "expected_Config.ini");
+    }
+    // Through the project window: a sheet hidden for the tendering role disappears at once.
+    Open(true);
+    QTabWidget* pages = window->Pages();
+    int qtxm = -1;
+    for (int i = 0; i < pages->count(); ++i)
+        if (pages->widget(i)->objectName() == QStringLiteral("CxTSqtxm"))
+            qtxm = i;
+    ASSERT_GE(qtxm, 0);
+    ASSERT_TRUE(pages->isTabVisible(qtxm));
+    AnswerNextModal([&](QWidget* w) {
+        auto* d = qobject_cast<TfrmSetTabSheet*>(w);
+        ASSERT_NE(d, nullptr);
+        QTreeWidgetItem* root = d->DataViewTabSet->topLevelItem(0);
+        for (int i = 0; i < root->childCount(); ++i)
+            if (root->child(i)->text(1) == QStringLiteral("CxTSqtxm"))
+                root->child(i)->setCheckState(2, Qt::Unchecked);
+        d->btnOk->click();
+    });
+    ASSERT_TRUE(EditTabSettings(*window, window.get()));
+    EXPECT_FALSE(pages->isTabVisible(qtxm));
+    const TIniFile config(home + QStringLiteral("Config.ini"));
+    EXPECT_FALSE(config.ReadBool(QStringLiteral("ZbVisibel"), QStringLiteral("CxTSqtxm"), true));
+    EXPECT_TRUE(config.ReadBool(QStringLiteral("ZbAdd"), QStringLiteral("TcxPageControl"), false));
 }

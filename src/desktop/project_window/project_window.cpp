@@ -9,6 +9,7 @@
 #include "other_specialty_page.h"
 #include "project_rules.h"
 #include "shell_dialogs.h"
+#include "single_project_name_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,7 +22,6 @@
 #include <QStyledItemDelegate>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
@@ -601,19 +601,14 @@ void TProjectWindow::TreeMenu(const QPoint& pos) {
     QAction* chosen = menu.exec(d->tree->viewport()->mapToGlobal(pos));
     const int index = type == NodeSPrj ? item->parent()->indexOfChild(item) : -1;
     if (chosen == aNew) {
-        bool ok = false;
-        const QString name = QInputDialog::getText(this, QStringLiteral("单项工程名称"), QStringLiteral("名称："),
-                                                   QLineEdit::Normal, session_.Attributes().ProjectName, &ok);
-        if (ok)
+        QString name = session_.Attributes().ProjectName;
+        if (AskSinglePrjName(name, ui_, this))
             NewSingleProject(name);
     } else if (chosen == aDelete) {
         DeleteSingleProject(index);
     } else if (chosen == aRename) {
-        bool ok = false;
-        const QString name =
-            QInputDialog::getText(this, QStringLiteral("单项工程名称"), QStringLiteral("名称："), QLineEdit::Normal,
-                                  session_.SingleProjects().at(static_cast<std::size_t>(index))->Name(), &ok);
-        if (ok)
+        QString name = session_.SingleProjects().at(static_cast<std::size_t>(index))->Name();
+        if (AskSinglePrjName(name, ui_, this))
             RenameSingleProject(index, name);
     } else if (chosen == aImport) {
         const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), session_.ImportFileFilter());
