@@ -195,8 +195,12 @@ QByteArray NormalisePackage(const QByteArray& package) {
         add(sstName, zip_source_buffer(out, changed[sstName].constData(),
                                        static_cast<zip_uint64_t>(changed[sstName].size()), 0));
     // The changed buffers and the source archive live until here.
-    if (zip_close(outGuard.release()) != 0)
+    // A failed close leaves the archive open (an entry copied from a damaged zip fails only here).
+    zip_t* closing = outGuard.release();
+    if (zip_close(closing) != 0) {
+        zip_discard(closing);
         throw TLimitBreach{QStringLiteral("文件已损坏（无法重写压缩包）")};
+    }
     QByteArray result;
     if (zip_source_open(dst.get()) != 0)
         throw TLimitBreach{QStringLiteral("内存不足")};
