@@ -107,6 +107,7 @@ TImportData::TImportData(TDataList& list, TDataControl* binding, bool isTender, 
     CxColumn->setCurrentCell(0, 0);
     CxColumn->setColumnWidth(0, 90);
     CxColumn->horizontalHeader()->setStretchLastSection(true);
+    CxColumn->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     CxColumn->verticalHeader()->setDefaultSectionSize(24);
     auto* left = new QGroupBox(QStringLiteral("字段对应设置"), this);
     auto* ll = new QVBoxLayout(left);

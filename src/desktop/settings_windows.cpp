@@ -238,14 +238,16 @@ TfrmMenu::TfrmMenu(const QString& iniPath, const QMenuBar* bar, const QToolBar* 
     DataViewSetMenu->setObjectName(QStringLiteral("DataViewSetMenu"));
     QStringList headers{QStringLiteral("名称"), QStringLiteral("标题")};
     for (const char* band : {"招标（初始化）", "招标（新建）", "投标（初始化）", "投标（新建）"}) {
-        headers << QString::fromUtf8(band) + QStringLiteral("\n可见") << QString::fromUtf8(band) + QStringLiteral("\n可用");
+        // The band over its two columns, on lines of their own so that the narrow columns show it whole.
+        const QString b = QString::fromUtf8(band).replace(QStringLiteral("（"), QStringLiteral("\n（"));
+        headers << b + QStringLiteral("\n可见") << b + QStringLiteral("\n可用");
     }
     DataViewSetMenu->setHeaderLabels(headers);
     DataViewSetMenu->setRootIsDecorated(false);
-    DataViewSetMenu->setColumnWidth(0, 130);
-    DataViewSetMenu->setColumnWidth(1, 110);
+    DataViewSetMenu->setColumnWidth(0, 120);
+    DataViewSetMenu->setColumnWidth(1, 90);
     for (int c = 2; c < 10; ++c)
-        DataViewSetMenu->setColumnWidth(c, 58);
+        DataViewSetMenu->setColumnWidth(c, 64);
     if (bar)
         AddMenuRows(DataViewSetMenu, nullptr, bar->actions(), true, *ini_);
     if (toolbar) {
@@ -337,7 +339,7 @@ TfrmSetTabSheet::TfrmSetTabSheet(const QString& iniPath, const QTabWidget* pages
     DataViewTabSet->setColumnWidth(0, 170);
     DataViewTabSet->setColumnWidth(1, 130);
     for (int c = 2; c < 16; ++c)
-        DataViewTabSet->setColumnWidth(c, 46);
+        DataViewTabSet->setColumnWidth(c, c < 4 ? 64 : 46);
 
     const auto addRow = [this](QTreeWidgetItem* parent, const QString& caption, const QString& name) {
         TTabSettingRow row;

@@ -300,6 +300,31 @@ TEST_F(ExcelWindows, Screenshots) {
     d.chkfb->setChecked(true);
     Wait(200);
     d.grab().save(out + QStringLiteral("/excel_import.png"));
+
+    std::vector<TGridColumnNow> columns;
+    for (const TGridColumn& c : Jz()->Columns())
+        columns.push_back({c.name, c.caption, c.width > 0 ? c.width : c.builtinWidth});
+    TfrmSetColumns sc(home + QStringLiteral("GridColumns.ini"), QStringLiteral("DataViewJZGC"), columns, 22);
+    sc.show();
+    Wait(200);
+    sc.grab().save(out + QStringLiteral("/column_settings.png"));
+
+    QMenuBar bar;
+    QMenu* file = bar.addMenu(QStringLiteral("文件"));
+    file->menuAction()->setObjectName(QStringLiteral("TbxSubFile"));
+    for (auto [name, caption] : {std::pair{"TbxNew", "新建"}, std::pair{"TbxOpen", "打开"}, std::pair{"TbxSave", "保存"}})
+        file->addAction(QString::fromUtf8(caption))->setObjectName(QString::fromLatin1(name));
+    QToolBar toolbar;
+    toolbar.addAction(QStringLiteral("导入"))->setObjectName(QStringLiteral("TspImport"));
+    TfrmMenu menu(QStringLiteral(RUVO_BIN_DIR "/MenuSet.ini"), &bar, &toolbar);
+    menu.show();
+    Wait(200);
+    menu.grab().save(out + QStringLiteral("/menu_settings.png"));
+
+    TfrmSetTabSheet tabs(home + QStringLiteral("Config.ini"), window->Pages());
+    tabs.show();
+    Wait(200);
+    tabs.grab().save(out + QStringLiteral("/tab_settings.png"));
 }
 
 // --- The customisation windows ----------------------------------------------------------------------
