@@ -7,6 +7,9 @@
 #include "gbk_codec.h"
 #include "settings_windows.h"
 #include "ini_file.h"
+#include "main_window.h"
+#include "settings.h"
+#include "startup.h"
 #include "program_folder.h"
 #include "project_window.h"
 #include "shell_dialogs.h"
@@ -15,6 +18,7 @@
 #include "test_dialog_support.h"
 #include "window_test_support.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -541,4 +545,35 @@ TEST_F(ExcelWindows, TabSettingsWriteFourteenFlagsForEverySheetAndReapply) {
     const TIniFile config(home + QStringLiteral("Config.ini"));
     EXPECT_FALSE(config.ReadBool(QStringLiteral("ZbVisibel"), QStringLiteral("CxTSqtxm"), true));
     EXPECT_TRUE(config.ReadBool(QStringLiteral("ZbAdd"), QStringLiteral("TcxPageControl"), false));
+}
+
+TEST_F(ExcelWindows, TheMainWindowsMenuSettingsCommandOpensTheWindowAndReappliesTheFile) {
+    const QString shipped = QStringLiteral(RUVO_TEST_DATA "/../../programfolder/");
+    for (const char* f : {"MenuSet.ini", "Config.ini", "Setting.ini"})
+        QFile::copy(shipped + QString::fromLatin1(f), home + QString::fromLatin1(f));
+    QDir().mkpath(home + QStringLiteral("我的工程/Temp"));
+    TStartup startup;
+    startup.setInfo.IsTender = true;
+    startup.switches = LoadSwitches(home);
+    TfrmMain main(startup, ui, dialogs);
+    QAction* item = main.Item(QStringLiteral("TbxMeunSet"));
+    ASSERT_NE(item, nullptr);
+    QAction* open = main.Item(QStringLiteral("TbxOpen"));
+    bool shown = false;
+    AnswerNextModal([&](QWidget* w) {
+        auto* d = qobject_cast<TfrmMenu*>(w);
+        ASSERT_NE(d, nullptr);
+        shown = true;
+        const auto items = d->DataViewSetMenu->findItems(QStringLiteral("TbxOpen"), Qt::MatchExactly | Qt::MatchRecursive, 0);
+        ASSERT_EQ(items.size(), 1);
+        items[0]->setText(1, QStringLiteral("打开工程"));
+        d->btnOK->click();
+    });
+    item->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(ui.messages.contains(QStringLiteral("本程序中尚未提供此功能。")));
+    EXPECT_EQ(open->text(), QStringLiteral("打开工程"));
+    EXPECT_EQ(TIniFile(home + QStringLiteral("MenuSet.ini")).ReadString(QStringLiteral("_Caption"),
+                                                                         QStringLiteral("TbxOpenCaption"), QString()),
+              QStringLiteral("打开工程"));
 }
