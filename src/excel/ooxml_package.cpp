@@ -97,6 +97,69 @@ QByteArray SharedInlineStrings(const QByteArray& sheet, qsizetype& next, QByteAr
 
 } // namespace
 
+namespace {
+
+// The first numeric character reference of `text` that is no character, or -1.
+qsizetype BadCharacterReference(const QByteArray& text) {
+    for (qsizetype at = text.indexOf("&#"); at >= 0; at = text.indexOf("&#", at + 2)) {
+        qsizetype i = at + 2;
+        const bool hex = i < text.size() && (text[i] == 'x' || text[i] == 'X');
+        if (hex)
+            ++i;
+        long value = 0;
+        int digits = 0;
+        for (; i < text.size() && digits <= 8; ++i, ++digits) {
+            const char c = text[i];
+            int d = -1;
+            if (c >= '0' && c <= '9')
+                d = c - '0';
+            else if (hex && c >= 'a' && c <= 'f')
+                d = c - 'a' + 10;
+            else if (hex && c >= 'A' && c <= 'F')
+                d = c - 'A' + 10;
+            if (d < 0)
+                break;
+            value = value * (hex ? 16 : 10) + d;
+        }
+        const bool closed = i < text.size() && text[i] == ';';
+        if (!closed || digits == 0 || digits > 8 || value < 1 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+            return at;
+    }
+    return -1;
+}
+
+} // namespace
+
+void CheckCharacterReferences(const QByteArray& package) {
+    zip_error_t err;
+    zip_error_init(&err);
+    std::unique_ptr<zip_source_t, SourceFree> src(
+        zip_source_buffer_create(package.constData(), static_cast<zip_uint64_t>(package.size()), 0, &err));
+    if (!src)
+        throw TLimitBreach{QStringLiteral("文件已损坏（无法读取压缩包）")};
+    std::unique_ptr<zip_t, ArchiveClose> za(zip_open_from_source(src.get(), ZIP_RDONLY, &err));
+    zip_error_fini(&err);
+    if (!za)
+        throw TLimitBreach{QStringLiteral("文件已损坏（无法读取压缩包）")};
+    zip_source_keep(src.get());
+    const zip_int64_t n = zip_get_num_entries(za.get(), 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const auto idx = static_cast<zip_uint64_t>(i);
+        const char* name = zip_get_name(za.get(), idx, 0);
+        if (!name)
+            continue;
+        const QByteArray entry(name);
+        if (!entry.endsWith(".xml") && !entry.endsWith(".rels"))
+            continue;
+        const QByteArray text = ReadEntry(za.get(), idx, entry, static_cast<zip_uint64_t>(package.size()) * 64 + kMaxRelsSize);
+        const qsizetype bad = BadCharacterReference(text);
+        if (bad >= 0)
+            throw TLimitBreach{QStringLiteral("文件已损坏（%1 的第 %2 个字节处有不合法的字符引用）")
+                                   .arg(QString::fromUtf8(entry))
+                                   .arg(bad + 1)};
+    }
+}
+
 QByteArray NormalisePackage(const QByteArray& package) {
     zip_error_t err;
     zip_error_init(&err);

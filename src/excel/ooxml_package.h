@@ -12,4 +12,8 @@ namespace ruvo::workbook_detail {
 // TLimitBreach when the zip cannot be read.
 QByteArray NormalisePackage(const QByteArray& package);
 
+// Refuses (TLimitBreach) a package with an XML part holding a numeric character reference that is
+// not a character: liborcus 0.17 stops the whole program on an assertion for some of those.
+void CheckCharacterReferences(const QByteArray& package);
+
 } // namespace ruvo::workbook_detail

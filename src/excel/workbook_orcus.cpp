@@ -431,6 +431,7 @@ void ReadOrcusWorkbook(const QByteArray& bytes, bool ods, const QString& name, i
     out.sheetIndex = sheetIndex;
     Factory factory(out, sheetIndex);
     const QByteArray package = ods ? bytes : NormalisePackage(bytes);
+    CheckCharacterReferences(package);
     const std::string_view stream(package.constData(), static_cast<std::size_t>(package.size()));
     try {
         if (ods) {
