@@ -161,6 +161,7 @@ TEST(ExcelWorkbook, RefusesBadWorkbooksWithTheFileAndTheReason) {
         {dir.file(QStringLiteral("坏.xls")), "已损坏"},
         {Book("long_text.xlsx"), "超过 32767 个字符"},
         {Book("too_many_rows.xlsx"), "超出工作表允许的范围"},
+        {Book("bad_reference.xlsx"), "不合法的字符引用"},
         {dir.file(QStringLiteral("不存在.xlsx")), ""},
     };
     for (const auto& c : cases) {

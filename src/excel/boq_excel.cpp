@@ -5,10 +5,8 @@
 #include "null_number.h"
 #include "workbook_writer.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 namespace ruvo {
 

@@ -102,6 +102,9 @@ def patch(path, old, new):
 
 patch(out + "/long_text.xlsx", '<c r="A1" t="inlineStr"><is><t>x</t></is></c>',
       '<c r="A1" t="inlineStr"><is><t>' + "长" * 32768 + "</t></is></c>")
+wb.save(out + "/bad_reference.xlsx")
+patch(out + "/bad_reference.xlsx", '<c r="A1" t="inlineStr"><is><t>x</t></is></c>',
+      '<c r="A1" t="inlineStr"><is><t>&#x110000;</t></is></c>')
 patch(out + "/too_many_rows.xlsx", '</sheetData>',
       '<row r="1048577"><c r="A1048577" t="n"><v>1</v></c></row></sheetData>')
 
