@@ -21,6 +21,7 @@ struct SourceFree {
 };
 
 constexpr zip_uint64_t kMaxRelsSize = 16 * 1024 * 1024;
+constexpr zip_uint64_t kMaxEntrySize = 1024ULL * 1024 * 1024;
 
 // "/xl/worksheets/sheet1.xml" seen from the part folder "xl/" is "worksheets/sheet1.xml".
 QByteArray Relative(const QByteArray& target, const QByteArray& partFolder) {
@@ -137,21 +138,32 @@ void CheckCharacterReferences(const QByteArray& package) {
         zip_source_buffer_create(package.constData(), static_cast<zip_uint64_t>(package.size()), 0, &err));
     if (!src)
         throw TLimitBreach{QStringLiteral("文件已损坏（无法读取压缩包）")};
-    std::unique_ptr<zip_t, ArchiveClose> za(zip_open_from_source(src.get(), ZIP_RDONLY, &err));
+    // Strict: an archive whose directories disagree may read one way here and another in liborcus.
+    std::unique_ptr<zip_t, ArchiveClose> za(zip_open_from_source(src.get(), ZIP_RDONLY | ZIP_CHECKCONS, &err));
     zip_error_fini(&err);
     if (!za)
         throw TLimitBreach{QStringLiteral("文件已损坏（无法读取压缩包）")};
     zip_source_keep(src.get());
     const zip_int64_t n = zip_get_num_entries(za.get(), 0);
+    if (n <= 0)
+        throw TLimitBreach{QStringLiteral("文件已损坏（压缩包中没有文件）")};
     for (zip_int64_t i = 0; i < n; ++i) {
         const auto idx = static_cast<zip_uint64_t>(i);
         const char* name = zip_get_name(za.get(), idx, 0);
         if (!name)
             continue;
         const QByteArray entry(name);
+        // liborcus allocates what the directory claims before it reads: claims beyond the file, or
+        // beyond what deflate can expand it to, are refused here.
+        zip_stat_t st;
+        const auto total = static_cast<zip_uint64_t>(package.size());
+        if (zip_stat_index(za.get(), idx, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+            !(st.valid & ZIP_STAT_COMP_SIZE) || st.comp_size > total || st.size > kMaxEntrySize ||
+            st.size > (st.comp_size + 1) * 1100)
+            throw TLimitBreach{QStringLiteral("文件已损坏（%1 的大小不合理）").arg(QString::fromUtf8(entry))};
         if (!entry.endsWith(".xml") && !entry.endsWith(".rels"))
             continue;
-        const QByteArray text = ReadEntry(za.get(), idx, entry, static_cast<zip_uint64_t>(package.size()) * 64 + kMaxRelsSize);
+        const QByteArray text = ReadEntry(za.get(), idx, entry, kMaxEntrySize);
         const qsizetype bad = BadCharacterReference(text);
         if (bad >= 0)
             throw TLimitBreach{QStringLiteral("文件已损坏（%1 的第 %2 个字节处有不合法的字符引用）")

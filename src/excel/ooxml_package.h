@@ -12,8 +12,9 @@ namespace ruvo::workbook_detail {
 // TLimitBreach when the zip cannot be read.
 QByteArray NormalisePackage(const QByteArray& package);
 
-// Refuses (TLimitBreach) a package with an XML part holding a numeric character reference that is
-// not a character: liborcus 0.17 stops the whole program on an assertion for some of those.
+// Refuses (TLimitBreach) a package that liborcus 0.17 cannot be trusted with: an entry whose
+// directory sizes do not fit the file (it allocates them unchecked), or an XML part holding a numeric
+// character reference that is no character (it stops the whole program on an assertion for some).
 void CheckCharacterReferences(const QByteArray& package);
 
 } // namespace ruvo::workbook_detail
