@@ -54,6 +54,7 @@ void AddImportCommands(QList<Command>& commands);
 void AddBurnCommands(QList<Command>& commands);
 void AddOnlineCommands(QList<Command>& commands);
 void AddRevisionCommands(QList<Command>& commands);
+void AddExcelCommands(QList<Command>& commands);
 
 // The application of a run: a GUI one (offscreen without a display) for the commands that render reports.
 std::unique_ptr<QCoreApplication> MakeCliApplication(int& argc, char** argv);

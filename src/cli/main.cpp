@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
     AddBurnCommands(commands);
     AddOnlineCommands(commands);
     AddRevisionCommands(commands);
+    AddExcelCommands(commands);
 
     // Options that come before the subcommand.
     while (!args.isEmpty() && args.front().startsWith(QStringLiteral("--"))) {

@@ -21,6 +21,7 @@
 #include "print_report_window.h"
 #include "report_windows.h"
 #include "revision_windows.h"
+#include "settings_windows.h"
 #include "shell_dialogs.h"
 #include "simple_project_child.h"
 #include "tool_icons.h"
@@ -190,6 +191,19 @@ void TfrmMain::BuildMenus() {
     SetCommandHandler(QStringLiteral("TbxCascade"), [this] { mdi_->cascadeSubWindows(); });
     SetCommandHandler(QStringLiteral("TbxTileH"), [this] { Tile(Qt::Horizontal); });
     SetCommandHandler(QStringLiteral("TbxTileV"), [this] { Tile(Qt::Vertical); });
+    // The customisation windows; each re-applies its file at once.
+    SetCommandHandler(QStringLiteral("TbxMeunSet"), [this] {
+        if (EditMenuSettings(ProgramFolder() + QStringLiteral("MenuSet.ini"), menuBar(), toolbar_, this))
+            SetCustomisation(customisation_);
+    });
+    SetCommandHandler(QStringLiteral("TbxFrmSet"), [this] {
+        if (auto* window = qobject_cast<TProjectWindow*>(ProjectChild()))
+            EditTabSettings(*window, this);
+    });
+    SetCommandHandler(QStringLiteral("TbxRowSet"), [this] {
+        if (auto* window = qobject_cast<TProjectWindow*>(ProjectChild()))
+            EditGridColumns(*window, FocusedGridName(*window), this);
+    });
 
     QMenu* help = submenu(nullptr, "TbxSubHelp", QStringLiteral("帮助"));
     AddItem(help, "TbxHelp", QStringLiteral("帮助"), &TfrmMain::ShowHelp, QKeySequence(Qt::Key_F1));

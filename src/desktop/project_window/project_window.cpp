@@ -10,6 +10,7 @@
 #include "other_specialty_page.h"
 #include "project_rules.h"
 #include "shell_dialogs.h"
+#include "single_project_name_window.h"
 
 #include <QAbstractItemDelegate>
 #include <QAction>
@@ -22,7 +23,6 @@
 #include <QStyledItemDelegate>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
@@ -342,6 +342,8 @@ void TProjectWindow::AddButtons(QWidget* panel, const QString& gridName, const s
                 binding->DeleteSelected();
             else if (text == QStringLiteral("删除全部"))
                 binding->DeleteAll();
+            else if (text == QStringLiteral("导出EXCEL") || text == QStringLiteral("导入EXCEL"))
+                ExcelButton(gridName, text == QStringLiteral("导入EXCEL"));
             else
                 TemplateButton(gridName, text);
         });
@@ -679,19 +681,14 @@ void TProjectWindow::TreeMenu(const QPoint& pos) {
     QAction* chosen = menu.exec(d->tree->viewport()->mapToGlobal(pos));
     const int index = type == NodeSPrj ? item->parent()->indexOfChild(item) : -1;
     if (chosen == aNew) {
-        bool ok = false;
-        const QString name = QInputDialog::getText(this, QStringLiteral("单项工程名称"), QStringLiteral("名称："),
-                                                   QLineEdit::Normal, session_.Attributes().ProjectName, &ok);
-        if (ok)
+        QString name = session_.Attributes().ProjectName;
+        if (AskSinglePrjName(name, ui_, this))
             NewSingleProject(name);
     } else if (chosen == aDelete) {
         DeleteSingleProject(index);
     } else if (chosen == aRename) {
-        bool ok = false;
-        const QString name =
-            QInputDialog::getText(this, QStringLiteral("单项工程名称"), QStringLiteral("名称："), QLineEdit::Normal,
-                                  session_.SingleProjects().at(static_cast<std::size_t>(index))->Name(), &ok);
-        if (ok)
+        QString name = session_.SingleProjects().at(static_cast<std::size_t>(index))->Name();
+        if (AskSinglePrjName(name, ui_, this))
             RenameSingleProject(index, name);
     } else if (chosen == aImport) {
         const QString file = Dialogs().OpenFile(QStringLiteral("导入标准接口数据"), session_.RoleFolder(),

@@ -165,6 +165,7 @@ private:
     void PaintNodes();
     IShellDialogs& Dialogs();
     void TemplateButton(const QString& gridName, const QString& text);
+    void ExcelButton(const QString& gridName, bool import); // excel_windows.cpp
     void FollowProjectName();
 
     struct Impl;
