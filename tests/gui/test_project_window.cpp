@@ -482,14 +482,6 @@ TEST_F(ProjectWindow, RowCommandsOfEachRoleOnButtonsAndTheGridMenu) {
     ASSERT_EQ(qtxm->rowCount(), rows + 1);
     const QModelIndex name = qtxm->index(rows, Col("DataViewqtxm", "项目名称"));
     EXPECT_TRUE(qtxm->setData(name, QStringLiteral("计日工"), Qt::EditRole));
-
-    // The Excel buttons answer until the Excel exchange is there.
-    for (QPushButton* b : window->GridCommands(QStringLiteral("DataViewJZGC")))
-        if (b->text().contains(QStringLiteral("EXCEL"))) {
-            ui.messages.clear();
-            b->click();
-            EXPECT_EQ(ui.messages, QStringList{QStringLiteral("本程序中尚未提供此功能。")}) << b->text().toStdString();
-        }
 }
 
 // Figures with fixed decimals on the right, the editor with the whole value; titles bold, norm lines

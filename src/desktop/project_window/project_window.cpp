@@ -322,7 +322,7 @@ void TProjectWindow::AddButtons(QWidget* panel, const QString& gridName, const s
         const int tag = b.tag;
         connect(btn, &QPushButton::clicked, this, [this, gridName, text, tag] {
             if (tag == 201 || tag == 202) {
-                ExcelExchange(BoqModuleOf(gridName), tag == 202);
+                ExcelButton(gridName, tag == 202);
                 return;
             }
             TDataControl* binding = Binding(gridName);
@@ -401,19 +401,6 @@ QMenu* TProjectWindow::GridMenuFor(const QString& gridName) {
         connect(a, &QAction::triggered, b, &QPushButton::click);
     }
     return menu;
-}
-
-int TProjectWindow::BoqModuleOf(const QString& gridName) {
-    static const QStringList grids{QStringLiteral("DataViewJZGC"), QStringLiteral("DataViewJDGC"),
-                                   QStringLiteral("DataViewJSGC"), QStringLiteral("DataViewCSXM")};
-    return static_cast<int>(grids.indexOf(gridName));
-}
-
-// The Excel exchange of a bill (module 0 建筑工程 … 3 措施项目).
-void TProjectWindow::ExcelExchange(int module, bool import) {
-    Q_UNUSED(module);
-    Q_UNUSED(import);
-    ui_.ShowInfo(QStringLiteral("本程序中尚未提供此功能。"), QStringLiteral("提示"));
 }
 
 // A sheet holding one grid with its buttons above it.

@@ -102,8 +102,6 @@ public:
     // same (owned by the caller).
     std::vector<QPushButton*> GridCommands(const QString& gridName) const;
     QMenu* GridMenuFor(const QString& gridName);
-    // 导出EXCEL / 导入EXCEL of a BOQ sheet; `module` 0 建筑工程, 1 机电, 2 金属结构, 3 措施项目.
-    void ExcelExchange(int module, bool import);
 
     // Grids and their bindings by component name; nullptr when there is none.
     QTableView* Grid(const QString& name) const;
@@ -153,7 +151,6 @@ private:
     void TreeFocusChanged(QTreeWidgetItem* cur, QTreeWidgetItem* prev);
     void TreeMenu(const QPoint& pos);
     void GridMenu(const QString& gridName, const QPoint& pos);
-    static int BoqModuleOf(const QString& gridName);
     void StartNewProject();
 
     // Moves the edits of the grids, the explanation editors and the fee selectors into the session.
