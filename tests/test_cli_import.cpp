@@ -7,13 +7,16 @@
 #include "gbk_codec.h"
 #include "support.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using ruvo::test::ReadBytes;
@@ -349,3 +352,119 @@ TEST_F(CliImport, TenderListKeepsOtherItemsAndPassesTheTenderingChecks) {
             EXPECT_TRUE(table.toArray().isEmpty()) << r.out.toStdString();
 }
 
+
+namespace {
+
+// Every entry below `folder` with the hash of each file: what a run may not change.
+QMap<QString, QByteArray> Snapshot(const QString& folder) {
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo f(path);
+        entries[path.mid(folder.size())] =
+            f.isDir() ? QByteArray("folder")
+                      : QCryptographicHash::hash(ReadBytes(path), QCryptographicHash::Sha256).toHex();
+    }
+    return entries;
+}
+
+} // namespace
+
+// Runs on one program folder at the same time each work in a folder of their own: every import and
+// every generated file is its own, what a bid's run took in never reaches a tender's file, the
+// program folder is only read, and nothing of a run is left in the temporary folder.
+TEST_F(CliImport, ConcurrentRunsOnOneProgramFolderNeverMeet) {
+    ruvo::test::CopyShippedProgramFolder(home);
+    const QString tmp = File("tmp");
+    QDir().mkpath(tmp);
+    const QList<QPair<QString, QString>> env{{"TMPDIR", tmp}};
+    auto run = [&](const QStringList& args) {
+        const ruvo::test::ProcessRun p = ruvo::test::RunCliRaw(home, args, {.env = env});
+        return CliResult{p.code, p.out, QString::fromUtf8(p.err)};
+    };
+    const QMap<QString, QByteArray> before = Snapshot(home);
+
+    const QString tender = File("tender.RD");
+    CliResult r = run({"new", "--role", "tender", "-o", tender, "--name", "青山水库", "--unit", "青山县水利局",
+                       "--password", "pw"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString list = File("list.xml");
+    WriteBytes(list, InterfaceFile("GUID=\"" + kGuid + "\" Mode=\"1\"", kTenderBody));
+    const QString listed = File("listed.RD");
+    r = run({"import", tender, list, "-o", listed, "--role", "tender", "--password", "pw"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString summary = File("项目信息.xml");
+    WriteBytes(summary, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><i MarkCode=\"Prj_ProjectName\" "
+                        "Content=\"青山水库\"/></r>");
+    const QString received = File("青山水库.招标文件");
+    r = run({"make-edf", "-o", received, "--summary", summary, "--rd", listed, "--param", "DocumentIdentifier=E-1",
+             "--param", "DocumentVersion=3"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString bid = File("bid.RD");
+    r = run({"new", "--role", "bid", "-o", bid, "--tender", received, "--password", "pw", "--info",
+             "JBXX_TB_TBR=江南水利水电建设有限公司"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+
+    // Eight runs at once: four imports of lists that differ in their quantity, two tender and two bid files.
+    struct Job {
+        QStringList args;
+        QString output;
+    };
+    QList<Job> jobs;
+    for (int i = 0; i < 4; ++i) {
+        const QString file = File(QString("list%1.xml").arg(i));
+        QString body = kTenderBody;
+        body.replace("Quantity=\"1200\"", QString("Quantity=\"%1\"").arg(1000 + i));
+        WriteBytes(file, InterfaceFile("GUID=\"" + kGuid + "\" Mode=\"1\"", body));
+        const QString out = File(QString("imported%1.RD").arg(i));
+        jobs.append({{"import", tender, file, "-o", out, "--role", "tender", "--password", "pw"}, out});
+    }
+    for (int i = 0; i < 2; ++i) {
+        const QString zbs = File(QString("t%1/青山水库.zbs").arg(i));
+        jobs.append({{"generate", listed, "-o", zbs, "--role", "tender", "--password", "pw", "--ignore-findings"}, zbs});
+        const QString tbs = File(QString("b%1/青山水库.tbs").arg(i));
+        jobs.append({{"generate", bid, "-o", tbs, "--role", "bid", "--password", "pw", "--ignore-findings"}, tbs});
+    }
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const Job& job : jobs) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.remove("QT_QPA_PLATFORM");
+        e.remove("DISPLAY");
+        e.remove("WAYLAND_DISPLAY");
+        e.insert("TMPDIR", tmp);
+        p->setProcessEnvironment(e);
+        p->start(RUVO_BIN_DIR "/ruvo-cli", QStringList{"--home", home} + job.args);
+        processes.push_back(std::move(p));
+    }
+    for (qsizetype i = 0; i < jobs.size(); ++i) {
+        QProcess& p = *processes[static_cast<size_t>(i)];
+        ASSERT_TRUE(p.waitForFinished(300000)) << jobs[i].args.join(' ').toStdString();
+        EXPECT_EQ(p.exitCode(), 0) << jobs[i].args.join(' ').toStdString() << "\n"
+                                   << p.readAllStandardError().toStdString();
+        EXPECT_TRUE(QFileInfo::exists(jobs[i].output)) << jobs[i].output.toStdString();
+    }
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(ByVariable(Rows(jobs[i].output, "JZGC"), "Q1").value("数量").toDouble(), 1000 + i);
+    auto busConfOf = [&](const QString& packed, const QString& into) {
+        const CliResult u = run({"unpack", packed, "-o", into, "--password", "qz7391"});
+        EXPECT_EQ(u.code, 0) << u.err.toStdString();
+        return QString::fromUtf8(ReadBytes(into + "/BusConf.xml"));
+    };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const QString tenderConf = busConfOf(File(QString("t%1/青山水库.zbs").arg(i)), File(QString("ut%1").arg(i)));
+        EXPECT_TRUE(tenderConf.contains("prjid=\"\"")) << tenderConf.toStdString();
+        EXPECT_TRUE(tenderConf.contains("青山水库.xml")) << tenderConf.toStdString();
+        const QString bidConf = busConfOf(File(QString("b%1/青山水库.tbs").arg(i)), File(QString("ub%1").arg(i)));
+        EXPECT_TRUE(bidConf.contains("prjid=\"E-1\"")) << bidConf.toStdString();
+        EXPECT_TRUE(bidConf.contains("prjversion=\"3\"")) << bidConf.toStdString();
+        EXPECT_FALSE(bidConf.contains("招标标准接口数据")) << bidConf.toStdString();
+    }
+
+    EXPECT_EQ(Snapshot(home), before);
+    EXPECT_EQ(QDir(tmp).entryList({"ruvo*", ".*"}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList());
+}

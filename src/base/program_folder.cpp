@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace ruvo {
@@ -39,7 +40,19 @@ QString ProgramFolder() {
     return withSlash(QFileInfo(ExecutablePath()).absolutePath());
 }
 
-QString ProjectsFolder() { return ProgramFolder() + QStringLiteral("我的工程/"); }
+QString StateFolder() {
+    const QString state = qEnvironmentVariable("RUVO_STATE_DIR");
+    return state.isEmpty() ? ProgramFolder() : withSlash(state);
+}
+
+void SetStateFolder(const QString& folder) {
+    if (folder.isEmpty())
+        qunsetenv("RUVO_STATE_DIR");
+    else
+        qputenv("RUVO_STATE_DIR", QFile::encodeName(withSlash(folder)));
+}
+
+QString ProjectsFolder() { return StateFolder() + QStringLiteral("我的工程/"); }
 
 QString WorkingFolder() { return ProjectsFolder() + QStringLiteral("Temp/"); }
 

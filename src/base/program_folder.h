@@ -7,7 +7,14 @@
 namespace ruvo {
 
 QString ProgramFolder();
-// "我的工程/": scratch folder, emptied when the main window closes.
+// The folder that takes what a run writes: "我的工程/" and its Temp/, the staging database, BusConf.xml,
+// the edited Version.ini, the logs. It is the program folder unless RUVO_STATE_DIR names another one:
+// ruvo-cli gives each run a private one, so that concurrent runs on one program folder never meet and
+// the program folder itself is only read. The variable also reaches the interface library.
+QString StateFolder();
+// Makes StateFolder return `folder` for this process and the interface library it loads.
+void SetStateFolder(const QString& folder);
+// "我的工程/" under the state folder: scratch folder, emptied when the main window closes.
 QString ProjectsFolder();
 // "我的工程/Temp/": the working folder of the open project.
 QString WorkingFolder();

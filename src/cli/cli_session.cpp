@@ -28,6 +28,7 @@ std::unique_ptr<TProjectSession> MakeSession(const Args& a, CliInteraction& ui) 
     const TStartup startup = StartUp(QStringLiteral("RUVO"));
     TSessionContext ctx;
     ctx.programFolder = ProgramFolder();
+    ctx.stateFolder = StateFolder();
     ctx.isTender = TenderRole(a, startup);
     ctx.switches = startup.switches;
     ctx.ui = &ui;

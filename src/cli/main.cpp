@@ -1,5 +1,6 @@
 // ruvo-cli: batch use of the project core by tendering platforms and tests.
 
+#include "atomic_file.h"
 #include "cli.h"
 #include "error.h"
 #include "program_folder.h"
@@ -68,6 +69,15 @@ int main(int argc, char** argv) {
     for (const Command& c : commands) {
         if (name != QString::fromUtf8(c.name))
             continue;
+        // Each run writes into a private folder of its own, gone when it ends (a killed run's is
+        // swept at a later start): concurrent runs on one program folder never meet, and the program
+        // folder is only read.
+        const TScratchEntry state(QDir::tempPath() + QStringLiteral("/ruvo-cli-"), TScratchEntry::Folder);
+        if (!state.isValid()) {
+            Err(QStringLiteral("无法在“%1”中创建临时文件夹：%2").arg(QDir::tempPath(), SystemErrorText(state.error())));
+            return Refused;
+        }
+        SetStateFolder(state.path());
         try {
             return c.run(args);
         } catch (const UsageError& e) {

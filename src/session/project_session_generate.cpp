@@ -65,6 +65,7 @@ QString WithSuffix(const QString& path, const QString& suffix) {
 TCheckEnvironment CheckEnvironmentOf(const TSessionContext& context) {
     TCheckEnvironment env;
     env.programFolder = context.programFolder;
+    env.stateFolder = context.stateFolder;
     env.isTender = context.isTender;
     env.needZBImportSXX = context.switches.NeedZBImportSXX;
     env.ui = context.ui;
@@ -82,6 +83,7 @@ bool TProjectSession::CheckBeforeGenerate() {
 TBidDocumentContext TProjectSession::DocumentContext() {
     TBidDocumentContext c;
     c.programFolder = ctx_.programFolder;
+    c.stateFolder = ctx_.stateFolder;
     c.isTender = ctx_.isTender;
     c.BZSM = ctx_.switches.BZSM;
     c.TBHFL = ctx_.switches.TBHFL;
@@ -235,7 +237,7 @@ bool TProjectSession::PackBidFile(const QString& packagePath, const QString& tar
         UI().ShowInfo(QStringLiteral("标书PDF文件“%1”不存在，标书文件未生成").arg(pdf));
         return false;
     }
-    const QString busConf = ctx_.programFolder + QStringLiteral("BusConf.xml");
+    const QString busConf = ctx_.stateFolder + QStringLiteral("BusConf.xml");
     QStringList entries{packagePath, pdf};
     try {
         TBusConfPackage description;

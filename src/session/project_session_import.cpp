@@ -83,6 +83,7 @@ bool TProjectSession::ImportInterfaceFile(const QString& chosenFile, bool announ
     CommitEdits(true);
     TImportEnvironment env;
     env.programFolder = ctx_.programFolder;
+    env.stateFolder = ctx_.stateFolder;
     env.attrs = &attrs_;
     env.switches = ctx_.switches;
     env.ui = ctx_.ui;
