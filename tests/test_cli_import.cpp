@@ -82,7 +82,7 @@ protected:
         return {r.code, r.out, QString::fromUtf8(r.err)};
     }
     QJsonArray Rows(const QString& package, const QString& table) {
-        const CliResult r = Cli({"dump", package, "--table", table, "--json"});
+        const CliResult r = Cli({"dump", package, "--table", table, "--json", "--password", "pw"});
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
         return QJsonDocument::fromJson(r.out).object().value(table).toArray();
     }
@@ -467,4 +467,134 @@ TEST_F(CliImport, ConcurrentRunsOnOneProgramFolderNeverMeet) {
     EXPECT_EQ(Snapshot(home), before);
     EXPECT_EQ(QDir(tmp).entryList({"ruvo*", ".*"}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList());
+}
+
+// Every program answers --help and --version on standard output and changes nothing; every command
+// of ruvo-cli has its help.
+TEST_F(CliImport, HelpOfEveryProgramAndCommand) {
+    const QString work = File("work");
+    QDir().mkpath(work);
+    const QStringList commands{"info", "dump", "unpack", "pack", "make-setinfo", "make-edf", "make-packed-tender",
+                               "new", "check", "report", "generate", "import", "export-xml", "encrypt", "burn",
+                               "disc-info", "drives"};
+    struct Case {
+        QString program;
+        QStringList args;
+        QStringList shown; // each on standard output
+    };
+    QList<Case> cases{
+        {"ruvo-cli", {"--help"}, commands},
+        {"ruvo-cli", {"help"}, commands},
+        {"ruvo-cli", {"--version"}, {"ruvo-cli 3."}},
+        {"ruvo-cli", {"help", "import"}, {"用法: ruvo-cli", "-o OUT.RD", "--sprj N", "--role tender|bid", "RUVO_PROJECT_PASSWORD"}},
+        {"ruvo-cli", {"new", "--help"}, {"--json", "--info 引用号=内容", "所接收招标工程的密码"}},
+        {"ruvo-cli", {"check", "--help"}, {"--fail-on must-fix|any", "--role tender|bid"}},
+        {"ruvo-make-sample", {"--help"}, {"用法: ruvo-make-sample"}},
+        {"ruvo-make-sample", {"--version"}, {"ruvo-make-sample 3."}},
+        {"ruvo-render-templates", {"--help"}, {"用法: ruvo-render-templates"}},
+        {"ruvo", {"--help"}, {"用法: ruvo", "ruvo-cli --help"}},
+        {"ruvo", {"--version"}, {"ruvo 3."}},
+    };
+    for (const QString& c : commands)
+        cases.append({"ruvo-cli", {c, "--help"}, {"用法: ruvo-cli [--home 程序目录] " + c}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString(c.program + " " + c.args.join(' ')).toStdString());
+        const QString program = RUVO_BIN_DIR "/" + c.program;
+        if (!QFileInfo::exists(program))
+            continue; // the desktop program is not built without the GUI
+        const ruvo::test::ProcessRun r = ruvo::test::RunProcess(
+            program, c.args, {.workDir = work, .unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        const QString out = QString::fromUtf8(r.out);
+        for (const QString& s : c.shown)
+            EXPECT_TRUE(out.contains(s)) << s.toStdString() << "\n" << out.toStdString();
+        EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+    EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"libRUVO.so"});
+
+    // Without a display the desktop program says so instead of aborting.
+    if (QFileInfo::exists(RUVO_BIN_DIR "/ruvo")) {
+        const ruvo::test::ProcessRun r = ruvo::test::RunProcess(
+            RUVO_BIN_DIR "/ruvo", {}, {.workDir = work, .unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(QString::fromUtf8(r.err).contains("没有图形显示")) << r.err.toStdString();
+    }
+}
+
+// Passwords as a user expects them, and every refusal with its reason: a protected project needs its
+// password in every command that opens it, a missing one is a usage error that says where it goes, a
+// wrong one is refused; a package without project info is refused with the reason; a failed generate
+// leaves nothing behind.
+TEST_F(CliImport, PasswordsAndRefusalsSayWhy) {
+    ruvo::test::CopyShippedProgramFolder(home);
+    const QString project = File("青山水库.RD");
+    ASSERT_EQ(Cli({"new", "--role", "tender", "-o", project, "--name", "青山水库", "--unit", "局", "--password", "pw"}).code, 0);
+    const QString summary = File("项目信息.xml");
+    WriteBytes(summary, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><i MarkCode=\"Prj_ProjectName\" Content=\"青山水库\"/></r>");
+    const QString received = File("青山水库.招标文件");
+    ASSERT_EQ(Cli({"make-edf", "-o", received, "--summary", summary, "--rd", project}).code, 0);
+    const QString bare = File("bare");
+    QDir().mkpath(bare);
+    WriteBytes(bare + "/ATemp.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><bus prjtype=\"sl\"></bus>");
+    const QString barePackage = File("bare.RD");
+    ASSERT_EQ(Cli({"pack", bare, "-o", barePackage, "--kind", "rd"}).code, 0);
+    const QString list = File("list.xml");
+    WriteBytes(list, InterfaceFile("Mode=\"1\"", kTenderBody));
+    const QString out = File("out/deeper");
+
+    const QString missing = "需要工程密码：--password 或 RUVO_PROJECT_PASSWORD";
+    const QString wrong = "请输入正确的密码！";
+    const QStringList tender{"--role", "tender"};
+    struct Case {
+        QStringList args;
+        int code;
+        QString message; // on stderr, or on stdout for exit 0
+        QString env = {}; // RUVO_PROJECT_PASSWORD
+    };
+    const Case cases[] = {
+        {{"info", project}, 0, "工程内容受密码保护"},
+        {{"info", project, "--password", "nope"}, 1, wrong},
+        {{"info", project, "--password", "pw"}, 0, "单项工程"},
+        {{"info", project}, 0, "单项工程", "pw"},
+        {{"dump", project}, 2, missing},
+        {{"dump", project, "--password", "nope"}, 1, wrong},
+        {{"dump", project, "--table", "JBXX"}, 0, "JBXX", "pw"},
+        {QStringList{"check", project, "--kind", "computational"} + tender, 2, missing},
+        {QStringList{"check", project, "--kind", "computational", "--password", "nope"} + tender, 1, wrong},
+        {QStringList{"check", project, "--kind", "computational"} + tender, 1, wrong, "nope"},
+        {QStringList{"report", project, "--name", "表3-1 封面", "-o", out + "/a.pdf"} + tender, 2, missing},
+        {QStringList{"report", project, "--name", "表3-1 封面", "-o", out + "/a.pdf", "--password", "x"} + tender, 1, wrong},
+        {QStringList{"generate", project, "-o", out + "/a.zbs"} + tender, 2, missing},
+        {QStringList{"generate", project, "-o", out + "/a.zbs", "--password", "x"} + tender, 1, wrong},
+        {QStringList{"export-xml", project, "-o", out + "/a.xml"} + tender, 2, missing},
+        {QStringList{"import", project, list, "-o", out + "/a.RD", "--password", "x"} + tender, 1, wrong},
+        {QStringList{"import", project, list, "-o", out + "/a.RD"} + tender, 2, missing},
+        {{"new", "--role", "bid", "-o", out + "/b.RD", "--tender", received}, 2, missing + "（新建投标工程时为招标工程的密码）"},
+        {{"new", "--role", "bid", "-o", out + "/b.RD", "--tender", received, "--password", "x"}, 1, wrong},
+        // A package without project info: every command says why.
+        {QStringList{"check", barePackage, "--kind", "computational"} + tender, 1, "没有工程信息文件“ATemp.arr”"},
+        {QStringList{"report", barePackage, "--name", "表3-1 封面", "-o", out + "/a.pdf"} + tender, 1, "ATemp.arr"},
+        {QStringList{"generate", barePackage, "-o", out + "/a.zbs"} + tender, 1, "ATemp.arr"},
+        // A tender project without a tender list cannot be generated; the run says so.
+        {QStringList{"generate", project, "-o", out + "/a.zbs", "--password", "pw"} + tender, 1, "ZB.xml"},
+        {QStringList{"report", project, "--name", "无此报表", "-o", out + "/a.pdf", "--password", "pw"} + tender, 1, "无此报表"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        ruvo::test::RunOptions options;
+        if (c.env.isEmpty())
+            options.unsetEnv << "RUVO_PROJECT_PASSWORD";
+        else
+            options.env << qMakePair(QString("RUVO_PROJECT_PASSWORD"), c.env);
+        const ruvo::test::ProcessRun r = ruvo::test::RunCliRaw(home, c.args, options);
+        EXPECT_EQ(r.code, c.code) << r.text().toStdString();
+        const QString shown = QString::fromUtf8(c.code == 0 ? r.out : r.err);
+        EXPECT_TRUE(shown.contains(c.message)) << c.message.toStdString() << "\n" << r.text().toStdString();
+        if (c.code == 1) {
+            EXPECT_FALSE(QString::fromUtf8(r.err).trimmed().isEmpty());
+        }
+        if (c.code != 0) {
+            EXPECT_FALSE(QFileInfo::exists(File("out"))) << "a refused run left its output folder";
+        }
+    }
 }

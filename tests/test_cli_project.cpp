@@ -47,10 +47,12 @@ TEST_F(CliProject, TenderToBidThroughBothReceivedKinds) {
                        QStringLiteral("青山县水利局"), QStringLiteral("--password"), QStringLiteral("pw"),
                        QStringLiteral("--json")});
     EXPECT_EQ(Json(r).value(QStringLiteral("projectName")).toString(), QStringLiteral("青山水库"));
-    QJsonObject info = Json(Cli({QStringLiteral("info"), tender, QStringLiteral("--json")}));
+    QJsonObject info = Json(Cli({QStringLiteral("info"), tender, QStringLiteral("--json"), QStringLiteral("--password"),
+                                 QStringLiteral("pw")}));
     EXPECT_EQ(info.value(QStringLiteral("kind")).toString(), QStringLiteral("project-package"));
     EXPECT_EQ(info.value(QStringLiteral("singleProjects")).toArray().size(), 1);
-    const QJsonObject dump = Json(Cli({QStringLiteral("dump"), tender, QStringLiteral("--json")}));
+    const QJsonObject dump = Json(Cli({QStringLiteral("dump"), tender, QStringLiteral("--json"), QStringLiteral("--password"),
+                                       QStringLiteral("pw")}));
     EXPECT_EQ(dump.size(), 24);
 
     // The platform wraps it in both kinds of received tender.

@@ -132,10 +132,10 @@ protected:
         return folder;
     }
 
-    // Temporaries of a killed run are taken away by the next start of the tool.
+    // Temporaries of a killed run are taken away by the next run of a command of the tool.
     void StartAgain() {
-        const CliRun r = RunCli(home, {"--version"}, {.env = env});
-        EXPECT_EQ(r.code, 0);
+        const CliRun r = RunCli(home, {"info", shared->file("no such file")}, {.env = env});
+        EXPECT_EQ(r.code, 1) << r.err.toStdString();
     }
 
     static ScratchDir* shared;

@@ -47,14 +47,7 @@ QString OutputPath(const Args& a) {
 std::unique_ptr<TProjectSession> OpenProject(const Args& a, CliInteraction& ui) {
     if (a.positional.size() != 1)
         throw UsageError{QStringLiteral("需要一个工程文件")};
-    const QString path = QFileInfo(a.positional.front()).absoluteFilePath();
-    if (!QFileInfo::exists(path))
-        throw Error(QStringLiteral("文件“%1”不存在").arg(path));
-    ui.password = PasswordOption(a);
-    auto session = MakeSession(a, ui);
-    if (!session->Open(path))
-        return nullptr;
-    return session;
+    return OpenProjectSession(a, ui, QFileInfo(a.positional.front()).absoluteFilePath());
 }
 
 int Report(const QStringList& argv) {
@@ -77,7 +70,6 @@ int Report(const QStringList& argv) {
     } closer{*session};
     const int index = SingleProjectIndex(a, *session);
     session->CommitEdits(false);
-    QDir().mkpath(QFileInfo(out).absolutePath());
 
     const bool isTender = session->Context().isTender;
     if (!isTender && name == kOtherSpecialtyReport) {
@@ -88,6 +80,7 @@ int Report(const QStringList& argv) {
         const QString merged = document.WorkFolder() + QStringLiteral("OtherPrj.PDF");
         if (!QFileInfo::exists(merged))
             throw Error(QStringLiteral("工程中没有其他专业项目的PDF文件"));
+        QDir().mkpath(QFileInfo(out).absolutePath());
         QFile::remove(out);
         if (!QFile::copy(merged, out))
             throw Error(QStringLiteral("无法写入文件“%1”").arg(out));
@@ -108,6 +101,7 @@ int Report(const QStringList& argv) {
         }
     if (templatePath.isEmpty())
         throw Error(QStringLiteral("没有报表“%1”的模板").arg(name));
+    QDir().mkpath(QFileInfo(out).absolutePath());
 
     TReportRunOptions options;
     options.ui = &ui;

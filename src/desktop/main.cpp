@@ -4,6 +4,7 @@
 #include "application.h"
 #include "main_window.h"
 #include "message_boxes.h"
+#include "program_help.h"
 #include "project_window_child.h"
 #include "scratch_files.h"
 #include "shell_dialogs.h"
@@ -13,10 +14,30 @@
 #include "tool_icons.h"
 
 #include <QEventLoop>
+#include <cstdio>
 #include <QTimer>
+
+namespace {
+
+constexpr const char* kUsage =
+    "ruvo [--help] [--version]\n"
+    "水利工程电子招投标文件编制系统的桌面程序。程序目录为 RUVO_HOME，或本程序所在的文件夹；\n"
+    "需要图形显示（DISPLAY 或 WAYLAND_DISPLAY，或 QT_QPA_PLATFORM 指定的平台）。\n"
+    "不用窗口的批处理见 ruvo-cli --help。";
+
+} // namespace
 
 int main(int argc, char** argv) {
     using namespace ruvo;
+    if (AnswerHelpOrVersion(argc, argv, "ruvo", kUsage))
+        return 0;
+    // Without a display Qt would abort: say what the program needs instead.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr, "ruvo：没有图形显示（DISPLAY 或 WAYLAND_DISPLAY 未设置），无法打开窗口。\n用法: %s\n",
+                     kUsage);
+        return 1;
+    }
     TApplication app(argc, argv);
     QApplication::setWindowIcon(ToolIcon(QStringLiteral("水"), 0x1565c0));
     TSingleInstance instance;

@@ -37,6 +37,11 @@ bool CopyFileAtomically(const QString& from, const QString& to, QString* why = n
     }
 }
 
+// A package without its project info cannot be opened: there is no password to ask for.
+QString MissingProjectInfo(const QString& package) {
+    return QStringLiteral("工程文件“%1”中没有工程信息文件“ATemp.arr”，无法打开").arg(package);
+}
+
 bool ReplaceWithCopy(const QString& from, const QString& to, QString* why = nullptr) {
     if (QFileInfo(from).canonicalFilePath() == QFileInfo(to).canonicalFilePath() && QFileInfo::exists(to))
         return true;
@@ -235,8 +240,10 @@ bool TProjectSession::UnpackProjectPackage(const QString& package) {
 
 bool TProjectSession::OpenUnpacked(const QString& chosen, const QString& package, bool receivedTender) {
     const QString arr = WorkingFolder() + QStringLiteral("ATemp.arr");
-    if (!QFileInfo::exists(arr))
+    if (!QFileInfo::exists(arr)) {
+        UI().ShowInfo(MissingProjectInfo(package));
         return false;
+    }
     if (!ReadProjectInfo(arr, attrs_, ctx_.isTender, UI()))
         return false;
     if (!OpenProjectWindow(QFileInfo(chosen).completeBaseName()))
@@ -251,8 +258,12 @@ bool TProjectSession::OpenUnpacked(const QString& chosen, const QString& package
 bool TProjectSession::OpenProjectPackage(const QString& path) {
     if (RefuseWhenOpen())
         return false;
-    const bool ok = UnpackProjectPackage(path) && QFileInfo::exists(WorkingFolder() + QStringLiteral("ATemp.arr")) &&
-                    ReadProjectInfo(WorkingFolder() + QStringLiteral("ATemp.arr"), attrs_, ctx_.isTender, UI()) &&
+    bool ok = UnpackProjectPackage(path);
+    if (ok && !QFileInfo::exists(WorkingFolder() + QStringLiteral("ATemp.arr"))) {
+        UI().ShowInfo(MissingProjectInfo(path));
+        ok = false;
+    }
+    ok = ok && ReadProjectInfo(WorkingFolder() + QStringLiteral("ATemp.arr"), attrs_, ctx_.isTender, UI()) &&
                     OpenProjectWindow(QFileInfo(path).completeBaseName());
     RemoveFolderTree(TempDir());
     if (!ok) {

@@ -173,6 +173,24 @@ bool TProjectSession::GenerateInto(const QString& packagePath, const QString& ta
     // (the package may be the very project that was opened) stay as they were, and a failure leaves
     // nothing behind.
     const QString folder = QFileInfo(packagePath).absolutePath();
+    // Folders made for the target go again when the run fails: a failure leaves nothing behind.
+    struct MadeFolders {
+        QStringList made; // deepest first
+        bool keep = false;
+        ~MadeFolders() {
+            if (!keep)
+                for (const QString& f : made)
+                    if (!QDir().rmdir(f))
+                        break;
+        }
+    } madeFolders;
+    for (QString f = QDir::cleanPath(folder); !f.isEmpty() && !QFileInfo::exists(f);) {
+        madeFolders.made << f;
+        const QString parent = QFileInfo(f).absolutePath();
+        if (parent == f)
+            break;
+        f = parent;
+    }
     if (!QDir().mkpath(folder)) {
         UI().ShowInfo(QStringLiteral("无法创建文件夹“%1”：%2").arg(folder, SystemErrorText(errno)));
         return false;
@@ -210,6 +228,7 @@ bool TProjectSession::GenerateInto(const QString& packagePath, const QString& ta
         VerifyZipContainer(stagedTarget, ctx_.switches.ArchivePassword);
         RenameOver(stagedPackage, packagePath);
         RenameOver(stagedTarget, targetPath);
+        madeFolders.keep = true;
     } catch (const Error& e) {
         UI().ShowInfo(e.Message());
         return false;
