@@ -177,3 +177,25 @@ TEST(Cli, LoadsNoWidgetLibraries) {
         EXPECT_FALSE(libs.contains(QStringLiteral("libQt6PrintSupport"))) << libs.toStdString();
     }
 }
+
+// A file named as a table file is read as one and refused with the table file's reason; any other
+// unknown file is refused as of unknown kind.
+TEST(Cli, ATableFileWithAWrongIdentifierIsRefusedAsATableFile) {
+    ScratchDir dir;
+    const QByteArray junk("this is not a table file, only some text of forty bytes or more");
+    const struct {
+        const char* name;
+        const char* message;
+    } cases[] = {{"p.dat", "文件标示不对！"}, {"P.DAT", "文件标示不对！"}, {"p.bin", "无法识别文件"}};
+    for (const auto& c : cases) {
+        const QString path = dir.file(QString::fromUtf8(c.name));
+        WriteBytes(path, junk);
+        for (const char* command : {"info", "dump"}) {
+            SCOPED_TRACE(std::string(command) + " " + c.name);
+            const CliRun r = Cli({QString::fromLatin1(command), path});
+            EXPECT_EQ(r.code, 1);
+            EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(path)) << r.err.toStdString();
+        }
+    }
+}

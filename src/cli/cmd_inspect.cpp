@@ -45,9 +45,23 @@ FileKind RequireKnownFile(const QString& path) {
     const FileKind kind = DetectFileKind(path);
     if (kind == FileKind::Missing)
         throw Error(QStringLiteral("文件“%1”不存在").arg(path));
+    // A file named as a table file is read as one, and refused with the table file's own reason.
+    if (kind == FileKind::Unknown && QFileInfo(path).suffix().compare(QStringLiteral("dat"), Qt::CaseInsensitive) == 0)
+        return FileKind::TableFile;
     if (kind == FileKind::Unknown)
         throw Error(QStringLiteral("无法识别文件“%1”的类型").arg(path));
     return kind;
+}
+
+// The table file's refusals name the file they refuse.
+template <typename F> void NamingTheFile(const QString& path, F&& read) {
+    try {
+        read();
+    } catch (const Error& e) {
+        if (e.Message().contains(path))
+            throw;
+        throw Error(QStringLiteral("文件“%1”：%2").arg(path, e.Message()));
+    }
 }
 
 QString Display(const QVariant& v) {
@@ -171,7 +185,7 @@ int Dump(const QStringList& argv) {
     const bool json = a.Flag(QStringLiteral("json"));
     FileKind kind = RequireKnownFile(path);
     if (kind == FileKind::TableFile) {
-        DumpTableFile(path, only, json);
+        NamingTheFile(path, [&] { DumpTableFile(path, only, json); });
         return Ok;
     }
     // Packages are read from a private copy of their content; a package shows its single project 0.
@@ -421,7 +435,7 @@ int Info(const QStringList& argv) {
     r.w.Value(QString::fromLatin1(FileKindKey(kind)));
     switch (kind) {
     case FileKind::TableFile:
-        DescribeTableFile(r, path);
+        NamingTheFile(path, [&] { DescribeTableFile(r, path); });
         break;
     case FileKind::ProjectXml: {
         QFile f(path);

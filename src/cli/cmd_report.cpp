@@ -2,6 +2,8 @@
 // Both render reports, which needs a GUI application: on the offscreen platform when there is no display.
 
 #include "bid_document.h"
+#include "check_manager.h"
+#include "check_results.h"
 #include "cli_session.h"
 #include "error.h"
 #include "report_factory.h"
@@ -93,6 +95,7 @@ int Report(const QStringList& argv) {
     QStringList folders{isTender ? QStringLiteral("招标报表/") : QStringLiteral("投标报表/")};
     if (isTender)
         folders << QStringLiteral("投标报表/");
+    folders << QStringLiteral("检查报表/");
     QString templatePath;
     for (const QString& folder : folders)
         if (QFileInfo::exists(home + folder + name + QStringLiteral(".fr3"))) {
@@ -102,6 +105,15 @@ int Report(const QStringList& argv) {
     if (templatePath.isEmpty())
         throw Error(QStringLiteral("没有报表“%1”的模板").arg(name));
     QDir().mkpath(QFileInfo(out).absolutePath());
+
+    // A check report prints the findings of its check, run here as the check window runs it.
+    if (templatePath.contains(QStringLiteral("/检查报表/"))) {
+        ICheckManger& manager = CheckMgr();
+        manager.SetEnvironment(CheckEnvironmentOf(session->Context()));
+        const int kind = name.contains(QStringLiteral("计算")) ? ComputationalCheck : NormativeCheck;
+        if (!CheckProjectParts(manager, kind, &session->ProjectData(), {}, session.get(), &session->SingleProjects()))
+            throw Error(QStringLiteral("工程“%1”的检查未能完成，报表“%2”未生成").arg(a.positional.front(), name));
+    }
 
     TReportRunOptions options;
     options.ui = &ui;
