@@ -57,7 +57,7 @@ bool TProjectSession::ImportInterfaceFile(const QString& chosenFile, bool announ
     // of the project changes.
     InterfaceDocument doc;
     try {
-        doc = ReadInterfaceXml(copy);
+        doc = ReadInterfaceOutline(copy);
     } catch (const std::exception& e) {
         UI().ShowInfo(QStringLiteral("接口文件无法读取，不能导入!\n%1").arg(QString::fromUtf8(e.what())),
                       QStringLiteral("提示"));
