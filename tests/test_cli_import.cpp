@@ -598,3 +598,43 @@ TEST_F(CliImport, PasswordsAndRefusalsSayWhy) {
         }
     }
 }
+
+// The sample files of the program folder are what their generator writes, and they take the road
+// scripts/run shows: the tender list into a tender project, the tender to a bidder, the priced file into
+// the bid, whose total the form 投标总价 prints.
+TEST_F(CliImport, TheShippedSamplesAreGeneratedAndPriceABid) {
+    const QString generated = File("generated");
+    const ruvo::test::ProcessRun g =
+        ruvo::test::RunProcess("/usr/bin/python3", {RUVO_SOURCE_DIR "/tools/make_demo_lists.py", generated});
+    ASSERT_EQ(g.code, 0) << g.text().toStdString();
+    const QString shipped = RUVO_SOURCE_DIR "/programfolder/示例";
+    const QStringList names{"青山水库.招标清单.xml", "青山水库.组价文件.xml"};
+    for (const QString& name : names)
+        EXPECT_EQ(ReadBytes(generated + "/" + name), ReadBytes(shipped + "/" + name)) << name.toStdString();
+
+    ruvo::test::CopyShippedProgramFolder(home);
+    const QString tender = File("青山水库.RD");
+    CliResult r = Cli({"new", "--role", "tender", "-o", tender, "--name", "青山水库", "--unit", "青山县水利局",
+                       "--password", "pw"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    r = Cli({"import", tender, shipped + "/" + names[0], "-o", tender, "--role", "tender", "--password", "pw"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(ByVariable(Rows(tender, "JZGC"), "T1_1_1").value("数量").toDouble(), 12500);
+    const QString summary = File("项目信息.xml");
+    WriteBytes(summary, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><i MarkCode=\"Prj_ProjectName\" "
+                        "Content=\"青山水库\"/></r>");
+    const QString received = File("青山水库.招标文件");
+    ASSERT_EQ(Cli({"make-edf", "-o", received, "--summary", summary, "--rd", tender}).code, 0);
+    const QString bid = File("投标.RD");
+    r = Cli({"new", "--role", "bid", "-o", bid, "--tender", received, "--password", "pw", "--info",
+             "JBXX_TB_TBR=江南水利水电建设有限公司"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    r = Cli({"import", bid, shipped + "/" + names[1], "-o", bid, "--role", "bid", "--password", "pw"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(ByVariable(Rows(bid, "JZGC"), "T1_1_1").value("建安单价").toDouble(), 18.36);
+    const QString pdf = File("投标总价.pdf");
+    r = Cli({"report", bid, "--role", "bid", "--name", "表3-2 投标总价", "-o", pdf, "--password", "pw"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString text = ruvo::test::PageTexts(pdf).join(QString());
+    EXPECT_TRUE(text.contains("2392817.80")) << text.toStdString();
+}
