@@ -1,6 +1,9 @@
 #pragma once
 // The program folder: the one root under which every file of the program is found. It is the
-// environment variable RUVO_HOME when set, else the folder of the executable. Paths end with '/'.
+// environment variable RUVO_HOME when set, else the folder of the executable (a portable build). An
+// installed program (PREFIX/bin beside a read-only PREFIX/share/ruvo) keeps its program folder in the
+// user's data folder ($XDG_DATA_HOME/ruvo, ~/.local/share/ruvo), where the shipped files it lacks
+// are copied at the first use of a run; what the user edited there stays. Paths end with '/'.
 
 #include <QString>
 
@@ -23,6 +26,8 @@ bool PrepareFolders();
 
 // Full path of the running executable.
 QString ExecutablePath();
+// PREFIX/share/ruvo/ of an installed program; empty for a portable build or with RUVO_HOME.
+QString ShippedFolder();
 
 // Makes ProgramFolder return `folder` (an empty text restores the normal rule). For tests.
 void SetProgramFolderForTests(const QString& folder);

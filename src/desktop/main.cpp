@@ -15,6 +15,7 @@
 
 #include <QEventLoop>
 #include <cstdio>
+#include <QFileInfo>
 #include <QTimer>
 
 namespace {
@@ -64,7 +65,12 @@ int main(int argc, char** argv) {
     app.SetInteraction(&ui);
     window.showMaximized();
     start.close();
-    if (!window.OpenStartupProject())
+    // A file to open (a double click on a .RD, .zbs, .tbs, .招标文件 or .补充文件) takes the place of
+    // the start-up project.
+    const QStringList files = QCoreApplication::arguments().mid(1);
+    if (!files.isEmpty() && !files.front().startsWith(QLatin1Char('-')))
+        window.OpenPath(QFileInfo(files.front()).absoluteFilePath());
+    else if (!window.OpenStartupProject())
         return 0;
     return app.exec();
 }
