@@ -54,7 +54,9 @@ void MakeForm(const QString& path, int index, int pages) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (ruvo::AnswerHelpOrVersion(argc, argv, "bench_bid_document", "bench_bid_document [--repetitions N] [其他选项]\n基准测试：在生成的大工程上计时，结果以 JSON 输出到标准输出"))
+    if (ruvo::AnswerHelpOrVersion(argc, argv, "bench_bid_document",
+                                  "bench_bid_document [--repetitions N] [其他选项]\n"
+                                  "基准测试：在生成的大工程上计时，结果以 JSON 输出到标准输出"))
         return 0;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

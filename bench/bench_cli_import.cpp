@@ -9,10 +9,10 @@
 //   linearity         the same import of a list twice as large: its time over the first one's
 // Every figure is the median of the repetitions (--repetitions N, default 3).
 
-#include "program_help.h"
 #include "data_base_file.h"
 #include "interface_xml_writer.h"
 #include "large_interface.h"
+#include "program_help.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,7 +104,9 @@ qint64 Generate(const bench::LargeInterfaceShape& shape, const QString& file) {
     return QFileInfo(file).size();
 }
 
-std::string Local(const QString& s) { return QFile::encodeName(s).toStdString(); }
+std::string Local(const QString& s) {
+    return QFile::encodeName(s).toStdString();
+}
 
 } // namespace
 
@@ -138,7 +140,8 @@ int main(int argc, char** argv) {
         const QString homeDir = dir.filePath(QStringLiteral("home"));
         QDir().mkpath(homeDir);
         for (const char* name : {"libRUVO.so", "Setting.ini", "Version.ini", "PrjInfoConf.xml"})
-            QFile::copy(QStringLiteral(RUVO_BIN_DIR "/") + QString::fromUtf8(name), homeDir + u'/' + QString::fromUtf8(name));
+            QFile::copy(QStringLiteral(RUVO_BIN_DIR "/") + QString::fromUtf8(name),
+                        homeDir + u'/' + QString::fromUtf8(name));
         {
             QFile config(homeDir + QStringLiteral("/Config.ini"));
             if (!config.open(QIODevice::WriteOnly) || config.write("[Other]\r\nArea=32\r\n") < 0)
@@ -173,8 +176,8 @@ int main(int argc, char** argv) {
                                           Local(result), "--role", "tender", "--password", "pw"});
                 cliTimes.push_back(c.seconds);
                 peaks.push_back(double(c.peakBytes));
-                const Timed s = RunTimed({python, script, Local(file), Local(schema),
-                                          Local(dir.filePath(QStringLiteral("script.mdb")))});
+                const Timed s = RunTimed(
+                    {python, script, Local(file), Local(schema), Local(dir.filePath(QStringLiteral("script.mdb")))});
                 scriptTimes.push_back(s.seconds);
             }
             const double c = Median(cliTimes), s = Median(scriptTimes);

@@ -186,7 +186,9 @@ QJsonObject Figures(const std::vector<Run>& runs, qint64 bytes) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (ruvo::AnswerHelpOrVersion(argc, argv, "bench_interface_xml", "bench_interface_xml [--repetitions N] [其他选项]\n基准测试：在生成的大工程上计时，结果以 JSON 输出到标准输出"))
+    if (ruvo::AnswerHelpOrVersion(argc, argv, "bench_interface_xml",
+                                  "bench_interface_xml [--repetitions N] [其他选项]\n"
+                                  "基准测试：在生成的大工程上计时，结果以 JSON 输出到标准输出"))
         return 0;
     int repetitions = 3;
     QString base = QDir::tempPath();

@@ -119,7 +119,9 @@ Result Measure(const QString& tmpl, const QString& pdf, int items) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (ruvo::AnswerHelpOrVersion(argc, argv, "bench_report", "bench_report [--repetitions N] [其他选项]\n基准测试：在生成的大工程上计时，结果以 JSON 输出到标准输出"))
+    if (ruvo::AnswerHelpOrVersion(argc, argv, "bench_report",
+                                  "bench_report [--repetitions N] [其他选项]\n"
+                                  "基准测试：在生成的大工程上计时，结果以 JSON 输出到标准输出"))
         return 0;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

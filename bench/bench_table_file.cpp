@@ -220,7 +220,9 @@ int Usage() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (ruvo::AnswerHelpOrVersion(argc, argv, "bench_table_file", "bench_table_file [--repetitions N] [其他选项]\n基准测试：在生成的大工程上计时，结果以 JSON 输出到标准输出"))
+    if (ruvo::AnswerHelpOrVersion(argc, argv, "bench_table_file",
+                                  "bench_table_file [--repetitions N] [其他选项]\n"
+                                  "基准测试：在生成的大工程上计时，结果以 JSON 输出到标准输出"))
         return 0;
     try {
         bench::LargeProjectShape shape;
