@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Writes the small tender list and the bidder's priced file that scripts/run takes through the
 programs: programfolder/示例/青山水库.招标清单.xml and programfolder/示例/青山水库.组价文件.xml, standard
-interface files in GBK as budget software writes them. The same run writes the same bytes.
+interface files in GBK as budget software writes them. The priced file agrees with itself but for one
+norm priced differently from its bill item, which the computational check finds. The same run writes
+the same bytes.
 
     tools/make_demo_lists.py [FOLDER]        (default: programfolder/示例 of the repository)
 """
@@ -85,18 +87,27 @@ def interface(priced):
                 item_var = "%s_%s" % (dvar, ord_.replace(".", "_"))
                 pairs = [("Type", "8"), ("OrdCode", ord_), ("Code", code), ("Name", name), ("Unit", unit),
                          ("Quantity", number(qty)), ("Fomulas", formula), ("Variable", item_var)]
+                # What the unit price holds beyond labour, material and machines.
+                other = round(rate - labour - material - machine, 2)
                 if priced:
                     pairs += [("Rate", number(rate)), ("Total", number(rate * qty)), ("Labor", number(labour)),
-                              ("Material", number(material)), ("Machine", number(machine))]
+                              ("Material", number(material)), ("Machine", number(machine)),
+                              ("Other", number(other))]
                 lines.append("<%sList%s/>" % (prefix, attributes(pairs)))
                 if priced:
                     deid += 1
-                    total = rate * qty
+                    # A norm line prices one bill unit in the norm's own unit ("100m3": a hundred of them).
+                    factor = 100 if nunit.startswith("100") else 1
+                    # One slip for the checks to find: this norm was priced at 13.20 a cubic metre.
+                    norm_rate = 13.20 if code == "500103001001" else rate
                     lines.append("<%sNorm%s/>" % (prefix, attributes([
-                        ("Type", "10"), ("Code", ncode), ("Name", nname), ("Unit", nunit), ("Quantity", number(nqty)),
-                        ("Rate", number(total / nqty)), ("Total", number(total)), ("Variable", "N%d" % deid),
-                        ("DEID", str(deid))])))
-                    norms.append((deid, labour, material, machine, total / nqty))
+                        ("Type", "10"), ("Code", ncode), ("Name", nname), ("Unit", nunit), ("Quantity", "1"),
+                        ("Rate", number(norm_rate * factor)), ("Total", number(norm_rate * factor)),
+                        ("Labor", number(labour * factor)), ("Material", number(material * factor)),
+                        ("Machine", number(machine * factor)),
+                        ("Other", number((norm_rate - labour - material - machine) * factor)),
+                        ("Ratio", "1"), ("Variable", "N%d" % deid), ("DEID", str(deid))])))
+                    norms.append((deid, labour * factor, material * factor, machine * factor, norm_rate * factor))
             lines.append("</%sTitle>" % prefix)
         lines.append("</%sTitle></%s>" % (prefix, table))
     lines.append("</ConstructionTable>")
