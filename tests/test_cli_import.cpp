@@ -632,6 +632,16 @@ TEST_F(CliImport, TheShippedSamplesAreGeneratedAndPriceABid) {
     r = Cli({"import", bid, shipped + "/" + names[1], "-o", bid, "--role", "bid", "--password", "pw"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(ByVariable(Rows(bid, "JZGC"), "T1_1_1").value("建安单价").toDouble(), 18.36);
+    // The one slip of the priced file, and only it, is what the computational check finds in the bill items.
+    r = Cli({"check", bid, "--role", "bid", "--kind", "computational", "--password", "pw", "--json"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QStringList items;
+    for (const QJsonValue& part : QJsonDocument::fromJson(r.out).array())
+        for (const QJsonValue& f : part.toObject().value("tables").toObject().value("JZBF").toArray())
+            if (f.toObject().value("checkType").toString() == "QDJAF")
+                items << f.toObject().value("code").toString() + "=" + f.toObject().value("calValue").toString();
+    items.removeDuplicates();
+    EXPECT_EQ(items, QStringList{"500103001001=13.2"});
     const QString pdf = File("投标总价.pdf");
     r = Cli({"report", bid, "--role", "bid", "--name", "表3-2 投标总价", "-o", pdf, "--password", "pw"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
