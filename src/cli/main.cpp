@@ -25,9 +25,18 @@ const Command* Find(const QList<Command>& commands, const QString& name) {
     return nullptr;
 }
 
+// Qt's own notes (a missing XDG_RUNTIME_DIR, font lookups) are no message for the user of the tool,
+// and would mix English into its Chinese messages: only critical ones pass, unless Qt's logging
+// rules are set.
+void QtMessages(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg || !qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        Err(text);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    qInstallMessageHandler(QtMessages);
     const auto app = MakeCliApplication(argc, argv);
     QStringList args = app->arguments().mid(1);
 
