@@ -3,6 +3,7 @@
 // (about 390 pages) written by Qt, as the report engine writes them. Each figure is the median of five
 // runs after one untimed run of each. Prints one JSON object; the merge should take at most 1.5 × qpdf.
 
+#include "program_help.h"
 #include "bench_support.h"
 #include "bid_document_pdf.h"
 
@@ -53,6 +54,10 @@ void MakeForm(const QString& path, int index, int pages) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (ruvo::AnswerHelpOrVersion(argc, argv, "bench_bid_document",
+                                  "bench_bid_document [--repetitions N] [其他选项]\n"
+                                  "基准测试：在生成的大工程上计时，结果以 JSON 输出到标准输出"))
+        return 0;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     try {

@@ -10,6 +10,7 @@
 //
 // Exit status is non-zero only when the benchmark could not run; missed targets are reported in the JSON.
 
+#include "program_help.h"
 #include "bench_support.h"
 #include "calculator_manager.h"
 #include "error.h"
@@ -84,6 +85,10 @@ int Usage() {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (ruvo::AnswerHelpOrVersion(argc, argv, "bench_calculation",
+                                  "bench_calculation [--repetitions N] [其他选项]\n"
+                                  "基准测试：在生成的大工程上计时，结果以 JSON 输出到标准输出"))
+        return 0;
     try {
         bench::LargeProjectShape shape;
         int repetitions = 7;

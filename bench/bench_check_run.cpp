@@ -19,6 +19,7 @@
 //
 // Exit status is non-zero only when the benchmark could not run; a missed target is reported in the JSON.
 
+#include "program_help.h"
 #include "bench_support.h"
 #include "calculator_manager.h"
 #include "check_manager.h"
@@ -94,6 +95,10 @@ int Usage() {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (ruvo::AnswerHelpOrVersion(argc, argv, "bench_check_run",
+                                  "bench_check_run [--repetitions N] [其他选项]\n"
+                                  "基准测试：在生成的大工程上计时，结果以 JSON 输出到标准输出"))
+        return 0;
     QCoreApplication app(argc, argv);
     try {
         LargeProjectShape shape;

@@ -4,6 +4,7 @@
 //
 // Exit status is non-zero only when the benchmark could not run.
 
+#include "program_help.h"
 #include "bench_support.h"
 #include "data_control.h"
 #include "fbfx_data_control.h"
@@ -60,6 +61,10 @@ TIniFile AllColumns(std::initializer_list<TDataControl*> bindings) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (ruvo::AnswerHelpOrVersion(argc, argv, "bench_grid",
+                                  "bench_grid [--repetitions N] [其他选项]\n"
+                                  "基准测试：在生成的大工程上计时，结果以 JSON 输出到标准输出"))
+        return 0;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     try {

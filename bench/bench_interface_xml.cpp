@@ -11,6 +11,7 @@
 // Every figure is the median of the repetitions (--repetitions N, default 3); each run is a fresh
 // process, so that one size's memory does not colour the other's.
 
+#include "program_help.h"
 #include "data_base_file.h"
 #include "data_provider.h"
 #include "interface_xml_reader.h"
@@ -185,6 +186,10 @@ QJsonObject Figures(const std::vector<Run>& runs, qint64 bytes) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (ruvo::AnswerHelpOrVersion(argc, argv, "bench_interface_xml",
+                                  "bench_interface_xml [--repetitions N] [其他选项]\n"
+                                  "基准测试：在生成的大工程上计时，结果以 JSON 输出到标准输出"))
+        return 0;
     int repetitions = 3;
     QString base = QDir::tempPath();
     for (int i = 1; i < argc; ++i) {

@@ -13,6 +13,7 @@
 //
 // Exit status is non-zero only when the benchmark could not run; a missed target shows in the JSON.
 
+#include "program_help.h"
 #include "bench_support.h"
 #include "error.h"
 #include "large_project.h"
@@ -99,6 +100,10 @@ qint64 FolderBytes(const QString& folder, const QStringList& names) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (ruvo::AnswerHelpOrVersion(argc, argv, "bench_packages",
+                                  "bench_packages [--repetitions N] [其他选项]\n"
+                                  "基准测试：在生成的大工程上计时，结果以 JSON 输出到标准输出"))
+        return 0;
     try {
         bench::LargeProjectShape shape;
         int repetitions = 5;

@@ -5,6 +5,7 @@
 // Each figure is the best of three runs after one untimed run; a run is the whole ExportPdf (template
 // reading, dataset filling, both layout passes, PDF writing).
 
+#include "program_help.h"
 #include "report_base.h"
 #include "report_renderer.h"
 
@@ -118,6 +119,10 @@ Result Measure(const QString& tmpl, const QString& pdf, int items) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (ruvo::AnswerHelpOrVersion(argc, argv, "bench_report",
+                                  "bench_report [--repetitions N] [其他选项]\n"
+                                  "基准测试：在生成的大工程上计时，结果以 JSON 输出到标准输出"))
+        return 0;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QString keep;

@@ -5,6 +5,7 @@
 //
 //   make_table_seeds OUTPUT_DIR
 
+#include "program_help.h"
 #include "large_project.h"
 
 #include <QDir>
@@ -78,6 +79,9 @@ QByteArray ReadBack(const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (ruvo::AnswerHelpOrVersion(argc, argv, "make_table_seeds",
+                                  "make_table_seeds 输出文件夹\n生成数据表文件模糊测试的种子文件"))
+        return 0;
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_table_seeds OUTPUT_DIR\n");
         return 2;

@@ -4,6 +4,8 @@
 #include "rv_xml_database.h"
 #include "support.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -176,4 +178,86 @@ TEST(Cli, LoadsNoWidgetLibraries) {
         EXPECT_FALSE(libs.contains(QStringLiteral("libQt6Widgets"))) << libs.toStdString();
         EXPECT_FALSE(libs.contains(QStringLiteral("libQt6PrintSupport"))) << libs.toStdString();
     }
+}
+
+// A file named as a table file is read as one and refused with the table file's reason; any other
+// unknown file is refused as of unknown kind.
+TEST(Cli, ATableFileWithAWrongIdentifierIsRefusedAsATableFile) {
+    ScratchDir dir;
+    const QByteArray junk("this is not a table file, only some text of forty bytes or more");
+    const struct {
+        const char* name;
+        const char* message;
+    } cases[] = {{"p.dat", "文件标示不对！"}, {"P.DAT", "文件标示不对！"}, {"p.bin", "无法识别文件"}};
+    for (const auto& c : cases) {
+        const QString path = dir.file(QString::fromUtf8(c.name));
+        WriteBytes(path, junk);
+        for (const char* command : {"info", "dump"}) {
+            SCOPED_TRACE(std::string(command) + " " + c.name);
+            const CliRun r = Cli({QString::fromLatin1(command), path});
+            EXPECT_EQ(r.code, 1);
+            EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(path)) << r.err.toStdString();
+        }
+    }
+}
+
+namespace {
+
+QStringList FilesBelow(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next().mid(folder.size());
+    files.sort();
+    return files;
+}
+
+} // namespace
+
+// Installed as a desktop program: the programs in bin/, the library in lib/, the program folder in
+// share/ruvo/ with a menu entry and the file types; run from there, the tool keeps its program folder
+// in the user's data folder, seeded from the shipped one, and leaves the installed files as they were.
+TEST(Cli, InstalledIntoADestdirItRunsFromThere) {
+    ScratchDir dest, data, work;
+    const ruvo::test::ProcessRun install = ruvo::test::RunProcess(
+        QStringLiteral("cmake"), {QStringLiteral("--install"), QStringLiteral(RUVO_BIN_DIR "/.."), QStringLiteral("--prefix"),
+                                  QStringLiteral("/usr")},
+        {.env = {{QStringLiteral("DESTDIR"), dest.path()}}});
+    ASSERT_EQ(install.code, 0) << install.text().toStdString();
+    const QString usr = dest.path() + QStringLiteral("/usr");
+    for (const char* file : {"bin/ruvo-cli", "lib/libRUVO.so", "share/ruvo/Setting.ini", "share/ruvo/招标报表/表2-1 封面.fr3",
+                             "share/ruvo/示例/青山水库.招标清单.xml", "share/applications/ruvo.desktop",
+                             "share/mime/packages/ruvo.xml", "share/icons/hicolor/scalable/apps/ruvo.svg"})
+        EXPECT_TRUE(QFileInfo::exists(usr + QLatin1Char('/') + QString::fromUtf8(file))) << file;
+    const QString mime = QString::fromUtf8(ruvo::test::ReadBytes(usr + QStringLiteral("/share/mime/packages/ruvo.xml")));
+    for (const char* glob : {"*.RD", "*.zbs", "*.tbs", "*.招标文件", "*.补充文件"})
+        EXPECT_TRUE(mime.contains(QString::fromUtf8(glob))) << glob;
+    const QStringList installed = FilesBelow(usr);
+
+    const QString cli = usr + QStringLiteral("/bin/ruvo-cli");
+    const ruvo::test::RunOptions options{.workDir = work.path(),
+                                         .env = {{QStringLiteral("XDG_DATA_HOME"), data.path()}},
+                                         .unsetEnv = {QStringLiteral("RUVO_HOME"), QStringLiteral("QT_QPA_PLATFORM"),
+                                                      QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY")}};
+    ruvo::test::ProcessRun r = ruvo::test::RunProcess(cli, {QStringLiteral("--version")}, options);
+    EXPECT_EQ(r.code, 0) << r.text().toStdString();
+    EXPECT_TRUE(r.out.startsWith("ruvo-cli 3."));
+    const QString project = work.file(QStringLiteral("p.RD"));
+    r = ruvo::test::RunProcess(cli,
+                               {QStringLiteral("new"), QStringLiteral("--role"), QStringLiteral("tender"), QStringLiteral("-o"),
+                                project, QStringLiteral("--name"), QStringLiteral("青山水库"), QStringLiteral("--unit"),
+                                QStringLiteral("局"), QStringLiteral("--password"), QStringLiteral("pw")},
+                               options);
+    ASSERT_EQ(r.code, 0) << r.text().toStdString();
+    const QString list = usr + QStringLiteral("/share/ruvo/示例/青山水库.招标清单.xml");
+    r = ruvo::test::RunProcess(cli,
+                               {QStringLiteral("import"), project, list, QStringLiteral("-o"), project, QStringLiteral("--role"),
+                                QStringLiteral("tender"), QStringLiteral("--password"), QStringLiteral("pw")},
+                               options);
+    ASSERT_EQ(r.code, 0) << r.text().toStdString();
+    EXPECT_TRUE(r.text().contains(QStringLiteral("导入成功"))) << r.text().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(data.file(QStringLiteral("ruvo/Setting.ini"))));
+    EXPECT_TRUE(QFileInfo::exists(data.file(QStringLiteral("ruvo/招标报表/表2-1 封面.fr3"))));
+    EXPECT_EQ(FilesBelow(usr), installed);
 }

@@ -4,6 +4,8 @@
 #include "support.h"
 #include "zip_container.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace ruvo;
@@ -89,4 +91,52 @@ TEST(CliArchive, MakeSetInfoAndUsageErrors) {
     r = Cli(home.path(), {QStringLiteral("unpack"), home.file(QStringLiteral("junk.RD")), QStringLiteral("-o"), home.file(QStringLiteral("o"))});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("已损坏"))) << r.err.toStdString();
+}
+
+// A received tender in the packer container unpacks to its body's files, whatever the header version
+// and whether the body is a zip or a 7z archive; a container whose check sum is wrong is refused and
+// leaves nothing.
+TEST(CliArchive, UnpackGivesThePackedTendersBody) {
+    ScratchDir home, dir;
+    const QString src = dir.file(QStringLiteral("src"));
+    QDir().mkpath(src + QStringLiteral("/附件"));
+    WriteBytes(src + QStringLiteral("/青山水库.RD"), "package bytes");
+    WriteBytes(src + QStringLiteral("/附件/说明.txt"), "说明");
+    const QStringList expected{QStringLiteral("附件/说明.txt"), QStringLiteral("青山水库.RD")};
+    for (const QString& format : {QStringLiteral("zip"), QStringLiteral("7z")}) {
+        const QString body = dir.file(QStringLiteral("body.") + format);
+        const ruvo::test::Tool t =
+            format == u"7z"
+                ? ruvo::test::RunTool(QStringLiteral("7z"), {QStringLiteral("a"), QStringLiteral("-bd"), body, QStringLiteral(".")},
+                                      {.workDir = src})
+                : ruvo::test::RunTool(QStringLiteral("zip"), {QStringLiteral("-r"), QStringLiteral("-q"), body, QStringLiteral(".")},
+                                      {.workDir = src});
+        ASSERT_EQ(t.exitCode, 0) << t.out.toStdString();
+        for (const char* version : {"1", "2", "7"}) {
+            SCOPED_TRACE(QString(format + QLatin1Char(' ') + QString::fromLatin1(version)).toStdString());
+            const QString packed = dir.file(QStringLiteral("t.招标文件"));
+            CliRun r = Cli(home.path(), {QStringLiteral("make-packed-tender"), QStringLiteral("-o"), packed, QStringLiteral("--body"),
+                                         body, QStringLiteral("--version"), QString::fromLatin1(version)});
+            ASSERT_EQ(r.code, 0) << r.err.toStdString();
+            const QString out = dir.file(QStringLiteral("out-") + format + QString::fromLatin1(version));
+            r = Cli(home.path(), {QStringLiteral("unpack"), packed, QStringLiteral("-o"), out});
+            ASSERT_EQ(r.code, 0) << r.err.toStdString();
+            EXPECT_EQ(r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
+            EXPECT_EQ(ReadBytes(out + QStringLiteral("/青山水库.RD")), "package bytes");
+            EXPECT_EQ(ReadBytes(out + QStringLiteral("/附件/说明.txt")), "说明");
+            QFile::remove(packed);
+        }
+    }
+    const QString packed = dir.file(QStringLiteral("damaged.招标文件"));
+    ASSERT_EQ(Cli(home.path(), {QStringLiteral("make-packed-tender"), QStringLiteral("-o"), packed, QStringLiteral("--body"),
+                                dir.file(QStringLiteral("body.zip"))})
+                  .code,
+              0);
+    QByteArray bytes = ReadBytes(packed);
+    bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x55);
+    WriteBytes(packed, bytes);
+    const CliRun r = Cli(home.path(), {QStringLiteral("unpack"), packed, QStringLiteral("-o"), dir.file(QStringLiteral("bad"))});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("校验错误"))) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("bad"))));
 }

@@ -7,13 +7,16 @@
 #include "gbk_codec.h"
 #include "support.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using ruvo::test::ReadBytes;
@@ -79,7 +82,7 @@ protected:
         return {r.code, r.out, QString::fromUtf8(r.err)};
     }
     QJsonArray Rows(const QString& package, const QString& table) {
-        const CliResult r = Cli({"dump", package, "--table", table, "--json"});
+        const CliResult r = Cli({"dump", package, "--table", table, "--json", "--password", "pw"});
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
         return QJsonDocument::fromJson(r.out).object().value(table).toArray();
     }
@@ -349,3 +352,299 @@ TEST_F(CliImport, TenderListKeepsOtherItemsAndPassesTheTenderingChecks) {
             EXPECT_TRUE(table.toArray().isEmpty()) << r.out.toStdString();
 }
 
+
+namespace {
+
+// Every entry below `folder` with the hash of each file: what a run may not change.
+QMap<QString, QByteArray> Snapshot(const QString& folder) {
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo f(path);
+        entries[path.mid(folder.size())] =
+            f.isDir() ? QByteArray("folder")
+                      : QCryptographicHash::hash(ReadBytes(path), QCryptographicHash::Sha256).toHex();
+    }
+    return entries;
+}
+
+} // namespace
+
+// Runs on one program folder at the same time each work in a folder of their own: every import and
+// every generated file is its own, what a bid's run took in never reaches a tender's file, the
+// program folder is only read, and nothing of a run is left in the temporary folder.
+TEST_F(CliImport, ConcurrentRunsOnOneProgramFolderNeverMeet) {
+    ruvo::test::CopyShippedProgramFolder(home);
+    const QString tmp = File("tmp");
+    QDir().mkpath(tmp);
+    const QList<QPair<QString, QString>> env{{"TMPDIR", tmp}};
+    auto run = [&](const QStringList& args) {
+        const ruvo::test::ProcessRun p = ruvo::test::RunCliRaw(home, args, {.env = env});
+        return CliResult{p.code, p.out, QString::fromUtf8(p.err)};
+    };
+    const QMap<QString, QByteArray> before = Snapshot(home);
+
+    const QString tender = File("tender.RD");
+    CliResult r = run({"new", "--role", "tender", "-o", tender, "--name", "青山水库", "--unit", "青山县水利局",
+                       "--password", "pw"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString list = File("list.xml");
+    WriteBytes(list, InterfaceFile("GUID=\"" + kGuid + "\" Mode=\"1\"", kTenderBody));
+    const QString listed = File("listed.RD");
+    r = run({"import", tender, list, "-o", listed, "--role", "tender", "--password", "pw"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString summary = File("项目信息.xml");
+    WriteBytes(summary, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><i MarkCode=\"Prj_ProjectName\" "
+                        "Content=\"青山水库\"/></r>");
+    const QString received = File("青山水库.招标文件");
+    r = run({"make-edf", "-o", received, "--summary", summary, "--rd", listed, "--param", "DocumentIdentifier=E-1",
+             "--param", "DocumentVersion=3"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString bid = File("bid.RD");
+    r = run({"new", "--role", "bid", "-o", bid, "--tender", received, "--password", "pw", "--info",
+             "JBXX_TB_TBR=江南水利水电建设有限公司"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+
+    // Eight runs at once: four imports of lists that differ in their quantity, two tender and two bid files.
+    struct Job {
+        QStringList args;
+        QString output;
+    };
+    QList<Job> jobs;
+    for (int i = 0; i < 4; ++i) {
+        const QString file = File(QString("list%1.xml").arg(i));
+        QString body = kTenderBody;
+        body.replace("Quantity=\"1200\"", QString("Quantity=\"%1\"").arg(1000 + i));
+        WriteBytes(file, InterfaceFile("GUID=\"" + kGuid + "\" Mode=\"1\"", body));
+        const QString out = File(QString("imported%1.RD").arg(i));
+        jobs.append({{"import", tender, file, "-o", out, "--role", "tender", "--password", "pw"}, out});
+    }
+    for (int i = 0; i < 2; ++i) {
+        const QString zbs = File(QString("t%1/青山水库.zbs").arg(i));
+        jobs.append({{"generate", listed, "-o", zbs, "--role", "tender", "--password", "pw", "--ignore-findings"}, zbs});
+        const QString tbs = File(QString("b%1/青山水库.tbs").arg(i));
+        jobs.append({{"generate", bid, "-o", tbs, "--role", "bid", "--password", "pw", "--ignore-findings"}, tbs});
+    }
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const Job& job : jobs) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.remove("QT_QPA_PLATFORM");
+        e.remove("DISPLAY");
+        e.remove("WAYLAND_DISPLAY");
+        e.insert("TMPDIR", tmp);
+        p->setProcessEnvironment(e);
+        p->start(RUVO_BIN_DIR "/ruvo-cli", QStringList{"--home", home} + job.args);
+        processes.push_back(std::move(p));
+    }
+    for (qsizetype i = 0; i < jobs.size(); ++i) {
+        QProcess& p = *processes[static_cast<size_t>(i)];
+        ASSERT_TRUE(p.waitForFinished(300000)) << jobs[i].args.join(' ').toStdString();
+        EXPECT_EQ(p.exitCode(), 0) << jobs[i].args.join(' ').toStdString() << "\n"
+                                   << p.readAllStandardError().toStdString();
+        EXPECT_TRUE(QFileInfo::exists(jobs[i].output)) << jobs[i].output.toStdString();
+    }
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(ByVariable(Rows(jobs[i].output, "JZGC"), "Q1").value("数量").toDouble(), 1000 + i);
+    auto busConfOf = [&](const QString& packed, const QString& into) {
+        const CliResult u = run({"unpack", packed, "-o", into, "--password", "qz7391"});
+        EXPECT_EQ(u.code, 0) << u.err.toStdString();
+        return QString::fromUtf8(ReadBytes(into + "/BusConf.xml"));
+    };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const QString tenderConf = busConfOf(File(QString("t%1/青山水库.zbs").arg(i)), File(QString("ut%1").arg(i)));
+        EXPECT_TRUE(tenderConf.contains("prjid=\"\"")) << tenderConf.toStdString();
+        EXPECT_TRUE(tenderConf.contains("青山水库.xml")) << tenderConf.toStdString();
+        const QString bidConf = busConfOf(File(QString("b%1/青山水库.tbs").arg(i)), File(QString("ub%1").arg(i)));
+        EXPECT_TRUE(bidConf.contains("prjid=\"E-1\"")) << bidConf.toStdString();
+        EXPECT_TRUE(bidConf.contains("prjversion=\"3\"")) << bidConf.toStdString();
+        EXPECT_FALSE(bidConf.contains("招标标准接口数据")) << bidConf.toStdString();
+    }
+
+    EXPECT_EQ(Snapshot(home), before);
+    EXPECT_EQ(QDir(tmp).entryList({"ruvo*", ".*"}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList());
+}
+
+// Every program answers --help and --version on standard output and changes nothing; every command
+// of ruvo-cli has its help.
+TEST_F(CliImport, HelpOfEveryProgramAndCommand) {
+    const QString work = File("work");
+    QDir().mkpath(work);
+    const QStringList commands{"info", "dump", "unpack", "pack", "make-setinfo", "make-edf", "make-packed-tender",
+                               "new", "check", "report", "generate", "import", "export-xml", "encrypt", "burn",
+                               "disc-info", "drives"};
+    struct Case {
+        QString program;
+        QStringList args;
+        QStringList shown; // each on standard output
+    };
+    QList<Case> cases{
+        {"ruvo-cli", {"--help"}, commands},
+        {"ruvo-cli", {"help"}, commands},
+        {"ruvo-cli", {"--version"}, {"ruvo-cli 3."}},
+        {"ruvo-cli", {"help", "import"}, {"用法: ruvo-cli", "-o OUT.RD", "--sprj N", "--role tender|bid", "RUVO_PROJECT_PASSWORD"}},
+        {"ruvo-cli", {"new", "--help"}, {"--json", "--info 引用号=内容", "所接收招标工程的密码"}},
+        {"ruvo-cli", {"check", "--help"}, {"--fail-on must-fix|any", "--role tender|bid"}},
+        {"ruvo-make-sample", {"--help"}, {"用法: ruvo-make-sample"}},
+        {"ruvo-make-sample", {"--version"}, {"ruvo-make-sample 3."}},
+        {"ruvo-render-templates", {"--help"}, {"用法: ruvo-render-templates"}},
+        {"ruvo", {"--help"}, {"用法: ruvo", "ruvo-cli --help"}},
+        {"ruvo", {"--version"}, {"ruvo 3."}},
+    };
+    for (const QString& c : commands)
+        cases.append({"ruvo-cli", {c, "--help"}, {"用法: ruvo-cli [--home 程序目录] " + c}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString(c.program + " " + c.args.join(' ')).toStdString());
+        const QString program = RUVO_BIN_DIR "/" + c.program;
+        if (!QFileInfo::exists(program))
+            continue; // the desktop program is not built without the GUI
+        const ruvo::test::ProcessRun r = ruvo::test::RunProcess(
+            program, c.args, {.workDir = work, .unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        const QString out = QString::fromUtf8(r.out);
+        for (const QString& s : c.shown)
+            EXPECT_TRUE(out.contains(s)) << s.toStdString() << "\n" << out.toStdString();
+        EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+    EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"libRUVO.so"});
+
+    // Without a display the desktop program says so instead of aborting.
+    if (QFileInfo::exists(RUVO_BIN_DIR "/ruvo")) {
+        const ruvo::test::ProcessRun r = ruvo::test::RunProcess(
+            RUVO_BIN_DIR "/ruvo", {}, {.workDir = work, .unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(QString::fromUtf8(r.err).contains("没有图形显示")) << r.err.toStdString();
+    }
+}
+
+// Passwords as a user expects them, and every refusal with its reason: a protected project needs its
+// password in every command that opens it, a missing one is a usage error that says where it goes, a
+// wrong one is refused; a package without project info is refused with the reason; a failed generate
+// leaves nothing behind.
+TEST_F(CliImport, PasswordsAndRefusalsSayWhy) {
+    ruvo::test::CopyShippedProgramFolder(home);
+    const QString project = File("青山水库.RD");
+    ASSERT_EQ(Cli({"new", "--role", "tender", "-o", project, "--name", "青山水库", "--unit", "局", "--password", "pw"}).code, 0);
+    const QString summary = File("项目信息.xml");
+    WriteBytes(summary, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><i MarkCode=\"Prj_ProjectName\" Content=\"青山水库\"/></r>");
+    const QString received = File("青山水库.招标文件");
+    ASSERT_EQ(Cli({"make-edf", "-o", received, "--summary", summary, "--rd", project}).code, 0);
+    const QString bare = File("bare");
+    QDir().mkpath(bare);
+    WriteBytes(bare + "/ATemp.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><bus prjtype=\"sl\"></bus>");
+    const QString barePackage = File("bare.RD");
+    ASSERT_EQ(Cli({"pack", bare, "-o", barePackage, "--kind", "rd"}).code, 0);
+    const QString list = File("list.xml");
+    WriteBytes(list, InterfaceFile("Mode=\"1\"", kTenderBody));
+    const QString out = File("out/deeper");
+
+    const QString missing = "需要工程密码：--password 或 RUVO_PROJECT_PASSWORD";
+    const QString wrong = "请输入正确的密码！";
+    const QStringList tender{"--role", "tender"};
+    struct Case {
+        QStringList args;
+        int code;
+        QString message; // on stderr, or on stdout for exit 0
+        QString env = {}; // RUVO_PROJECT_PASSWORD
+    };
+    const Case cases[] = {
+        {{"info", project}, 0, "工程内容受密码保护"},
+        {{"info", project, "--password", "nope"}, 1, wrong},
+        {{"info", project, "--password", "pw"}, 0, "单项工程"},
+        {{"info", project}, 0, "单项工程", "pw"},
+        {{"dump", project}, 2, missing},
+        {{"dump", project, "--password", "nope"}, 1, wrong},
+        {{"dump", project, "--table", "JBXX"}, 0, "JBXX", "pw"},
+        {QStringList{"check", project, "--kind", "computational"} + tender, 2, missing},
+        {QStringList{"check", project, "--kind", "computational", "--password", "nope"} + tender, 1, wrong},
+        {QStringList{"check", project, "--kind", "computational"} + tender, 1, wrong, "nope"},
+        {QStringList{"report", project, "--name", "表3-1 封面", "-o", out + "/a.pdf"} + tender, 2, missing},
+        {QStringList{"report", project, "--name", "表3-1 封面", "-o", out + "/a.pdf", "--password", "x"} + tender, 1, wrong},
+        {QStringList{"generate", project, "-o", out + "/a.zbs"} + tender, 2, missing},
+        {QStringList{"generate", project, "-o", out + "/a.zbs", "--password", "x"} + tender, 1, wrong},
+        {QStringList{"export-xml", project, "-o", out + "/a.xml"} + tender, 2, missing},
+        {QStringList{"import", project, list, "-o", out + "/a.RD", "--password", "x"} + tender, 1, wrong},
+        {QStringList{"import", project, list, "-o", out + "/a.RD"} + tender, 2, missing},
+        {{"new", "--role", "bid", "-o", out + "/b.RD", "--tender", received}, 2, missing + "（新建投标工程时为招标工程的密码）"},
+        {{"new", "--role", "bid", "-o", out + "/b.RD", "--tender", received, "--password", "x"}, 1, wrong},
+        // A package without project info: every command says why.
+        {QStringList{"check", barePackage, "--kind", "computational"} + tender, 1, "没有工程信息文件“ATemp.arr”"},
+        {QStringList{"report", barePackage, "--name", "表3-1 封面", "-o", out + "/a.pdf"} + tender, 1, "ATemp.arr"},
+        {QStringList{"generate", barePackage, "-o", out + "/a.zbs"} + tender, 1, "ATemp.arr"},
+        // A tender project without a tender list cannot be generated; the run says so.
+        {QStringList{"generate", project, "-o", out + "/a.zbs", "--password", "pw"} + tender, 1, "ZB.xml"},
+        {QStringList{"report", project, "--name", "无此报表", "-o", out + "/a.pdf", "--password", "pw"} + tender, 1, "无此报表"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        ruvo::test::RunOptions options;
+        if (c.env.isEmpty())
+            options.unsetEnv << "RUVO_PROJECT_PASSWORD";
+        else
+            options.env << qMakePair(QString("RUVO_PROJECT_PASSWORD"), c.env);
+        const ruvo::test::ProcessRun r = ruvo::test::RunCliRaw(home, c.args, options);
+        EXPECT_EQ(r.code, c.code) << r.text().toStdString();
+        const QString shown = QString::fromUtf8(c.code == 0 ? r.out : r.err);
+        EXPECT_TRUE(shown.contains(c.message)) << c.message.toStdString() << "\n" << r.text().toStdString();
+        if (c.code == 1) {
+            EXPECT_FALSE(QString::fromUtf8(r.err).trimmed().isEmpty());
+        }
+        if (c.code != 0) {
+            EXPECT_FALSE(QFileInfo::exists(File("out"))) << "a refused run left its output folder";
+        }
+    }
+}
+
+// The sample files of the program folder are what their generator writes, and they take the road
+// scripts/run shows: the tender list into a tender project, the tender to a bidder, the priced file into
+// the bid, whose total the form 投标总价 prints.
+TEST_F(CliImport, TheShippedSamplesAreGeneratedAndPriceABid) {
+    const QString generated = File("generated");
+    const ruvo::test::ProcessRun g =
+        ruvo::test::RunProcess("/usr/bin/python3", {RUVO_SOURCE_DIR "/tools/make_demo_lists.py", generated});
+    ASSERT_EQ(g.code, 0) << g.text().toStdString();
+    const QString shipped = RUVO_SOURCE_DIR "/programfolder/示例";
+    const QStringList names{"青山水库.招标清单.xml", "青山水库.组价文件.xml"};
+    for (const QString& name : names)
+        EXPECT_EQ(ReadBytes(generated + "/" + name), ReadBytes(shipped + "/" + name)) << name.toStdString();
+
+    ruvo::test::CopyShippedProgramFolder(home);
+    const QString tender = File("青山水库.RD");
+    CliResult r = Cli({"new", "--role", "tender", "-o", tender, "--name", "青山水库", "--unit", "青山县水利局",
+                       "--password", "pw"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    r = Cli({"import", tender, shipped + "/" + names[0], "-o", tender, "--role", "tender", "--password", "pw"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(ByVariable(Rows(tender, "JZGC"), "T1_1_1").value("数量").toDouble(), 12500);
+    const QString summary = File("项目信息.xml");
+    WriteBytes(summary, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><i MarkCode=\"Prj_ProjectName\" "
+                        "Content=\"青山水库\"/></r>");
+    const QString received = File("青山水库.招标文件");
+    ASSERT_EQ(Cli({"make-edf", "-o", received, "--summary", summary, "--rd", tender}).code, 0);
+    const QString bid = File("投标.RD");
+    r = Cli({"new", "--role", "bid", "-o", bid, "--tender", received, "--password", "pw", "--info",
+             "JBXX_TB_TBR=江南水利水电建设有限公司"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    r = Cli({"import", bid, shipped + "/" + names[1], "-o", bid, "--role", "bid", "--password", "pw"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(ByVariable(Rows(bid, "JZGC"), "T1_1_1").value("建安单价").toDouble(), 18.36);
+    // The one slip of the priced file, and only it, is what the computational check finds in the bill items.
+    r = Cli({"check", bid, "--role", "bid", "--kind", "computational", "--password", "pw", "--json"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QStringList items;
+    for (const QJsonValue& part : QJsonDocument::fromJson(r.out).array())
+        for (const QJsonValue& f : part.toObject().value("tables").toObject().value("JZBF").toArray())
+            if (f.toObject().value("checkType").toString() == "QDJAF")
+                items << f.toObject().value("code").toString() + "=" + f.toObject().value("calValue").toString();
+    items.removeDuplicates();
+    EXPECT_EQ(items, QStringList{"500103001001=13.2"});
+    const QString pdf = File("投标总价.pdf");
+    r = Cli({"report", bid, "--role", "bid", "--name", "表3-2 投标总价", "-o", pdf, "--password", "pw"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString text = ruvo::test::PageTexts(pdf).join(QString());
+    EXPECT_TRUE(text.contains("2392817.80")) << text.toStdString();
+}

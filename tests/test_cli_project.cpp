@@ -5,6 +5,7 @@
 #include "support.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -47,10 +48,12 @@ TEST_F(CliProject, TenderToBidThroughBothReceivedKinds) {
                        QStringLiteral("青山县水利局"), QStringLiteral("--password"), QStringLiteral("pw"),
                        QStringLiteral("--json")});
     EXPECT_EQ(Json(r).value(QStringLiteral("projectName")).toString(), QStringLiteral("青山水库"));
-    QJsonObject info = Json(Cli({QStringLiteral("info"), tender, QStringLiteral("--json")}));
+    QJsonObject info = Json(Cli({QStringLiteral("info"), tender, QStringLiteral("--json"), QStringLiteral("--password"),
+                                 QStringLiteral("pw")}));
     EXPECT_EQ(info.value(QStringLiteral("kind")).toString(), QStringLiteral("project-package"));
     EXPECT_EQ(info.value(QStringLiteral("singleProjects")).toArray().size(), 1);
-    const QJsonObject dump = Json(Cli({QStringLiteral("dump"), tender, QStringLiteral("--json")}));
+    const QJsonObject dump = Json(Cli({QStringLiteral("dump"), tender, QStringLiteral("--json"), QStringLiteral("--password"),
+                                       QStringLiteral("pw")}));
     EXPECT_EQ(dump.size(), 24);
 
     // The platform wraps it in both kinds of received tender.
@@ -187,6 +190,21 @@ TEST_F(CliProject, CheckRunsEveryPartAndReportsFindings) {
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("缺失["))) << r.err.toStdString();
     EXPECT_EQ(Cli(base + QStringList{QStringLiteral("--kind"), QStringLiteral("x")}).code, 2);
+
+    // The compliance-check report runs its check and prints what it found.
+    QDir().mkpath(home + QStringLiteral("/RuleSpecial/招标"));
+    QDir().mkpath(home + QStringLiteral("/检查报表"));
+    QFile::copy(home + QStringLiteral("/Rule/招标/CheckConfig.XML"), home + QStringLiteral("/RuleSpecial/招标/CheckConfig.XML"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(RUVO_BIN_DIR "/检查报表/符合性检查报表.fr3"),
+                            home + QStringLiteral("/检查报表/符合性检查报表.fr3")));
+    const QString pdf = File(QStringLiteral("符合性检查报表.pdf"));
+    r = Cli(QStringList{QStringLiteral("report"), package, QStringLiteral("--role"), QStringLiteral("tender"),
+                        QStringLiteral("--password"), QStringLiteral("pw"), QStringLiteral("--name"),
+                        QStringLiteral("符合性检查报表"), QStringLiteral("-o"), pdf});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString text = ruvo::test::PageTexts(pdf).join(QString());
+    EXPECT_TRUE(text.contains(QStringLiteral("符合性检查报表"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("建筑工程合计"))) << text.toStdString();
 }
 
 TEST_F(CliProject, ANewProjectStartsFromTheTemplatesAndTakesItsExplanations) {

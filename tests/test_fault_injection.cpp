@@ -132,10 +132,10 @@ protected:
         return folder;
     }
 
-    // Temporaries of a killed run are taken away by the next start of the tool.
+    // Temporaries of a killed run are taken away by the next run of a command of the tool.
     void StartAgain() {
-        const CliRun r = RunCli(home, {"--version"}, {.env = env});
-        EXPECT_EQ(r.code, 0);
+        const CliRun r = RunCli(home, {"info", shared->file("no such file")}, {.env = env});
+        EXPECT_EQ(r.code, 1) << r.err.toStdString();
     }
 
     static ScratchDir* shared;
@@ -251,12 +251,17 @@ TEST_F(Outputs, KilledAtEveryMomentLeavesTheOldOutputOrAWholeNewOne) {
 TEST_F(Outputs, AKilledImportLeavesNoStagingDatabase) {
     const QString out = Out("staging");
     WriteBytes(out + "/i.RD", "old package");
-    const FileMoment moment{.folder = home, .pattern = "IOTemp.mdb*", .event = FileMoment::Appears};
+    // The staging database lives in the run's private folder under the temporary folder.
+    const QString tmp = Out("staging-tmp");
+    const FileMoment moment{.folder = tmp, .pattern = "IOTemp.mdb*", .event = FileMoment::Appears, .recursive = true};
+    QList<QPair<QString, QString>> runEnv = env;
+    runEnv.append({"TMPDIR", tmp});
     const KilledRun k = RunCliAndKillAt(
         home, {"import", bid, shared->file("plain.xml"), "-o", out + "/i.RD", "--role", "bid", "--password", "pw"}, moment,
-        {.env = env});
+        {.env = runEnv});
     EXPECT_TRUE(k.killed) << k.run.text().toStdString();
     StartAgain();
+    EXPECT_EQ(QDir(tmp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     EXPECT_EQ(QDir(home).entryList({"IOTemp.mdb*"}, QDir::Files | QDir::Hidden), QStringList());
     EXPECT_EQ(ReadBytes(out + "/i.RD"), "old package");
     EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"i.RD"});

@@ -2,6 +2,7 @@
 // identities taken from a real project through the program's provider, the project's checks of the
 // file (another project, another region, no attributes) and real-name mode.
 
+#include "guid.h"
 #include "data_base_file.h"
 #include "data_provider.h"
 #include "error.h"
@@ -13,7 +14,11 @@
 
 #include <QFile>
 #include <QSet>
+#include <QUuid>
 #include <gtest/gtest.h>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <optional>
 
@@ -569,4 +574,36 @@ TEST_F(UnionRun, UnreadableFilesAreRefusedBeforeAnythingIsWritten) {
     EXPECT_FALSE(error->first);
     EXPECT_TRUE(Rows("JBXX").isEmpty());
     EXPECT_FALSE(QFile::exists(dir_.file(u"RUVOLog.txt"_s))); // a reading failure is not the run's
+}
+
+// The GUIDs the staging rows get: random ones of version 4, never twice, also not in a forked child
+// (whose generator would otherwise go on where its parent's is).
+TEST(NewGuid, RandomVersionFourAndNeverTwice) {
+    std::set<QString> seen;
+    for (int i = 0; i < 200000; ++i) {
+        const QString text = ruvo::GuidToString(ruvo::NewGuid());
+        ASSERT_TRUE(seen.insert(text).second) << text.toStdString();
+        if (i < 100) {
+            const QUuid id = QUuid::fromString(text);
+            EXPECT_EQ(id.version(), QUuid::Random) << text.toStdString();
+            EXPECT_EQ(id.variant(), QUuid::DCE) << text.toStdString();
+        }
+    }
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const ruvo::TGuid g = ruvo::NewGuid();
+        (void)!::write(fds[1], g.data(), g.size());
+        ::_exit(0);
+    }
+    const ruvo::TGuid mine = ruvo::NewGuid();
+    ruvo::TGuid child{};
+    ASSERT_EQ(::read(fds[0], child.data(), child.size()), ssize_t(child.size()));
+    ::waitpid(pid, nullptr, 0);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    EXPECT_NE(mine, child);
+    EXPECT_EQ(seen.count(ruvo::GuidToString(child)), 0u);
 }

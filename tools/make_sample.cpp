@@ -1,6 +1,7 @@
 // Writes a small water-conservancy project into a folder: "ATemp.xml" and one single project's
 // table file, as a project's working folder holds them.
 
+#include "program_help.h"
 #include "sprj_data.h"
 
 #include <QCoreApplication>
@@ -136,6 +137,9 @@ void AddRow(TDataList* list, std::initializer_list<std::pair<const char*, QVaria
 } // namespace
 
 int main(int argc, char** argv) {
+    if (ruvo::AnswerHelpOrVersion(argc, argv, "ruvo-make-sample",
+                                  "ruvo-make-sample 文件夹\n在文件夹中生成一个带数据的示例工程（文件夹先被清空）"))
+        return 0;
     QCoreApplication app(argc, argv);
     if (app.arguments().size() != 2) {
         std::fprintf(stderr, "usage: ruvo-make-sample FOLDER\n");

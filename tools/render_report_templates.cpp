@@ -5,6 +5,7 @@
 //
 // The first single project is the section. Prints one line per template: pages or the error.
 
+#include "program_help.h"
 #include "check_results.h"
 #include "report_factory.h"
 #include "sprj_data.h"
@@ -29,6 +30,10 @@ struct Folder : ISPrjHost {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (ruvo::AnswerHelpOrVersion(argc, argv, "ruvo-render-templates",
+                                  "ruvo-render-templates 工程文件夹 输出文件夹 [程序目录]\n"
+                                  "把工程文件夹中的工程按程序目录的每张报表模板输出为 PDF"))
+        return 0;
     // Fonts are measured: a GUI application on the offscreen platform unless a platform is chosen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -67,7 +67,7 @@ QString ReadPriceStandard() {
 
 void WriteBusConf() {
     const QString body = QString::fromUtf8(BusTemplate).arg(XmlEscapeAttribute(ReadPriceStandard()));
-    writeAtomically(ProgramFolder() + QStringLiteral("BusConf.xml"), QByteArray(Declaration) + body.toUtf8());
+    writeAtomically(StateFolder() + QStringLiteral("BusConf.xml"), QByteArray(Declaration) + body.toUtf8());
 }
 
 void WriteBusConfSl(const QString& path) {

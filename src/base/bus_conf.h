@@ -8,7 +8,7 @@ namespace ruvo {
 // Config.ini [Other] prjjjgf of the program folder; empty by default.
 QString ReadPriceStandard();
 
-// Writes "BusConf.xml" into the program folder with the price standard filled in (XML-escaped).
+// Writes "BusConf.xml" into the state folder (StateFolder) with the price standard filled in (XML-escaped).
 // Throws std::runtime_error when the file cannot be written.
 void WriteBusConf();
 // Writes the descriptor of the water-conservancy project type to `path`, creating its folder.

@@ -1,21 +1,35 @@
 #include "guid.h"
 
+#include <QRandomGenerator>
 #include <QUuid>
+#include <array>
 #include <cstring>
+#include <random>
+#include <unistd.h>
 
 namespace ruvo {
 
 TGuid NewGuid() {
-    const QUuid u = QUuid::createUuid();
-    TGuid g{};
-    // QUuid holds the fields as numbers; store them in the little-endian GUID layout.
-    for (int i = 0; i < 4; ++i)
-        g[i] = static_cast<std::uint8_t>(u.data1 >> (8 * i));
-    for (int i = 0; i < 2; ++i) {
-        g[4 + i] = static_cast<std::uint8_t>(u.data2 >> (8 * i));
-        g[6 + i] = static_cast<std::uint8_t>(u.data3 >> (8 * i));
+    // Random (version 4) GUIDs from a generator of the thread seeded once by the system: asking the
+    // system for every one of the tens of thousands an import makes costs more than the import's parsing.
+    // A forked child seeds anew, so that it never repeats its parent's GUIDs.
+    thread_local std::mt19937_64 random;
+    thread_local pid_t seededFor = 0;
+    if (const pid_t pid = ::getpid(); pid != seededFor) {
+        std::array<std::uint32_t, 16> seed{};
+        QRandomGenerator::system()->fillRange(seed.data(), seed.size());
+        std::seed_seq sequence(seed.begin(), seed.end());
+        random.seed(sequence);
+        seededFor = pid;
     }
-    std::memcpy(g.data() + 8, u.data4, 8);
+    TGuid g{};
+    const std::uint64_t a = random(), b = random();
+    std::memcpy(g.data(), &a, 8);
+    std::memcpy(g.data() + 8, &b, 8);
+    // Data3 (bytes 6 and 7, little-endian) carries the version in its top four bits; Data4 starts
+    // with the variant bits 10.
+    g[7] = static_cast<std::uint8_t>((g[7] & 0x0F) | 0x40);
+    g[8] = static_cast<std::uint8_t>((g[8] & 0x3F) | 0x80);
     return g;
 }
 

@@ -13,7 +13,7 @@ void WriteLog(const QString& text) {
     const QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd hh:mm:ss")) +
                          QStringLiteral("  : ") + text + QStringLiteral("\r\n");
     const QByteArray bytes = gbk::Encode(line);
-    QFile f(ProgramFolder() + QStringLiteral("Log.txt"));
+    QFile f(StateFolder() + QStringLiteral("Log.txt"));
     // One write per entry, in append mode, so that entries of two writers never interleave.
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(bytes) != bytes.size() || !f.flush())
         throw std::runtime_error(

@@ -40,6 +40,8 @@ QString TCheckEnvironment::ProgramFolder() const {
     return programFolder.isEmpty() ? ruvo::ProgramFolder() : programFolder;
 }
 
+QString TCheckEnvironment::StateFolder() const { return stateFolder.isEmpty() ? ProgramFolder() : stateFolder; }
+
 bool IsExpressionType(const QString& checkType) {
     return TrimBlanks(checkType).toString().toUpper().contains(QStringLiteral("EXPRESSION"));
 }
@@ -136,7 +138,7 @@ void TCheckManger::Discard(std::unique_ptr<TRVDataBase> copy, const QString& fil
 
 bool TCheckManger::MakeWorkingCopy(TRVDataBase* projectData, int partIndex, TSPrjList* singleProjects,
                                    std::unique_ptr<TRVDataBase> previous) {
-    const QString work = env_.ProgramFolder() + QStringLiteral("我的工程/Temp/");
+    const QString work = env_.StateFolder() + QStringLiteral("我的工程/Temp/");
     const std::size_t part = static_cast<std::size_t>(std::max(partIndex, 0));
     const QString source = singleProjects && singleProjects->size() > part ? (*singleProjects)[part]->FilePath()
                                                                            : work + QStringLiteral("ATemp.dat");

@@ -25,11 +25,13 @@ class ICalculatorManger;
 // What a run needs of the program around it.
 struct TCheckEnvironment {
     QString programFolder;          // ends with '/'; empty: ProgramFolder()
+    QString stateFolder;            // ends with '/'; where the working copy is made; empty: the program folder
     bool isTender = false;          // the role: chooses the rule folder
     bool needZBImportSXX = false;   // Setting.ini [Set] NeedZBImportSXX: how the gate words findings
     IUserInteraction* ui = nullptr; // messages of failed runs; none: they go to the log
 
     QString ProgramFolder() const;
+    QString StateFolder() const;
 };
 
 // Thrown out of a run by its progress reports once a stop was asked for (RequestStop). It is no

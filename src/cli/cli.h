@@ -36,6 +36,8 @@ Args ParseArgs(const QStringList& argv, const QStringList& valueOptions, const Q
 void Out(const QByteArray& utf8);
 void Out(const QString& text);
 void Err(const QString& text);
+// How many messages went to stderr so far.
+int ErrorLines();
 
 struct Command {
     const char* name;

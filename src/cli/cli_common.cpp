@@ -57,7 +57,14 @@ void Out(const QByteArray& utf8) {
 
 void Out(const QString& text) { Out(text.toUtf8()); }
 
+namespace {
+int errorLines = 0;
+} // namespace
+
+int ErrorLines() { return errorLines; }
+
 void Err(const QString& text) {
+    ++errorLines;
     const QByteArray b = text.toUtf8() + '\n';
     std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stderr);
 }

@@ -1,13 +1,19 @@
 // unpack, pack and make-setinfo: the zip containers of the program for tendering platforms.
 
 #include "cli.h"
+#include "atomic_file.h"
 #include "error.h"
+#include "folders.h"
 #include "packages.h"
+#include "program_folder.h"
+#include "packed_tender.h"
+#include "scratch_files.h"
 #include "settings.h"
 #include "setinfo_archive.h"
 #include "zip_container.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 namespace ruvo::cli {
@@ -31,6 +37,51 @@ QString RequireOutput(const Args& a) {
     return out;
 }
 
+// A received tender in the packer container: its body (zip or 7z) unpacked into `dest`. The body is
+// taken out of a copy and unpacked beside the destination first, so that a damaged file leaves the
+// destination as it was.
+void UnpackPackedTender(const QString& file, const QString& dest) {
+    if (!IsPackedTender(file))
+        throw Error(QStringLiteral("文件“%1”的打包格式不完整或校验错误").arg(file));
+    const QString body = StateFolder() + QStringLiteral("packed-body");
+    QFile::remove(body);
+    if (!QFile::copy(file, body))
+        throw Error(QStringLiteral("无法读取文件“%1”").arg(file));
+    QFile(body).setPermissions(QFile(body).permissions() | QFileDevice::WriteOwner);
+    if (!ExtractPackedBody(body))
+        throw Error(QStringLiteral("文件“%1”中的内容超出文件范围").arg(file));
+    const QFileInfo target(dest);
+    if (!QDir().mkpath(target.absolutePath()))
+        throw Error(QStringLiteral("无法创建文件夹“%1”").arg(target.absolutePath()));
+    TScratchEntry staging(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".unpack-"),
+                          TScratchEntry::Folder);
+    if (!staging.isValid())
+        throw Error(QStringLiteral("无法在“%1”中创建临时文件夹：%2")
+                        .arg(target.absolutePath(), SystemErrorText(staging.error())));
+    QString why;
+    const bool unpacked = UnzipWithZip7(body, staging.path(), &why);
+    QFile::remove(body);
+    if (!unpacked)
+        throw Error(QStringLiteral("无法解开文件“%1”的内容：%2").arg(file, why));
+    QDir().mkpath(dest);
+    for (const QFileInfo& f : QDir(staging.path()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString to = QDir(dest).filePath(f.fileName());
+        if (QFileInfo(to).isDir() && !QFileInfo(to).isSymLink())
+            QDir(to).removeRecursively();
+        else
+            QFile::remove(to);
+        if (!QDir().rename(f.absoluteFilePath(), to))
+            throw Error(QStringLiteral("无法写入“%1”").arg(to));
+    }
+    QDirIterator it(dest, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QStringList names;
+    while (it.hasNext())
+        names << it.next().mid(QDir(dest).absolutePath().size() + 1);
+    names.sort();
+    for (const QString& n : names)
+        Out(n + QLatin1Char('\n'));
+}
+
 int Unpack(const QStringList& argv) {
     const Args a = ParseArgs(argv, {QStringLiteral("o"), QStringLiteral("password")}, {});
     if (a.positional.size() != 1)
@@ -48,6 +99,10 @@ int Unpack(const QStringList& argv) {
     }
     if (!QFileInfo(file).isFile())
         throw Error(QStringLiteral("文件“%1”不存在").arg(file));
+    if (ReadPackedTenderHeader(file)) {
+        UnpackPackedTender(QFileInfo(file).absoluteFilePath(), QFileInfo(dest).absoluteFilePath());
+        return Ok;
+    }
     QString why;
     if (!UnpackArchive(file, dest, password, &why))
         throw Error(why);

@@ -28,15 +28,10 @@ int Check(const QStringList& argv) {
         throw UsageError{QStringLiteral("--fail-on 只能是 must-fix 或 any")};
     const int onlyPart = a.options.contains(QStringLiteral("sprj")) ? a.IntOption(QStringLiteral("sprj"), 0) : -1;
     const QString path = QFileInfo(a.positional.front()).absoluteFilePath();
-    if (!QFileInfo::exists(path))
-        throw Error(QStringLiteral("文件“%1”不存在").arg(path));
 
     CliInteraction ui;
     ui.answer = TButton::No;
-    ui.password = PasswordOption(a);
-    const auto session = MakeSession(a, ui);
-    if (!session->Open(path))
-        return Refused;
+    const auto session = OpenProjectSession(a, ui, path);
     if (onlyPart >= static_cast<int>(session->SingleProjects().size())) {
         session->Close(false);
         throw Error(QStringLiteral("工程中没有第 %1 个单项工程").arg(onlyPart));

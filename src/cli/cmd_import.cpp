@@ -27,10 +27,7 @@ QString ExistingFile(const QString& path) {
 // Opens the project package and makes single project --sprj (default 0) the current one.
 std::unique_ptr<TProjectSession> OpenProject(const Args& a, CliInteraction& ui, const QString& path) {
     ui.answer = TButton::No;
-    ui.password = PasswordOption(a);
-    auto session = MakeSession(a, ui);
-    if (!session->Open(path))
-        throw Error(QStringLiteral("无法打开工程“%1”").arg(path));
+    auto session = OpenProjectSession(a, ui, path);
     const int sprj = a.IntOption(QStringLiteral("sprj"), 0);
     if (sprj < 0 || sprj >= static_cast<int>(session->SingleProjects().size())) {
         session->Close(false);

@@ -3,6 +3,7 @@
 #include "scratch_files.h"
 #include "folders.h"
 #include "cli.h"
+#include "cli_session.h"
 #include "error.h"
 #include "file_kind.h"
 #include "json_dump.h"
@@ -44,9 +45,23 @@ FileKind RequireKnownFile(const QString& path) {
     const FileKind kind = DetectFileKind(path);
     if (kind == FileKind::Missing)
         throw Error(QStringLiteral("文件“%1”不存在").arg(path));
+    // A file named as a table file is read as one, and refused with the table file's own reason.
+    if (kind == FileKind::Unknown && QFileInfo(path).suffix().compare(QStringLiteral("dat"), Qt::CaseInsensitive) == 0)
+        return FileKind::TableFile;
     if (kind == FileKind::Unknown)
         throw Error(QStringLiteral("无法识别文件“%1”的类型").arg(path));
     return kind;
+}
+
+// The table file's refusals name the file they refuse.
+template <typename F> void NamingTheFile(const QString& path, F&& read) {
+    try {
+        read();
+    } catch (const Error& e) {
+        if (e.Message().contains(path))
+            throw;
+        throw Error(QStringLiteral("文件“%1”：%2").arg(path, e.Message()));
+    }
 }
 
 QString Display(const QVariant& v) {
@@ -126,6 +141,40 @@ void DumpTableFile(const QString& path, const TableDef* only, bool json) {
 
 int DumpProject(const QString& path, const Args& a, const TableDef* only, bool json, bool package);
 
+// Tender and bid files are sealed with the archive password of the settings; --password is tried
+// when that fails (it is the project password otherwise).
+template <typename F> auto WithArchivePassword(const Args& a, F&& use) {
+    const QString standard = LoadSwitches().ArchivePassword;
+    try {
+        return use(standard);
+    } catch (const Error&) {
+        if (!a.options.contains(QStringLiteral("password")) || a.Option(QStringLiteral("password")) == standard)
+            throw;
+        return use(a.Option(QStringLiteral("password")));
+    }
+}
+
+void ExtractPackedFile(const QString& path, const QString& into, const Args& a) {
+    WithArchivePassword(a, [&](const QString& password) {
+        TZipReadOptions options;
+        options.password = password;
+        ExtractZipContainer(path, into, options);
+        return true;
+    });
+}
+
+QByteArray ReadPackedEntry(const QString& path, const QString& entry, const Args& a) {
+    return WithArchivePassword(a, [&](const QString& password) { return ReadZipEntry(path, entry, password); });
+}
+
+// The ATemp.arr of a project package; empty when it has none.
+QByteArray ProjectInfoOf(const QString& package) {
+    for (const auto& e : ListZipContainer(package))
+        if (e.name.compare(QStringLiteral("ATemp.arr"), Qt::CaseInsensitive) == 0)
+            return ReadZipEntry(package, e.name);
+    return {};
+}
+
 int Dump(const QStringList& argv) {
     const Args a = ParseArgs(argv, {QStringLiteral("table"), QStringLiteral("sprj"), QStringLiteral("password")},
                              {QStringLiteral("json")});
@@ -136,7 +185,7 @@ int Dump(const QStringList& argv) {
     const bool json = a.Flag(QStringLiteral("json"));
     FileKind kind = RequireKnownFile(path);
     if (kind == FileKind::TableFile) {
-        DumpTableFile(path, only, json);
+        NamingTheFile(path, [&] { DumpTableFile(path, only, json); });
         return Ok;
     }
     // Packages are read from a private copy of their content; a package shows its single project 0.
@@ -146,9 +195,7 @@ int Dump(const QStringList& argv) {
     bool package = false;
     if (kind == FileKind::TenderFile || kind == FileKind::BidFile) {
         const QString outer = scratch.filePath(QStringLiteral("file/"));
-        TZipReadOptions options;
-        options.password = a.Option(QStringLiteral("password"), LoadSwitches().ArchivePassword);
-        ExtractZipContainer(path, outer, options);
+        ExtractPackedFile(path, outer, a);
         pugi::xml_document bus;
         LoadXmlDocument(outer + QStringLiteral("BusConf.xml"), bus);
         QString rd;
@@ -163,6 +210,8 @@ int Dump(const QStringList& argv) {
     if (kind == FileKind::ProjectPackage) {
         const QString work = scratch.filePath(QStringLiteral("work/"));
         ExtractZipContainer(target, work);
+        QFile arr(work + QStringLiteral("ATemp.arr"));
+        RequireProjectPassword(a, arr.open(QIODevice::ReadOnly) ? arr.read(1 << 20) : QByteArray(), path);
         target = work + QStringLiteral("ATemp.xml");
         package = true;
     } else if (kind != FileKind::ProjectXml) {
@@ -386,7 +435,7 @@ int Info(const QStringList& argv) {
     r.w.Value(QString::fromLatin1(FileKindKey(kind)));
     switch (kind) {
     case FileKind::TableFile:
-        DescribeTableFile(r, path);
+        NamingTheFile(path, [&] { DescribeTableFile(r, path); });
         break;
     case FileKind::ProjectXml: {
         QFile f(path);
@@ -394,15 +443,22 @@ int Info(const QStringList& argv) {
         DescribeProjectXml(r, f.read(64 << 20));
         break;
     }
-    case FileKind::ProjectPackage:
+    case FileKind::ProjectPackage: {
+        // The kind is told to anyone; what the project holds only with its password.
+        const bool open = RequireProjectPassword(a, ProjectInfoOf(path), path, true);
         DescribeEntries(r, ListZipContainer(path));
-        DescribeProjectXml(r, ReadZipEntry(path, QStringLiteral("ATemp.xml")));
+        r.w.Key(QStringLiteral("protected"));
+        r.w.Value(!open);
+        if (open)
+            DescribeProjectXml(r, ReadZipEntry(path, QStringLiteral("ATemp.xml")));
+        else
+            r.text += QStringLiteral("工程内容受密码保护：--password 或 RUVO_PROJECT_PASSWORD\n");
         break;
+    }
     case FileKind::TenderFile:
     case FileKind::BidFile:
         DescribeEntries(r, ListZipContainer(path));
-        DescribeBusConf(r, ReadZipEntry(path, QStringLiteral("BusConf.xml"),
-                                        a.Option(QStringLiteral("password"), switches.ArchivePassword)));
+        DescribeBusConf(r, ReadPackedEntry(path, QStringLiteral("BusConf.xml"), a));
         break;
     case FileKind::SettingsArchive: {
         DescribeEntries(r, ListZipContainer(path));

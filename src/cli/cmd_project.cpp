@@ -87,8 +87,10 @@ int New(const QStringList& argv) {
             throw UsageError{QStringLiteral("投标工程需要 --tender 招标文件")};
         if (!QFileInfo::exists(tender))
             throw Error(QStringLiteral("文件“%1”不存在").arg(tender));
-        ui.password = PasswordOption(a);
+        TakePassword(a, ui);
         ok = session.NewBidProject(tender, [](const QString& line) { Err(line); });
+        if (!ok && ui.passwordRefused)
+            FailOpen(ui, tender, QStringLiteral("（新建投标工程时为招标工程的密码）"));
     }
     if (ok) {
         ApplyBasicInfo(session, a.Options(QStringLiteral("info")));
@@ -125,7 +127,7 @@ void AddProjectCommands(QList<Command>& commands) {
                         "new --role tender -o P.RD --name 工程名称 --unit 建设单位 --password 密码 "
                         "[--lock-password 锁定密码] [--info 引用号=内容 ...] [--explanation 总说明.rtf] "
                         "[--bid-explanation 填表说明.rtf] [--json]\n"
-                        "  new --role bid -o P.RD --tender 招标文件 [--password 密码] [--info 引用号=内容 ...] "
+                        "  new --role bid -o P.RD --tender 招标文件 --password 招标工程的密码 [--info 引用号=内容 ...] "
                         "[--explanation 总说明.rtf] [--bid-explanation 填表说明.rtf] [--json]",
                         New});
 }

@@ -3,6 +3,8 @@
 
 #include "atomic_file.h"
 #include "bid_document.h"
+#include "check_manager.h"
+#include "check_results.h"
 #include "cli_session.h"
 #include "error.h"
 #include "report_factory.h"
@@ -48,14 +50,7 @@ QString OutputPath(const Args& a) {
 std::unique_ptr<TProjectSession> OpenProject(const Args& a, CliInteraction& ui) {
     if (a.positional.size() != 1)
         throw UsageError{QStringLiteral("需要一个工程文件")};
-    const QString path = QFileInfo(a.positional.front()).absoluteFilePath();
-    if (!QFileInfo::exists(path))
-        throw Error(QStringLiteral("文件“%1”不存在").arg(path));
-    ui.password = PasswordOption(a);
-    auto session = MakeSession(a, ui);
-    if (!session->Open(path))
-        return nullptr;
-    return session;
+    return OpenProjectSession(a, ui, QFileInfo(a.positional.front()).absoluteFilePath());
 }
 
 int Report(const QStringList& argv) {
@@ -78,7 +73,6 @@ int Report(const QStringList& argv) {
     } closer{*session};
     const int index = SingleProjectIndex(a, *session);
     session->CommitEdits(false);
-    QDir().mkpath(QFileInfo(out).absolutePath());
 
     const bool isTender = session->Context().isTender;
     if (!isTender && name == kOtherSpecialtyReport) {
@@ -99,6 +93,7 @@ int Report(const QStringList& argv) {
     QStringList folders{isTender ? QStringLiteral("招标报表/") : QStringLiteral("投标报表/")};
     if (isTender)
         folders << QStringLiteral("投标报表/");
+    folders << QStringLiteral("检查报表/");
     QString templatePath;
     for (const QString& folder : folders)
         if (QFileInfo::exists(home + folder + name + QStringLiteral(".fr3"))) {
@@ -107,6 +102,16 @@ int Report(const QStringList& argv) {
         }
     if (templatePath.isEmpty())
         throw Error(QStringLiteral("没有报表“%1”的模板").arg(name));
+    QDir().mkpath(QFileInfo(out).absolutePath());
+
+    // A check report prints the findings of its check, run here as the check window runs it.
+    if (templatePath.contains(QStringLiteral("/检查报表/"))) {
+        ICheckManger& manager = CheckMgr();
+        manager.SetEnvironment(CheckEnvironmentOf(session->Context()));
+        const int kind = name.contains(QStringLiteral("计算")) ? ComputationalCheck : NormativeCheck;
+        if (!CheckProjectParts(manager, kind, &session->ProjectData(), {}, session.get(), &session->SingleProjects()))
+            throw Error(QStringLiteral("工程“%1”的检查未能完成，报表“%2”未生成").arg(a.positional.front(), name));
+    }
 
     TReportRunOptions options;
     options.ui = &ui;

@@ -154,7 +154,7 @@ bool PackFiles(const QStringList& files, const QString& target, const QString& p
 }
 
 void UpdateBusConfForPackage(const TBusConfPackage& p) {
-    const QString path = ProgramFolder() + QStringLiteral("BusConf.xml");
+    const QString path = StateFolder() + QStringLiteral("BusConf.xml");
     try {
         if (!QFileInfo::exists(path))
             WriteBusConf();

@@ -13,6 +13,12 @@
 namespace ruvo {
 
 bool ExtractSetInfo(const QString& programFolder, const QString& password, QString* error) {
+    return ExtractSetInfoInto(programFolder, password, QDir(programFolder).absolutePath() + QStringLiteral("/我的工程"),
+                              error);
+}
+
+bool ExtractSetInfoInto(const QString& programFolder, const QString& password, const QString& projectsFolder,
+                        QString* error) {
     const QString folder = QDir(programFolder).absolutePath();
     const QString archive = folder + QStringLiteral("/setinfo");
     if (!QFileInfo(archive).isFile()) {
@@ -24,7 +30,7 @@ bool ExtractSetInfo(const QString& programFolder, const QString& password, QStri
         TZipReadOptions options;
         options.password = password;
         options.junkPaths = true; // stored folders are not recreated
-        ExtractZipContainer(archive, folder + QStringLiteral("/我的工程"), options);
+        ExtractZipContainer(archive, projectsFolder, options);
         return true;
     } catch (const Error& e) {
         if (error)

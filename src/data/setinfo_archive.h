@@ -14,6 +14,9 @@ namespace ruvo {
 bool ExtractSetInfo(const QString& programFolder, const QString& password, QString* error = nullptr);
 // The same with Setting.ini's settings-archive password of that program folder.
 bool ExtractSetInfo(const QString& programFolder, QString* error = nullptr);
+// The same into `projectsFolder` (a run's own 我的工程/).
+bool ExtractSetInfoInto(const QString& programFolder, const QString& password, const QString& projectsFolder,
+                        QString* error = nullptr);
 
 struct TSetInfoContent {
     bool isTender = false; // makside "1" (tendering) or "2" (bidding)

@@ -40,7 +40,9 @@ constexpr std::uint64_t kLocalHeaderSize = 30;
 constexpr std::uint64_t kMaxComment = 0xFFFF;
 // Past these sizes libzip would write ZIP64 records, which the signature layer does not carry.
 // zlib's usual level, as zip uses: libzip's own default is the slowest, 9, for a few per cent less.
-constexpr zip_uint32_t kDeflateLevel = 6;
+// Fast deflate: a tender's package carries its interface data (tens of megabytes of XML), which the
+// default level takes several times longer to squeeze for a few per cent of size.
+constexpr zip_uint32_t kDeflateLevel = 1;
 constexpr std::uint64_t kMaxArchiveBytes = 0xFFFFFFFFull - (64ull << 20);
 
 struct SignatureSet {

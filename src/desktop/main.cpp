@@ -5,6 +5,7 @@
 #include "main_window.h"
 #include "program_folder.h"
 #include "message_boxes.h"
+#include "program_help.h"
 #include "project_window_child.h"
 #include "scratch_files.h"
 #include "shell_dialogs.h"
@@ -14,10 +15,31 @@
 #include "tool_icons.h"
 
 #include <QEventLoop>
+#include <cstdio>
+#include <QFileInfo>
 #include <QTimer>
+
+namespace {
+
+constexpr const char* kUsage =
+    "ruvo [--help] [--version]\n"
+    "水利工程电子招投标文件编制系统的桌面程序。程序目录为 RUVO_HOME，或本程序所在的文件夹；\n"
+    "需要图形显示（DISPLAY 或 WAYLAND_DISPLAY，或 QT_QPA_PLATFORM 指定的平台）。\n"
+    "不用窗口的批处理见 ruvo-cli --help。";
+
+} // namespace
 
 int main(int argc, char** argv) {
     using namespace ruvo;
+    if (AnswerHelpOrVersion(argc, argv, "ruvo", kUsage))
+        return 0;
+    // Without a display Qt would abort: say what the program needs instead.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr, "ruvo：没有图形显示（DISPLAY 或 WAYLAND_DISPLAY 未设置），无法打开窗口。\n用法: %s\n",
+                     kUsage);
+        return 1;
+    }
     TApplication app(argc, argv);
     QApplication::setWindowIcon(ToolIcon(QStringLiteral("水"), 0x1565c0));
     TSingleInstance instance;
@@ -45,7 +67,12 @@ int main(int argc, char** argv) {
     app.SetInteraction(&ui);
     window.showMaximized();
     start.close();
-    // A start-up project that is refused or cancelled leaves the program without a project.
-    window.OpenStartupProject();
+    // A file to open (a double click on a .RD, .zbs, .tbs, .招标文件 or .补充文件) takes the place of
+    // the start-up project.
+    const QStringList files = QCoreApplication::arguments().mid(1);
+    if (!files.isEmpty() && !files.front().startsWith(QLatin1Char('-')))
+        window.OpenPath(QFileInfo(files.front()).absoluteFilePath());
+    else
+        window.OpenStartupProject(); // refused or cancelled, it leaves the program without a project
     return app.exec();
 }

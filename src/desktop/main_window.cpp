@@ -527,18 +527,28 @@ void TfrmMain::OpenProject() {
     const QString filter = IsTender() ? QStringLiteral("RD文件（*.zbs;*.RD）|*.zbs;*.RD")
                                       : QStringLiteral("RD文件（*.tbs;*.RD）|*.tbs;*.RD");
     const QString path = dialogs_.OpenFile(QStringLiteral("打开"), folder, filter);
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        OpenPath(path);
+}
+
+bool TfrmMain::OpenPath(const QString& path) {
+    if (busy_)
+        return false;
+    if (session_->IsOpen()) {
+        ui_.ShowInfo(QStringLiteral("只能对一个工程进行操作！"), QStringLiteral("提示"));
+        return false;
+    }
     const QString ext = QFileInfo(path).suffix().toLower();
     if (!session_->Open(path) || !ShowProjectChild(false)) {
         SetStatus(path);
-        return;
+        return false;
     }
     if (ext == u"zbs" || ext == u"tbs")
         tenderPdf_ = DescribedPdf(session_->ProjectsFolder() +
                                   (ext == u"zbs" ? QStringLiteral("招标文件/") : QStringLiteral("投标文件/")));
     SendState(1, IsTender() ? 0 : 1);
     SetStatus(session_->SavePath());
+    return true;
 }
 
 bool TfrmMain::OpenProjectPackage(const QString& path) {

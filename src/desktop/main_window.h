@@ -68,6 +68,9 @@ public:
     bool OpenProjectPackage(const QString& path);
     // Bidding role: the newest package of 招标文件/ opened at start; true when there is none or it opened.
     bool OpenStartupProject();
+    // Opens a project, tender or bid file or a received tender (a file given on the command line, a
+    // double click in the file manager); false when it did not open.
+    bool OpenPath(const QString& path);
 
 public Q_SLOTS:
     void NewProject();

@@ -120,7 +120,7 @@ struct TDataBaseFile::Insert {
     ~Insert() { sqlite3_finalize(stmt); }
 };
 
-QString StagingFilePath() { return ProgramFolder() + QStringLiteral("IOTemp.mdb"); }
+QString StagingFilePath() { return StateFolder() + QStringLiteral("IOTemp.mdb"); }
 
 bool DeleteStagingFile(const QString& path) {
     bool ok = true;

@@ -33,14 +33,16 @@ int TXMLExterior::Copy(const char* table, std::optional<int> parent, TDataSet* d
         TStagingQuery q = db_->OpenQuery(name, parent ? QStringLiteral("PHandle =") + QString::number(*parent)
                                                       : QString());
         // Which query column fills which dataset column, decided before any row is copied.
-        std::vector<std::pair<QString, int>> columns;
-        for (const QString& c : ds->Columns()) {
+        std::vector<std::pair<int, int>> columns; // dataset column, query column
+        const QStringList& names = ds->Columns();
+        for (qsizetype j = 0; j < names.size(); ++j) {
+            const QString& c = names[j];
             if (c.compare(QStringLiteral("RECID"), Qt::CaseInsensitive) == 0)
                 continue;
             const int i = q.FieldIndex(c);
             if (i < 0)
                 throw Error(QStringLiteral("暂存表“%1”没有列“%2”").arg(name, c));
-            columns.emplace_back(c, i);
+            columns.emplace_back(int(j), i);
         }
         while (q.Next()) {
             ds->Append();

@@ -524,7 +524,26 @@ void CheckInterfaceMarkup(QByteArrayView text, const QString& sourceName) {
                         .arg(attributeLimit));
 }
 
+namespace {
+InterfaceDocument Parse(QByteArrayView bytes, const QString& sourceName, bool outlineOnly);
+InterfaceDocument ReadFile(const QString& path, bool outlineOnly, const QString& shownName);
+} // namespace
+
 InterfaceDocument ParseInterfaceXml(QByteArrayView bytes, const QString& sourceName) {
+    return Parse(bytes, sourceName, false);
+}
+
+InterfaceDocument ReadInterfaceXml(const QString& path, const QString& shownName) {
+    return ReadFile(path, false, shownName);
+}
+
+InterfaceDocument ReadInterfaceOutline(const QString& path, const QString& shownName) {
+    return ReadFile(path, true, shownName);
+}
+
+namespace {
+
+InterfaceDocument Parse(QByteArrayView bytes, const QString& sourceName, bool outlineOnly) {
     if (bytes.size() > kMaxInterfaceFileBytes)
         throw Error(QStringLiteral("%1过大（%2 字节），无法读取：接口文件最大为 %3 字节。")
                         .arg(DisplayName(sourceName))
@@ -581,6 +600,12 @@ InterfaceDocument ParseInterfaceXml(QByteArrayView bytes, const QString& sourceN
     d.hasAttributeTable = bool(attributeTable);
     if (const pugi::xml_node first = FirstElement(attributeTable))
         ReadFields(first, AttributeFields(), d.attributes.emplace());
+    if (outlineOnly) {
+        d.hasBasicInforTable = bool(TopSection(root, "BasicInforTable"));
+        d.hasConstructionTable = bool(TopSection(root, "ConstructionTable"));
+        d.hasResourceTable = bool(TopSection(root, "ResourceTable"));
+        return d;
+    }
 
     const pugi::xml_node basic = TopSection(root, "BasicInforTable");
     d.hasBasicInforTable = bool(basic);
@@ -626,7 +651,7 @@ InterfaceDocument ParseInterfaceXml(QByteArrayView bytes, const QString& sourceN
     return d;
 }
 
-InterfaceDocument ReadInterfaceXml(const QString& path, const QString& shownName) {
+InterfaceDocument ReadFile(const QString& path, bool outlineOnly, const QString& shownName) {
     const QString name = shownName.isEmpty() ? QFileInfo(path).fileName() : shownName;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -639,8 +664,10 @@ InterfaceDocument ReadInterfaceXml(const QString& path, const QString& shownName
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("无法读取接口文件“%1”：%2").arg(path, f.errorString()));
-    return ParseInterfaceXml(bytes, name);
+    return Parse(bytes, name, outlineOnly);
 }
+
+} // namespace
 
 InterfaceLookup::InterfaceLookup(const InterfaceDocument& doc) : doc_(doc) {
     for (int i = 0; i < int(doc.lists.size()); ++i)

@@ -30,6 +30,10 @@ void CheckInterfaceMarkup(QByteArrayView text, const QString& sourceName);
 InterfaceDocument ReadInterfaceXml(const QString& path, const QString& shownName = {});
 // Reads bytes as above; `sourceName` names the input in messages.
 InterfaceDocument ParseInterfaceXml(QByteArrayView bytes, const QString& sourceName = {});
+// What a file must hold before an import starts, read with the same checks as above: the four
+// has…Table flags and the attributes; no section is read into the model. For the program's check
+// ahead of the interface library, which reads the whole file itself.
+InterfaceDocument ReadInterfaceOutline(const QString& path, const QString& shownName = {});
 
 // Undoes "&amp;", "&lt;", "&gt;", "&apos;", "&quot;" and numeric references ("&#65;", "&#x41;") to a
 // character below 255; every other text from an "&" to the next ";", and an "&" with no ";" after it,

@@ -211,10 +211,13 @@ QString CheckText(const StagingColumn& c) {
     case T::Text:
         return {};
     case T::Double:
-        return QStringLiteral(" Constraint [列“%1”的值不是数字] Check(typeof(%2) In ('real', 'integer', 'null'))")
+        // Comparisons joined by Or, not In (…): SQLite opens a temporary b-tree for an In list in every
+        // row it checks, which made these checks the larger part of staging.
+        return QStringLiteral(" Constraint [列“%1”的值不是数字] Check(%2 Is Null Or typeof(%2) = 'real' Or "
+                              "typeof(%2) = 'integer')")
             .arg(c.name, col);
     case T::Bit:
-        return QStringLiteral(" Constraint [列“%1”的值不是真假值] Check(%2 Is Null Or %2 In (0, 1))").arg(c.name, col);
+        return QStringLiteral(" Constraint [列“%1”的值不是真假值] Check(%2 Is Null Or %2 = 0 Or %2 = 1)").arg(c.name, col);
     }
     return {};
 }

@@ -37,7 +37,8 @@ QString& TImportXML::ImportMode() {
 TImportOutcome TImportXML::ImportFile(TRVDataBase& db, const QString& path, bool isTender,
                                       const TImportEnvironment& env) {
     const QString folder = WithSlash(env.programFolder);
-    const QString staging = folder + QStringLiteral("IOTemp.mdb");
+    const QString staging = WithSlash(env.stateFolder.isEmpty() ? env.programFolder : env.stateFolder) +
+                            QStringLiteral("IOTemp.mdb");
     // The staging file and its journals never outlive an import, whatever way it ends; a killed run
     // leaves them listed for the next start.
     struct StagingCleanup {

@@ -14,7 +14,8 @@
 namespace ruvo {
 
 struct TImportEnvironment {
-    QString programFolder;      // where the library and "IOTemp.mdb" are
+    QString programFolder;      // where the library is
+    QString stateFolder;        // where the library writes "IOTemp.mdb"; empty: the program folder
     TPrjAttri* attrs = nullptr; // Basis and ProjectGuid go to the library; the import writes some back
     TSwitches switches;
     IUserInteraction* ui = nullptr;

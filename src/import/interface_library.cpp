@@ -2,6 +2,9 @@
 
 #include "interfaces/import_exception.h"
 
+#include "program_folder.h"
+
+#include <QDir>
 #include <QFileInfo>
 
 namespace ruvo {
@@ -10,7 +13,14 @@ QString TInterfaceLibrary::LibraryPath(const QString& programFolder) {
     QString folder = programFolder;
     if (!folder.endsWith(u'/'))
         folder += u'/';
-    return folder + QStringLiteral("libRUVO.so");
+    const QString beside = folder + QStringLiteral("libRUVO.so");
+    // An installed program has the library in PREFIX/lib, its program folder in the user's data folder.
+    if (!QFileInfo::exists(beside) && !ShippedFolder().isEmpty()) {
+        const QString installed = QDir::cleanPath(ShippedFolder() + QStringLiteral("../../lib/libRUVO.so"));
+        if (QFileInfo::exists(installed))
+            return installed;
+    }
+    return beside;
 }
 
 TInterfaceLibrary::TInterfaceLibrary(const QString& programFolder) : lib_(LibraryPath(programFolder)) {}

@@ -30,6 +30,8 @@ bool CopyOver(const QString& from, const QString& to) {
 TBidDocument::TBidDocument(TBidDocumentContext context) : ctx_(std::move(context)) {
     if (!ctx_.programFolder.endsWith(QLatin1Char('/')))
         ctx_.programFolder += QLatin1Char('/');
+    if (!ctx_.stateFolder.isEmpty() && !ctx_.stateFolder.endsWith(QLatin1Char('/')))
+        ctx_.stateFolder += QLatin1Char('/');
     if (!ctx_.renderer) {
         const bool isTender = ctx_.isTender;
         const QColor color = ctx_.watermarkColor;
@@ -47,7 +49,9 @@ TBidDocument::TBidDocument(TBidDocumentContext context) : ctx_(std::move(context
     }
 }
 
-QString TBidDocument::WorkFolder() const { return ctx_.programFolder + QStringLiteral("我的工程/"); }
+QString TBidDocument::WorkFolder() const {
+    return (ctx_.stateFolder.isEmpty() ? ctx_.programFolder : ctx_.stateFolder) + QStringLiteral("我的工程/");
+}
 
 QStringList TBidDocument::TenderReports() const { return ReportNamesIn(ctx_.programFolder + QStringLiteral("招标报表")); }
 

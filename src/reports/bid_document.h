@@ -35,6 +35,7 @@ using TReportPdfRenderer = std::function<int(const TReportPdfJob& job, const QSt
 
 struct TBidDocumentContext {
     QString programFolder; // ends with '/'
+    QString stateFolder;   // ends with '/'; holds 我的工程/; empty: the program folder
     bool isTender = false;
     bool BZSM = false;  // Setting.ini [Set] BZSM: the description PDF leads the document
     bool TBHFL = false; // Setting.ini [Set] TBHFL: the bid letter appendix follows the second file

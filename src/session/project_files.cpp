@@ -37,6 +37,11 @@ bool CopyFileAtomically(const QString& from, const QString& to, QString* why = n
     }
 }
 
+// A package without its project info cannot be opened: there is no password to ask for.
+QString MissingProjectInfo(const QString& package) {
+    return QStringLiteral("工程文件“%1”中没有工程信息文件“ATemp.arr”，无法打开").arg(package);
+}
+
 bool ReplaceWithCopy(const QString& from, const QString& to, QString* why = nullptr) {
     if (QFileInfo(from).canonicalFilePath() == QFileInfo(to).canonicalFilePath() && QFileInfo::exists(to))
         return true;
@@ -44,8 +49,8 @@ bool ReplaceWithCopy(const QString& from, const QString& to, QString* why = null
 }
 
 // Sets root attributes of the program's BusConf.xml, made from its template first when missing.
-void SetBusConfAttributes(const QString& programFolder, const QList<std::pair<const char*, QString>>& values) {
-    const QString path = programFolder + QStringLiteral("BusConf.xml");
+void SetBusConfAttributes(const QString& stateFolder, const QList<std::pair<const char*, QString>>& values) {
+    const QString path = stateFolder + QStringLiteral("BusConf.xml");
     if (!QFileInfo::exists(path))
         WriteBusConf();
     pugi::xml_document doc;
@@ -98,8 +103,8 @@ bool TProjectSession::SaveProject(const ProgressCallback& progress) {
         if (QFileInfo::exists(ProjectsFolder() + name))
             ReplaceWithCopy(ProjectsFolder() + name, work + name);
     }
-    if (QFileInfo::exists(ctx_.programFolder + QStringLiteral("Version.ini")))
-        ReplaceWithCopy(ctx_.programFolder + QStringLiteral("Version.ini"), work + QStringLiteral("Version.ini"));
+    if (const QString version = VersionIniPath(); QFileInfo::exists(version))
+        ReplaceWithCopy(version, work + QStringLiteral("Version.ini"));
 
     const QString vip = ProjectsFolder() + QStringLiteral("ATemp.vip");
     QFile::remove(vip);
@@ -227,7 +232,7 @@ bool TProjectSession::UnpackProjectPackage(const QString& package) {
         UI().ShowInfo(QStringLiteral("不能打开此文件，可能是文件版本与制作软件不匹配！"));
         return false;
     }
-    const VersionRecord program = VersionRecord::FromVersionIni(ctx_.programFolder + QStringLiteral("Version.ini"));
+    const VersionRecord program = VersionRecord::FromVersionIni(VersionIniPath());
     const VersionRecord file = VersionRecord::FromVersionIni(work + QStringLiteral("Version.ini"));
     const int result = CompareVersions(program, file);
     if (result != 2)
@@ -237,8 +242,10 @@ bool TProjectSession::UnpackProjectPackage(const QString& package) {
 
 bool TProjectSession::OpenUnpacked(const QString& chosen, const QString& package, bool receivedTender) {
     const QString arr = WorkingFolder() + QStringLiteral("ATemp.arr");
-    if (!QFileInfo::exists(arr))
+    if (!QFileInfo::exists(arr)) {
+        UI().ShowInfo(MissingProjectInfo(package));
         return false;
+    }
     if (!ReadProjectInfo(arr, attrs_, ctx_.isTender, UI(), QFileInfo(chosen).fileName()))
         return false;
     if (!OpenProjectWindow(QFileInfo(chosen).completeBaseName()))
@@ -259,9 +266,13 @@ bool TProjectSession::OpenUnpacked(const QString& chosen, const QString& package
 bool TProjectSession::OpenProjectPackage(const QString& path) {
     if (RefuseWhenOpen())
         return false;
-    const bool ok = UnpackProjectPackage(path) && QFileInfo::exists(WorkingFolder() + QStringLiteral("ATemp.arr")) &&
-                    ReadProjectInfo(WorkingFolder() + QStringLiteral("ATemp.arr"), attrs_, ctx_.isTender, UI(),
-                                    QFileInfo(path).fileName()) &&
+    bool ok = UnpackProjectPackage(path);
+    if (ok && !QFileInfo::exists(WorkingFolder() + QStringLiteral("ATemp.arr"))) {
+        UI().ShowInfo(MissingProjectInfo(path));
+        ok = false;
+    }
+    ok = ok && ReadProjectInfo(WorkingFolder() + QStringLiteral("ATemp.arr"), attrs_, ctx_.isTender, UI(),
+                         QFileInfo(path).fileName()) &&
                     OpenProjectWindow(QFileInfo(path).completeBaseName());
     RemoveFolderTree(TempDir());
     // A package extracted from a received tender lives in the scratch area, which closing empties.
@@ -311,10 +322,10 @@ bool TProjectSession::Open(const QString& path) {
             UI().ShowInfo(QStringLiteral("无效招标文件"));
             return false;
         }
-        SetBusConfAttributes(ctx_.programFolder, {{"prjversion", intake.versionText},
-                                                  {"prjid", intake.identifier},
-                                                  {"prjname", intake.projectName},
-                                                  {"prjjjgf", ctx_.switches.PriceStandard}});
+        SetBusConfAttributes(ctx_.stateFolder, {{"prjversion", intake.versionText},
+                                                {"prjid", intake.identifier},
+                                                {"prjname", intake.projectName},
+                                                {"prjjjgf", ctx_.switches.PriceStandard}});
     } else if (!ctx_.isTender && (ext == u"招标文件" || ext == u"补充文件")) {
         receivedTender = true;
         const QString area = ProjectsFolder() + QStringLiteral("投标文件/");
@@ -340,7 +351,7 @@ bool TProjectSession::Open(const QString& path) {
             UI().ShowInfo(QStringLiteral("无效招标文件"));
             return false;
         }
-        SetBusConfAttributes(ctx_.programFolder, {{"prjversion", version},
+        SetBusConfAttributes(ctx_.stateFolder, {{"prjversion", version},
                                                   {"prjid", id},
                                                   {"prjname", name},
                                                   {"prjjjgf", ctx_.switches.PriceStandard}});
@@ -352,15 +363,30 @@ bool TProjectSession::Open(const QString& path) {
     bool ok = UnpackProjectPackage(package);
     if (ok && !ctx_.isTender && ext == u"rd") {
         const QString noted = ProjectsFolder() + QStringLiteral("Version.ini");
+        const QString packaged = WorkingFolder() + QStringLiteral("Version.ini");
+        const QString s = QStringLiteral("ZBFileInfo");
         if (QFileInfo::exists(noted)) {
             const TIniFile v(noted);
-            const QString s = QStringLiteral("ZBFileInfo");
-            SetBusConfAttributes(ctx_.programFolder,
+            SetBusConfAttributes(ctx_.stateFolder,
                                  {{"prjversion", v.ReadString(s, QStringLiteral("Version"), QString())},
                                   {"prjname", v.ReadString(s, QStringLiteral("ProjectName"), QString())},
                                   {"prjid", v.ReadString(s, QStringLiteral("ProjectID"), QString())},
                                   {"prjjjgf", ctx_.switches.PriceStandard}});
-            ReplaceWithCopy(noted, ctx_.programFolder + QStringLiteral("Version.ini"));
+            ReplaceWithCopy(noted, ctx_.stateFolder + QStringLiteral("Version.ini"));
+        } else if (QFileInfo::exists(packaged)) {
+            // The tender identity the package carries: generating this project then describes its own
+            // tender, not the one some other run took in last.
+            const TIniFile v(packaged);
+            const QString id = v.ReadString(s, QStringLiteral("ProjectID"), QString());
+            if (!id.isEmpty()) {
+                try {
+                    NoteTenderIdentity(v.ReadString(s, QStringLiteral("Version"), QString()), id,
+                                       v.ReadString(s, QStringLiteral("ProjectName"), QString()));
+                } catch (const std::exception& e) {
+                    UI().ShowInfo(QString::fromUtf8(e.what()));
+                    ok = false;
+                }
+            }
         }
     }
     ok = ok && OpenUnpacked(path, package, receivedTender);
@@ -371,6 +397,23 @@ bool TProjectSession::Open(const QString& path) {
         ClearFolder(WorkingFolder());
     }
     return ok;
+}
+
+void TProjectSession::NoteTenderIdentity(const QString& version, const QString& id, const QString& name) {
+    SetBusConfAttributes(ctx_.stateFolder, {{"prjversion", version},
+                                            {"prjid", id},
+                                            {"prjname", name},
+                                            {"prjjjgf", ctx_.switches.PriceStandard}});
+    // A private state folder starts from the program's Version.ini; the tender's identity is added.
+    const QString edited = ctx_.stateFolder + QStringLiteral("Version.ini");
+    if (!QFileInfo::exists(edited) && QFileInfo::exists(VersionIniPath()))
+        ReplaceFileWithCopy(VersionIniPath(), edited);
+    TIniFile ini(edited, TIniFile::Mode::Buffered);
+    const QString s = QStringLiteral("ZBFileInfo");
+    ini.WriteString(s, QStringLiteral("Version"), version);
+    ini.WriteString(s, QStringLiteral("ProjectID"), id);
+    ini.WriteString(s, QStringLiteral("ProjectName"), name);
+    ini.UpdateFile();
 }
 
 bool TProjectSession::NewBidProject(const QString& tenderFile, const std::function<void(const QString&)>& log) {
@@ -386,16 +429,7 @@ bool TProjectSession::NewBidProject(const QString& tenderFile, const std::functi
     attrs_.ProjectName = intake.projectName;
     attrs_.TenderDocumentId = intake.identifier;
     try {
-        SetBusConfAttributes(ctx_.programFolder, {{"prjversion", intake.versionText},
-                                                  {"prjid", intake.identifier},
-                                                  {"prjname", intake.projectName},
-                                                  {"prjjjgf", ctx_.switches.PriceStandard}});
-        TIniFile version(ctx_.programFolder + QStringLiteral("Version.ini"), TIniFile::Mode::Buffered);
-        const QString s = QStringLiteral("ZBFileInfo");
-        version.WriteString(s, QStringLiteral("Version"), intake.versionText);
-        version.WriteString(s, QStringLiteral("ProjectID"), intake.identifier);
-        version.WriteString(s, QStringLiteral("ProjectName"), intake.projectName);
-        version.UpdateFile();
+        NoteTenderIdentity(intake.versionText, intake.identifier, intake.projectName);
     } catch (const std::exception& e) {
         UI().ShowInfo(QString::fromUtf8(e.what()));
         return false;
@@ -417,7 +451,7 @@ bool TProjectSession::NewBidProject(const QString& tenderFile, const std::functi
 }
 
 QString TProjectSession::FindStartupProject() const {
-    const QDir tenders(ctx_.programFolder + QStringLiteral("招标文件"));
+    const QDir tenders(ctx_.stateFolder + QStringLiteral("招标文件"));
     const QFileInfoList files = tenders.entryInfoList({QStringLiteral("*.RD"), QStringLiteral("*.rd")}, QDir::Files,
                                                       QDir::Time);
     if (files.isEmpty())

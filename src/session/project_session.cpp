@@ -28,16 +28,24 @@ QString LastContentNamed(const TDataList& jbxx, const QString& key) {
 TProjectSession::TProjectSession(TSessionContext context) : ctx_(std::move(context)) {
     if (!ctx_.programFolder.endsWith(QLatin1Char('/')))
         ctx_.programFolder += QLatin1Char('/');
+    if (ctx_.stateFolder.isEmpty())
+        ctx_.stateFolder = ctx_.programFolder;
+    if (!ctx_.stateFolder.endsWith(QLatin1Char('/')))
+        ctx_.stateFolder += QLatin1Char('/');
 }
 
 TProjectSession::~TProjectSession() = default;
 
-QString TProjectSession::ProjectsFolder() const { return ctx_.programFolder + QStringLiteral("我的工程/"); }
+QString TProjectSession::ProjectsFolder() const { return ctx_.stateFolder + QStringLiteral("我的工程/"); }
 QString TProjectSession::WorkingFolder() { return ProjectsFolder() + QStringLiteral("Temp/"); }
 QString TProjectSession::RoleFolder() const {
-    return ctx_.programFolder + (ctx_.isTender ? QStringLiteral("招标文件/") : QStringLiteral("投标文件/"));
+    return ctx_.stateFolder + (ctx_.isTender ? QStringLiteral("招标文件/") : QStringLiteral("投标文件/"));
 }
-QString TProjectSession::TempDir() const { return ctx_.programFolder + QStringLiteral("TempDir/"); }
+QString TProjectSession::VersionIniPath() const {
+    const QString edited = ctx_.stateFolder + QStringLiteral("Version.ini");
+    return QFileInfo::exists(edited) ? edited : ctx_.programFolder + QStringLiteral("Version.ini");
+}
+QString TProjectSession::TempDir() const { return ctx_.stateFolder + QStringLiteral("TempDir/"); }
 
 QString TProjectSession::SavePath() const {
     return savePath_.isEmpty() ? RoleFolder() + attrs_.ProjectName + QStringLiteral(".RD") : savePath_;

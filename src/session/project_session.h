@@ -20,7 +20,8 @@
 namespace ruvo {
 
 struct TSessionContext {
-    QString programFolder;   // ends with '/'
+    QString programFolder;   // ends with '/'; settings and shipped files are read there
+    QString stateFolder;     // ends with '/'; what the session writes goes there. Empty: the program folder
     bool isTender = false;
     TSwitches switches;
     IUserInteraction* ui = nullptr;
@@ -53,6 +54,12 @@ public:
     QString WorkingFolder() override;      // 我的工程/Temp/
     QString RoleFolder() const;            // 招标文件/ or 投标文件/ by role
     QString TempDir() const;               // TempDir/
+    // The program's Version.ini as this session sees it: the edited copy in the state folder when
+    // there is one, else the program folder's.
+    QString VersionIniPath() const;
+    // Records a received tender's identity in BusConf.xml and Version.ini [ZBFileInfo] of the state
+    // folder; throws when they cannot be written.
+    void NoteTenderIdentity(const QString& version, const QString& id, const QString& name);
 
     const TSessionContext& Context() const { return ctx_; }
     IUserInteraction& UI() { return *ctx_.ui; }

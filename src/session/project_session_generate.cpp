@@ -65,6 +65,7 @@ QString WithSuffix(const QString& path, const QString& suffix) {
 TCheckEnvironment CheckEnvironmentOf(const TSessionContext& context) {
     TCheckEnvironment env;
     env.programFolder = context.programFolder;
+    env.stateFolder = context.stateFolder;
     env.isTender = context.isTender;
     env.needZBImportSXX = context.switches.NeedZBImportSXX;
     env.ui = context.ui;
@@ -82,6 +83,7 @@ bool TProjectSession::CheckBeforeGenerate() {
 TBidDocumentContext TProjectSession::DocumentContext() {
     TBidDocumentContext c;
     c.programFolder = ctx_.programFolder;
+    c.stateFolder = ctx_.stateFolder;
     c.isTender = ctx_.isTender;
     c.BZSM = ctx_.switches.BZSM;
     c.TBHFL = ctx_.switches.TBHFL;
@@ -171,6 +173,24 @@ bool TProjectSession::GenerateInto(const QString& packagePath, const QString& ta
     // (the package may be the very project that was opened) stay as they were, and a failure leaves
     // nothing behind.
     const QString folder = QFileInfo(packagePath).absolutePath();
+    // Folders made for the target go again when the run fails: a failure leaves nothing behind.
+    struct MadeFolders {
+        QStringList made; // deepest first
+        bool keep = false;
+        ~MadeFolders() {
+            if (!keep)
+                for (const QString& f : made)
+                    if (!QDir().rmdir(f))
+                        break;
+        }
+    } madeFolders;
+    for (QString f = QDir::cleanPath(folder); !f.isEmpty() && !QFileInfo::exists(f);) {
+        madeFolders.made << f;
+        const QString parent = QFileInfo(f).absolutePath();
+        if (parent == f)
+            break;
+        f = parent;
+    }
     if (!QDir().mkpath(folder)) {
         UI().ShowInfo(QStringLiteral("无法创建文件夹“%1”：%2").arg(folder, SystemErrorText(errno)));
         return false;
@@ -208,6 +228,7 @@ bool TProjectSession::GenerateInto(const QString& packagePath, const QString& ta
         VerifyZipContainer(stagedTarget, ctx_.switches.ArchivePassword);
         RenameOver(stagedPackage, packagePath);
         RenameOver(stagedTarget, targetPath);
+        madeFolders.keep = true;
     } catch (const Error& e) {
         UI().ShowInfo(e.Message());
         return false;
@@ -235,7 +256,7 @@ bool TProjectSession::PackBidFile(const QString& packagePath, const QString& tar
         UI().ShowInfo(QStringLiteral("标书PDF文件“%1”不存在，标书文件未生成").arg(pdf));
         return false;
     }
-    const QString busConf = ctx_.programFolder + QStringLiteral("BusConf.xml");
+    const QString busConf = ctx_.stateFolder + QStringLiteral("BusConf.xml");
     QStringList entries{packagePath, pdf};
     try {
         TBusConfPackage description;

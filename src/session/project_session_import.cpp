@@ -74,7 +74,7 @@ bool TProjectSession::ImportInterfaceFile(const QString& chosenFile, bool announ
     // of the project changes.
     InterfaceDocument doc;
     try {
-        RunLongStep([&] { doc = ReadInterfaceXml(copy, QFileInfo(chosenFile).fileName()); });
+        RunLongStep([&] { doc = ReadInterfaceOutline(copy, QFileInfo(chosenFile).fileName()); });
     } catch (const std::exception& e) {
         UI().ShowInfo(QStringLiteral("接口文件无法读取，不能导入!\n%1").arg(QString::fromUtf8(e.what())),
                       QStringLiteral("提示"));
@@ -100,6 +100,7 @@ bool TProjectSession::ImportInterfaceFile(const QString& chosenFile, bool announ
     CommitEdits(true);
     TImportEnvironment env;
     env.programFolder = ctx_.programFolder;
+    env.stateFolder = ctx_.stateFolder;
     env.attrs = &attrs_;
     env.switches = ctx_.switches;
     env.ui = ctx_.ui;

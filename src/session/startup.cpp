@@ -11,7 +11,7 @@ TStartup StartUp(const QString& defaultTitle) {
     TStartup s;
     PrepareFolders();
     s.switches = LoadSwitches();
-    ExtractSetInfo(ProgramFolder(), s.switches.SettingsArchivePassword);
+    ExtractSetInfoInto(ProgramFolder(), s.switches.SettingsArchivePassword, ProjectsFolder());
     QFile picture(ProjectsFolder() + QStringLiteral("start.jpg"));
     if (picture.open(QIODevice::ReadOnly))
         s.startImage = picture.read(16 << 20);

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <stdexcept>
+#include <string>
 
 namespace ruvo {
 
@@ -42,6 +43,12 @@ public:
         if (!editing_ || i < 0)
             throw std::invalid_argument("no such column in the dataset: " + column.toStdString());
         pending_[i] = value;
+    }
+    // The same by the column's position, for fillers that look their columns up once.
+    void SetValue(int column, const QVariant& value) {
+        if (!editing_ || column < 0 || column >= pending_.size())
+            throw std::invalid_argument("no such column in the dataset: " + std::to_string(column));
+        pending_[column] = value;
     }
     void Post() {
         if (!editing_)
