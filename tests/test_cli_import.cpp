@@ -377,6 +377,9 @@ QMap<QString, QByteArray> Snapshot(const QString& folder) {
 // program folder is only read, and nothing of a run is left in the temporary folder.
 TEST_F(CliImport, ConcurrentRunsOnOneProgramFolderNeverMeet) {
     ruvo::test::CopyShippedProgramFolder(home);
+    // The unpriced bid of this test would be stopped by the check gate, which is not what it is about.
+    const QString setting = home + "/Setting.ini";
+    WriteBytes(setting, ReadBytes(setting).replace("MustFix=1", "MustFix=0"));
     const QString tmp = File("tmp");
     QDir().mkpath(tmp);
     const QList<QPair<QString, QString>> env{{"TMPDIR", tmp}};

@@ -636,7 +636,8 @@ TEST_F(ProjectCompare, TenderBidSupplementCarryOverAndGenerateOnTheCommandLine) 
 
     const auto rows = [&](const QString& rd) {
         const ruvo::test::ProcessRun r =
-            run({QStringLiteral("dump"), rd, QStringLiteral("--table"), QStringLiteral("JZGC"), QStringLiteral("--json")});
+            run({QStringLiteral("dump"), rd, QStringLiteral("--table"), QStringLiteral("JZGC"), QStringLiteral("--password"), pw,
+                 QStringLiteral("--json")});
         return QJsonDocument::fromJson(r.out).object().value(QStringLiteral("JZGC")).toArray();
     };
     const QJsonArray before = rows(f("b1.RD")), after = rows(f("b2.RD"));
