@@ -611,7 +611,7 @@ TEST_F(CliImport, TheShippedSamplesAreGeneratedAndPriceABid) {
         ruvo::test::RunProcess("/usr/bin/python3", {RUVO_SOURCE_DIR "/tools/make_demo_lists.py", generated});
     ASSERT_EQ(g.code, 0) << g.text().toStdString();
     const QString shipped = RUVO_SOURCE_DIR "/programfolder/示例";
-    const QStringList names{"青山水库.招标清单.xml", "青山水库.组价文件.xml"};
+    const QStringList names{"青山水库.招标清单.xml", "青山水库.组价文件.xml", "青山水库.组价文件（修正）.xml"};
     for (const QString& name : names)
         EXPECT_EQ(ReadBytes(generated + "/" + name), ReadBytes(shipped + "/" + name)) << name.toStdString();
 
@@ -645,6 +645,19 @@ TEST_F(CliImport, TheShippedSamplesAreGeneratedAndPriceABid) {
                 items << f.toObject().value("code").toString() + "=" + f.toObject().value("calValue").toString();
     items.removeDuplicates();
     EXPECT_EQ(items, QStringList{"500103001001=13.2"});
+    // The shipped gate refuses the bid with its slip; the corrected file passes the check and the gate.
+    const QString tbs = File("投标.tbs");
+    r = Cli({"generate", bid, "-o", tbs, "--role", "bid", "--password", "pw", "--ignore-findings"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_FALSE(QFileInfo::exists(tbs));
+    const QString corrected = File("投标-修正.RD");
+    r = Cli({"import", bid, shipped + "/" + names[2], "-o", corrected, "--role", "bid", "--password", "pw"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    r = Cli({"check", corrected, "--role", "bid", "--kind", "computational", "--password", "pw", "--fail-on", "must-fix"});
+    EXPECT_EQ(r.code, 0) << r.out.toStdString();
+    r = Cli({"generate", corrected, "-o", tbs, "--role", "bid", "--password", "pw"});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(tbs));
     const QString pdf = File("投标总价.pdf");
     r = Cli({"report", bid, "--role", "bid", "--name", "表3-2 投标总价", "-o", pdf, "--password", "pw"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();

@@ -56,7 +56,7 @@ def number(v):
     return text if text else "0"
 
 
-def interface(priced):
+def interface(priced, slip=True):
     lines = ['<?xml version="1.0" encoding="GB2312"?>', "<Project>"]
     mode = "0" if priced else "1"
     lines.append("<AttributeTable><AttributeItem%s/></AttributeTable>" % attributes(
@@ -99,7 +99,7 @@ def interface(priced):
                     # A norm line prices one bill unit in the norm's own unit ("100m3": a hundred of them).
                     factor = 100 if nunit.startswith("100") else 1
                     # One slip for the checks to find: this norm was priced at 13.20 a cubic metre.
-                    norm_rate = 13.20 if code == "500103001001" else rate
+                    norm_rate = 13.20 if slip and code == "500103001001" else rate
                     lines.append("<%sNorm%s/>" % (prefix, attributes([
                         ("Type", "10"), ("Code", ncode), ("Name", nname), ("Unit", nunit), ("Quantity", "1"),
                         ("Rate", number(norm_rate * factor)), ("Total", number(norm_rate * factor)),
@@ -151,9 +151,11 @@ def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "programfolder", "示例")
     os.makedirs(folder, exist_ok=True)
-    for name, priced in (("青山水库.招标清单.xml", False), ("青山水库.组价文件.xml", True)):
+    # The priced file with its slip, and the same file corrected.
+    for name, priced, slip in (("青山水库.招标清单.xml", False, False), ("青山水库.组价文件.xml", True, True),
+                               ("青山水库.组价文件（修正）.xml", True, False)):
         with open(os.path.join(folder, name), "wb") as f:
-            f.write(interface(priced))
+            f.write(interface(priced, slip))
 
 
 if __name__ == "__main__":

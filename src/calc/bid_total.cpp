@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <utility>
+#include <vector>
 
 namespace ruvo {
 
@@ -80,7 +81,9 @@ bool UpdateSummaryLines(TRVDataBase& db) {
                                                       {"YSST_JSBF_HJ", TableId::JSGC},
                                                       {"YSST_LSBF_HJ", TableId::CSXM}};
     bool changed = false, anyLine = false;
-    TDataItem* totalRow = nullptr;
+    // Every total row: a summary may hold the template's and the priced file's, and the one left with
+    // an old figure would be the one a check or a form reads.
+    std::vector<TDataItem*> totalRows;
     // The division lines under a bill's line (deeper Level, up to the next line of its Level or
     // higher) follow the bill's sections of the same name, in order.
     QHash<QString, QList<double>> divisions;
@@ -97,8 +100,8 @@ bool UpdateSummaryLines(TRVDataBase& db) {
                 changed |= SetTotal(row, totals.takeFirst());
             continue;
         }
-        if (!totalRow && SameKey(key, "YSST_GCHZ_HJ"))
-            totalRow = &row;
+        if (SameKey(key, "YSST_GCHZ_HJ"))
+            totalRows.push_back(&row);
         for (const auto& part : parts)
             if (SameKey(key, part.key)) {
                 changed |= SetTotal(row, part.total);
@@ -110,16 +113,18 @@ bool UpdateSummaryLines(TRVDataBase& db) {
                 billLevel = level;
             }
     }
-    if (!totalRow || !anyLine)
+    if (totalRows.empty() || !anyLine)
         return changed;
     // The project total is the sum of the summary's first-level rows.
     double total = 0;
     for (int i = 0; i < summary->Count(); ++i) {
         TDataItem& row = *summary->Items(i);
-        if (&row != totalRow && !SameKey(row.Text("引用号"), "YSST_GCHZ_HJ") && row.Integer("Level") == 1)
+        if (!SameKey(row.Text("引用号"), "YSST_GCHZ_HJ") && row.Integer("Level") == 1)
             total += AmountOf(row.Number("合计"));
     }
-    return SetTotal(*totalRow, total) || changed;
+    for (TDataItem* row : totalRows)
+        changed |= SetTotal(*row, total);
+    return changed;
 }
 
 double BidTotal(const TSPrjList& projects) {
