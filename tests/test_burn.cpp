@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace ruvo;
 using ruvo::test::ReadBytes;
 using ruvo::test::ScratchDir;
@@ -105,8 +107,24 @@ protected:
         TDataList& summary = *s->Current().DataBase().List(TableId::GCHZ);
         TDataItem* total = summary.Items(summary.Add());
         total->SetText(total->FieldNamed("引用号"), QStringLiteral("YSST_GCHZ_HJ"));
-        total->SetNumber(total->FieldNamed("合计"), finding ? 1234567.8 : 0);
         total->SetInteger(total->FieldNamed("Level"), 1);
+        if (finding) {
+            // A bill item whose amount is not its quantity times its price.
+            TDataList& bill = *s->Current().DataBase().List(TableId::JZGC);
+            for (const auto& [kind, code, name, unit, quantity, price] :
+                 {std::tuple{"1", "", "建筑工程", "", 0.0, 0.0}, std::tuple{"8", "500101001001", "土方开挖", "m3", 10.0, 5.0}}) {
+                TDataItem& row = *bill.Items(bill.Add());
+                row.SetText("类别", QString::fromUtf8(kind));
+                row.SetText("项目编码", QString::fromUtf8(code));
+                row.SetText("项目名称", QString::fromUtf8(name));
+                row.SetText("单位", QString::fromUtf8(unit));
+                row.SetNumber("数量", quantity);
+                row.SetNumber("建安单价", price);
+                row.SetNumber("建安合价", 999);
+                row.SetNumber("设备费单价", 0);
+                row.SetNumber("设备费合价", 0);
+            }
+        }
         return s;
     }
 
