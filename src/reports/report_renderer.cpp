@@ -5,6 +5,8 @@
 #include "report_fonts.h"
 
 #include <QBuffer>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPainter>
@@ -230,7 +232,13 @@ std::unique_ptr<QGuiApplication> EnsureReportGuiApplication() {
     static int argc = 1;
     static char name[] = "ruvo";
     static char* argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
+    auto app = std::make_unique<QGuiApplication>(argc, argv);
+    // A caller that keeps the application in a static destroys it at exit, in the reverse order of
+    // construction. Qt's font cache is made on the first use of a font; made now, before the caller's
+    // static is complete, it outlives the application, which then empties it (made later, it would be
+    // gone first and its font engines would never be freed).
+    (void)QFontMetrics(QFont()).height();
+    return app;
 }
 
 } // namespace ruvo
