@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QJsonDocument>
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -146,6 +147,20 @@ ProcessRun RunCliRaw(const QString& home, QStringList args, RunOptions options) 
 CliRun RunCli(const QString& home, QStringList args, RunOptions options) {
     const ProcessRun r = RunCliRaw(home, std::move(args), std::move(options));
     return {r.code, QString::fromUtf8(r.out), QString::fromUtf8(r.err)};
+}
+
+QJsonObject ReadWorkbookBack(const QString& path) {
+    const ProcessRun run = RunProcess(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import json,sys,openpyxl\n"
+                        "wb=openpyxl.load_workbook(sys.argv[1])\n"
+                        "ws=wb.worksheets[0]\n"
+                        "rows=[[[type(c.value).__name__, c.value] for c in r] for r in ws.iter_rows(max_col=ws.max_column)]\n"
+                        "print(json.dumps({'sheets': wb.sheetnames, 'rows': rows}, ensure_ascii=False))\n"),
+         path});
+    EXPECT_EQ(run.code, 0) << run.text().toStdString();
+    return QJsonDocument::fromJson(run.out).object();
 }
 
 QStringList PageTexts(const QString& pdf) {

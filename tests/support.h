@@ -2,6 +2,7 @@
 // Helpers shared by the test executables.
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -83,6 +84,10 @@ Tool RunTool(const QString& program, const QStringList& args, const RunOptions& 
 
 // Page texts of a PDF read by pdftotext, which ends every page with a form feed.
 QStringList PageTexts(const QString& pdf);
+
+// Every cell of the first sheet of a workbook as openpyxl reads it: {"sheets": names, "rows": rows of
+// [type name, value]}.
+QJsonObject ReadWorkbookBack(const QString& path);
 
 // Copies a folder with everything below it; false when something could not be copied.
 bool CopyFolder(const QString& from, const QString& to);

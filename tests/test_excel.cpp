@@ -316,24 +316,6 @@ TEST(ExcelImport, RefusalsComeInTheWindowsOrderAndLeaveTheTableAsItWas) {
     EXPECT_TRUE(BoqExcelRefusal(BillRequest(true, true)).isEmpty());
 }
 
-namespace {
-
-// Every cell of an exported workbook as openpyxl reads it: [sheet names, rows of [type, value]].
-QJsonObject ReadBack(const QString& path) {
-    const ProcessRun run = RunProcess(
-        QStringLiteral("/usr/bin/python3"),
-        {QStringLiteral("-c"),
-         QStringLiteral("import json,sys,openpyxl\n"
-                        "wb=openpyxl.load_workbook(sys.argv[1])\n"
-                        "ws=wb.worksheets[0]\n"
-                        "rows=[[[type(c.value).__name__, c.value] for c in r] for r in ws.iter_rows(max_col=ws.max_column)]\n"
-                        "print(json.dumps({'sheets': wb.sheetnames, 'rows': rows}, ensure_ascii=False))\n"),
-         path});
-    EXPECT_EQ(run.code, 0) << run.text().toStdString();
-    return QJsonDocument::fromJson(run.out).object();
-}
-
-} // namespace
 
 TEST(ExcelExport, WritesCaptionsNumbersAndCodesAndLeavesHiddenColumnsEmpty) {
     ScratchDir dir;
@@ -371,7 +353,7 @@ TEST(ExcelExport, WritesCaptionsNumbersAndCodesAndLeavesHiddenColumnsEmpty) {
     ExportRowsToExcel(path, QStringLiteral("建筑工程"), columns, list.Count(),
                       [&](int i) -> const TDataItem* { return list[i]; });
 
-    const QJsonObject back = ReadBack(path);
+    const QJsonObject back = ruvo::test::ReadWorkbookBack(path);
     EXPECT_EQ(back[QStringLiteral("sheets")].toArray(), QJsonArray{QStringLiteral("建筑工程")});
     const QJsonArray out = back[QStringLiteral("rows")].toArray();
     ASSERT_EQ(out.size(), 4);
@@ -479,7 +461,7 @@ TEST(ExcelCli, ImportsABillIntoAProjectAndExportsItAgain) {
                       QStringLiteral("--password"), QStringLiteral("pw"), QStringLiteral("--role"), QStringLiteral("tender"),
                       QStringLiteral("-o"), xlsx});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    const QJsonObject back = ReadBack(xlsx);
+    const QJsonObject back = ruvo::test::ReadWorkbookBack(xlsx);
     EXPECT_EQ(back[QStringLiteral("sheets")].toArray(), QJsonArray{QStringLiteral("机电设备及安装工程")});
     const QJsonArray cells = back[QStringLiteral("rows")].toArray();
     ASSERT_EQ(cells.size(), 8);

@@ -121,20 +121,6 @@ protected:
     std::unique_ptr<TProjectWindow> window;
 };
 
-QJsonObject ReadBack(const QString& path) {
-    const ProcessRun run = RunProcess(
-        QStringLiteral("/usr/bin/python3"),
-        {QStringLiteral("-c"),
-         QStringLiteral("import json,sys,openpyxl\n"
-                        "wb=openpyxl.load_workbook(sys.argv[1])\n"
-                        "ws=wb.worksheets[0]\n"
-                        "rows=[[[type(c.value).__name__, c.value] for c in r] for r in ws.iter_rows(max_col=ws.max_column)]\n"
-                        "print(json.dumps({'sheets': wb.sheetnames, 'rows': rows}, ensure_ascii=False))\n"),
-         path});
-    EXPECT_EQ(run.code, 0) << run.text().toStdString();
-    return QJsonDocument::fromJson(run.out).object();
-}
-
 } // namespace
 
 TEST_F(ExcelWindows, ImportFromTheButtonMapsByClicksAndReplacesTheModule) {
@@ -244,7 +230,7 @@ TEST_F(ExcelWindows, ExportWritesTheGridAsShownAndAsksBeforeOverwriting) {
     EXPECT_EQ(dialogs.asked.value(0), QStringLiteral("保存Excel|Excel(*.xlsx;*.xls)|*.xlsx;*.xls|建筑工程"));
     EXPECT_EQ(ui.messages.value(ui.messages.size() - 1), QStringLiteral("数据导出成功！"));
 
-    const QJsonObject back = ReadBack(target);
+    const QJsonObject back = ruvo::test::ReadWorkbookBack(target);
     EXPECT_EQ(back[QStringLiteral("sheets")].toArray(), QJsonArray{QStringLiteral("建筑工程")});
     const QJsonArray rows = back[QStringLiteral("rows")].toArray();
     ASSERT_EQ(rows.size(), 2);
