@@ -293,22 +293,12 @@ const QString kTenderListBody =
     "</CostTable>"
     "<ResourceTable/>";
 
-void CopyTree(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (f.isDir())
-            CopyTree(f.filePath(), to + "/" + f.fileName());
-        else
-            QFile::copy(f.filePath(), to + "/" + f.fileName());
-    }
-}
-
 } // namespace
 
 // A tender list taken into a tender project keeps every other item, and the project agrees with
 // itself: the shipped tendering rules find nothing to fix.
 TEST_F(CliImport, TenderListKeepsOtherItemsAndPassesTheTenderingChecks) {
-    CopyTree(RUVO_TEST_DATA "/../../programfolder/Rule", home + "/Rule");
+    ASSERT_TRUE(ruvo::test::CopyFolder(RUVO_TEST_DATA "/../../programfolder/Rule", home + "/Rule"));
     const QString tender = File("tender.RD");
     CliResult r = Cli(
         {"new", "--role", "tender", "-o", tender, "--name", "青山水库", "--unit", "青山县水利局", "--password", "pw"});

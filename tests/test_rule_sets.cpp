@@ -244,17 +244,7 @@ protected:
     void SetUp() override {
         QDir().mkpath(home);
         for (const char* folder : {"Rule", "RuleSpecial"})
-            CopyTree(Shipped + QString::fromUtf8(folder), home + QStringLiteral("/") + QString::fromUtf8(folder));
-    }
-
-    static void CopyTree(const QString& from, const QString& to) {
-        QDir().mkpath(to);
-        for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-            if (f.isDir())
-                CopyTree(f.filePath(), to + QStringLiteral("/") + f.fileName());
-            else
-                QFile::copy(f.filePath(), to + QStringLiteral("/") + f.fileName());
-        }
+            ASSERT_TRUE(ruvo::test::CopyFolder(Shipped + QString::fromUtf8(folder), home + QStringLiteral("/") + QString::fromUtf8(folder)));
     }
 
     CliResult Cli(QStringList args) {

@@ -97,16 +97,6 @@ private:
     }
 };
 
-void CopyTree(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (f.isDir())
-            CopyTree(f.absoluteFilePath(), to + QLatin1Char('/') + f.fileName());
-        else
-            QFile::copy(f.absoluteFilePath(), to + QLatin1Char('/') + f.fileName());
-    }
-}
-
 const TPrjAttrInput kAttrs{QStringLiteral("青山水库"), QStringLiteral("青山县水利局"), QStringLiteral("pw"),
                            QStringLiteral("pw"),        QStringLiteral("lock"),       QStringLiteral("lock")};
 
@@ -114,7 +104,7 @@ class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         home = dir.path() + QLatin1Char('/');
-        CopyTree(kShipped, dir.path());
+        ASSERT_TRUE(ruvo::test::CopyFolder(kShipped, dir.path()));
         SetProgramFolderForTests(home);
         QDir().mkpath(home + QStringLiteral("我的工程/Temp"));
     }

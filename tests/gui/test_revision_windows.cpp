@@ -71,16 +71,6 @@ private:
     }
 };
 
-void CopyTree(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (f.isDir())
-            CopyTree(f.absoluteFilePath(), to + QLatin1Char('/') + f.fileName());
-        else
-            QFile::copy(f.absoluteFilePath(), to + QLatin1Char('/') + f.fileName());
-    }
-}
-
 struct Line {
     const char* kind;
     const char* number;
@@ -137,7 +127,7 @@ class RevisionWindows : public ::testing::Test {
 protected:
     void SetUp() override {
         home = dir.path() + QLatin1Char('/');
-        CopyTree(kShipped, dir.path());
+        ASSERT_TRUE(ruvo::test::CopyFolder(kShipped, dir.path()));
         SetProgramFolderForTests(home);
         QDir().mkpath(home + QStringLiteral("我的工程/Temp"));
         ui.password = QStringLiteral("pw");
