@@ -1,5 +1,6 @@
 // The calculator manager and the seven calculation modules over small projects built in the test.
 
+#include "bid_total.h"
 #include "calc_modules.h"
 #include "calculator_manager.h"
 #include "float_text.h"
@@ -338,6 +339,60 @@ TEST_F(ModuleTest, ProjectSummaryPublishesEverySummaryRowFound) {
     EXPECT_EQ(mgr.FindVariable(U("GCHZ.JZBFHJ"))->Row, civil);
     EXPECT_EQ(mgr.FindVariable(U("GCHZ.JZBFHJ"))->RowGuid, civil->Guid());
     EXPECT_EQ(mgr.FindVariable(U("GCHZ.JDBFHJ")), nullptr);
+}
+
+// The summary follows its bills: each bill line takes its table's root, a division line under it the
+// section of its name, the other items' line their heading, and every total row the sum of the lines
+// at their level, whatever shape the summary has.
+TEST_F(ModuleTest, SummaryLinesFollowTheirTablesInEveryShape) {
+    struct Line {
+        const char* key;
+        const char* name;
+        int level;
+    };
+    struct Case {
+        const char* shape;
+        std::vector<Line> lines;
+        std::vector<double> expected; // 合计 of each line after the update
+        bool changes;
+    };
+    const std::vector<Case> cases = {
+        {"priced file: total above its lines, a line without key counts",
+         {{"YSST_GCHZ_HJ", "工程总价", 0}, {"YSST_JZBF_HJ", "建筑工程", 1}, {"", "土方工程", 2}, {"", "混凝土工程", 2},
+          {"YSST_LSBF_HJ", "措施项目", 1}, {"YSST_QTXM_HJ", "其他项目", 1}, {"", "独立费用", 1}},
+         {1357.5, 1200.5, 700.5, 500, 100, 50, 7},
+         true},
+        {"template: the total after its lines, both total rows of a merged summary",
+         {{"YSST_GCHZ_HJ", "工程总价", 0}, {"YSST_JZBF_HJ", "建筑工程", 1}, {"YSST_LSBF_HJ", "措施项目", 1},
+          {"YSST_GCHZ_HJ", "合计", 1}},
+         {1300.5, 1200.5, 100, 1300.5},
+         true},
+        {"no levels in the file: every row at 0",
+         {{"YSST_JZBF_HJ", "建筑工程", 0}, {"YSST_QTXM_HJ", "其他项目", 0}, {"YSST_GCHZ_HJ", "合计", 0}},
+         {1200.5, 50, 1250.5},
+         true},
+        {"only a total row: kept as it is", {{"YSST_GCHZ_HJ", "合计", 1}}, {7}, false},
+    };
+    Boq(TableId::JZGC, "1", "建筑工程", 1000.5, 200);
+    Boq(TableId::JZGC, "2", "土方工程", 600.5, 100);
+    Boq(TableId::JZGC, "3", "开挖", 600.5, 100);
+    Boq(TableId::JZGC, "2", "混凝土工程", 400, 100);
+    Boq(TableId::CSXM, "1", "措施项目", 100, 0);
+    Unit(TableId::QTXM, "YSST_QTXM_HH", "其他项目", 50, 0);
+    Unit(TableId::QTXM, "YSST_QTXM_YLJ", "暂列金额", 50, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        db.List(TableId::GCHZ)->Clear();
+        for (const Line& l : c.lines)
+            Unit(TableId::GCHZ, l.key, l.name, 7, l.level);
+        EXPECT_EQ(UpdateSummaryLines(db), c.changes);
+        TDataList& summary = *db.List(TableId::GCHZ);
+        ASSERT_EQ(summary.Count(), int(c.expected.size()));
+        for (int i = 0; i < summary.Count(); ++i)
+            EXPECT_DOUBLE_EQ(summary.Items(i)->Number("合计"), c.expected[std::size_t(i)])
+                << summary.Items(i)->Text("项目名称").toStdString();
+        EXPECT_FALSE(UpdateSummaryLines(db)); // a second pass finds nothing to change
+    }
 }
 
 // Other items with a safety fee on the civil works and insurance on part of the works.

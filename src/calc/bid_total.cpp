@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QList>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -81,6 +82,7 @@ bool UpdateSummaryLines(TRVDataBase& db) {
                                                       {"YSST_JSBF_HJ", TableId::JSGC},
                                                       {"YSST_LSBF_HJ", TableId::CSXM}};
     bool changed = false, anyLine = false;
+    std::int32_t lineLevel = 0; // the Level of the bill and other-items lines
     // Every total row: a summary may hold the template's and the priced file's, and the one left with
     // an old figure would be the one a check or a form reads.
     std::vector<TDataItem*> totalRows;
@@ -105,6 +107,8 @@ bool UpdateSummaryLines(TRVDataBase& db) {
         for (const auto& part : parts)
             if (SameKey(key, part.key)) {
                 changed |= SetTotal(row, part.total);
+                if (!anyLine)
+                    lineLevel = row.Integer("Level");
                 anyLine = true;
             }
         for (const auto& [billKey, table] : bills)
@@ -115,11 +119,12 @@ bool UpdateSummaryLines(TRVDataBase& db) {
     }
     if (totalRows.empty() || !anyLine)
         return changed;
-    // The project total is the sum of the summary's first-level rows.
+    // The project total is the sum of the rows at the level of those lines (the first level; a file
+    // that gives no levels has them all at one).
     double total = 0;
     for (int i = 0; i < summary->Count(); ++i) {
         TDataItem& row = *summary->Items(i);
-        if (!SameKey(row.Text("引用号"), "YSST_GCHZ_HJ") && row.Integer("Level") == 1)
+        if (!SameKey(row.Text("引用号"), "YSST_GCHZ_HJ") && row.Integer("Level") == lineLevel)
             total += AmountOf(row.Number("合计"));
     }
     for (TDataItem* row : totalRows)
