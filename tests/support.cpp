@@ -106,6 +106,8 @@ Tool RunTool(const QString& program, const QStringList& args, const RunOptions& 
     return {r.code, r.text()};
 }
 
+qint64 BackgroundProcess::pid() const { return process_ ? process_->processId() : 0; }
+
 bool CopyFolder(const QString& from, const QString& to) {
     QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
     bool ok = QFileInfo(from).isDir();

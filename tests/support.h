@@ -68,6 +68,7 @@ public:
     BackgroundProcess& operator=(const BackgroundProcess&) = delete;
     bool started() const { return started_; }
     bool running() const;
+    qint64 pid() const;
 
 private:
     std::unique_ptr<QProcess> process_;

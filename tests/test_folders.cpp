@@ -120,11 +120,7 @@ TEST(ScratchSweep, RemovesWhatGoneProcessesListedAndNothingElse) {
     ASSERT_TRUE(running.started());
     WriteBytes(lists + u"999999999-1"_s, (stale + u'\n' + staleFile + u'\n' + userFile + u"\nrelative/.x\n").toUtf8());
     // The running process's list: its start time as /proc tells it.
-    qint64 pid = 0;
-    for (const QString& p : QDir(u"/proc"_s).entryList(QDir::Dirs))
-        if (QFile f(u"/proc/"_s + p + u"/cmdline"_s);
-            f.open(QIODevice::ReadOnly) && f.readAll().endsWith(QByteArray("sleep\0" "31.0417\0", 14)))
-            pid = p.toLongLong();
+    const qint64 pid = running.pid();
     ASSERT_GT(pid, 0);
     QFile pstat(u"/proc/%1/stat"_s.arg(pid));
     ASSERT_TRUE(pstat.open(QIODevice::ReadOnly));
