@@ -101,12 +101,12 @@ BackgroundProcess::~BackgroundProcess() {
 
 bool BackgroundProcess::running() const { return process_->state() == QProcess::Running; }
 
+qint64 BackgroundProcess::pid() const { return process_ ? process_->processId() : 0; }
+
 Tool RunTool(const QString& program, const QStringList& args, const RunOptions& options) {
     const ProcessRun r = RunProcess(program, args, options);
     return {r.code, r.text()};
 }
-
-qint64 BackgroundProcess::pid() const { return process_ ? process_->processId() : 0; }
 
 bool CopyFolder(const QString& from, const QString& to) {
     QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
