@@ -62,8 +62,35 @@ bool IsIntegral(const QVariant& v) {
 }
 
 int BindText(sqlite3_stmt* s, int i, const QString& text) {
+    // Most values are short codes and numbers: plain ASCII goes over from the stack, without a
+    // conversion of its own.
+    char ascii[256];
+    if (text.size() <= qsizetype(sizeof ascii)) {
+        const ushort* u = text.utf16();
+        qsizetype k = 0;
+        for (; k < text.size() && u[k] < 0x80; ++k)
+            ascii[k] = char(u[k]);
+        if (k == text.size())
+            return sqlite3_bind_text(s, i, ascii, int(k), SQLITE_TRANSIENT);
+    }
     const QByteArray utf8 = text.toUtf8();
     return sqlite3_bind_text(s, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+// The form a GUID column stores ("{8-4-4-4-12}", upper-case hex), which needs no reading and writing.
+bool IsCanonicalGuid(const QString& t) {
+    if (t.size() != 38 || t.front() != u'{' || t.back() != u'}')
+        return false;
+    for (qsizetype i = 1; i < 37; ++i) {
+        const char16_t c = t[i].unicode();
+        if (i == 9 || i == 14 || i == 19 || i == 24) {
+            if (c != u'-')
+                return false;
+        } else if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Binds a value as its column takes it (see InsertValues).
@@ -93,6 +120,8 @@ int Bind(sqlite3_stmt* s, int i, StagingType type, const QVariant& v) {
     if (v.typeId() == QMetaType::QUuid)
         return BindText(s, i, v.toUuid().toString(QUuid::WithBraces).toUpper());
     const QString text = v.toString();
+    if (type == StagingType::Guid && IsCanonicalGuid(text))
+        return BindText(s, i, text);
     if (type == StagingType::Guid) {
         const QUuid id = QUuid::fromString(text);
         if (!id.isNull() || text.trimmed().remove(u'{').remove(u'}').remove(u'-').count(u'0') == 32)
@@ -114,6 +143,8 @@ int Bind(sqlite3_stmt* s, int i, StagingType type, const QVariant& v) {
 } // namespace
 
 struct TDataBaseFile::Insert {
+    // The strings it was asked for: held, so that the same strings are found again by their data.
+    QString table, columns;
     sqlite3_stmt* stmt = nullptr;
     std::vector<StagingType> types;
     QString refusal; // why the statement cannot be made; logged for every row it is asked for
@@ -206,7 +237,12 @@ TDataBaseFile::TDataBaseFile(const QString& path) : path_(path) {
     }
     sqlite3_busy_timeout(db_, 5000);
     // The file lives for one import and is deleted afterwards: durability against power loss buys nothing.
-    sqlite3_exec(db_, "PRAGMA synchronous = OFF; PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+    // Nor does a rollback journal: a failed import discards the whole file, and a statement that a
+    // check refuses still undoes only itself (SQLite keeps statement journals in memory).
+    sqlite3_exec(db_,
+                 "PRAGMA synchronous = OFF; PRAGMA cache_size = -32768; PRAGMA journal_mode = MEMORY; "
+                 "PRAGMA temp_store = MEMORY",
+                 nullptr, nullptr, nullptr);
 }
 
 TDataBaseFile::~TDataBaseFile() {
@@ -290,10 +326,17 @@ TStagingQuery TDataBaseFile::OpenQuery(const QString& table, const QString& cond
 }
 
 TDataBaseFile::Insert* TDataBaseFile::Prepare(const QString& table, const QString& columns) {
+    // A caller inserts many rows with the same two strings: those are recognised without building a key.
+    for (const auto& known : inserts_)
+        if (known->table.constData() == table.constData() && known->table.size() == table.size() &&
+            known->columns.constData() == columns.constData() && known->columns.size() == columns.size())
+            return known.get();
     const QString key = table + u'\n' + columns;
     if (Insert* found = insertIndex_.value(key))
         return found;
     auto insert = std::make_unique<Insert>();
+    insert->table = table;
+    insert->columns = columns;
     const StagingTable* t = FindStagingTable(table);
     QStringList names;
     if (!t)

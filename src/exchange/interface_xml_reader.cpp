@@ -33,26 +33,50 @@ QByteArray GbkToUtf8(QByteArrayView in) {
     iconv_t cd = iconv_open("UTF-8", "GB18030");
     if (cd == reinterpret_cast<iconv_t>(-1))
         throw std::runtime_error("iconv cannot convert GB18030 to UTF-8");
-    char* ip = const_cast<char*>(in.data());
-    size_t il = static_cast<size_t>(in.size());
+    const char* p = in.data();
+    const char* const end = p + in.size();
     qsizetype used = 0;
-    while (il > 0) {
-        char* op = out.data() + used;
-        size_t ol = static_cast<size_t>(out.size() - used);
-        const size_t r = iconv(cd, &ip, &il, &op, &ol);
-        used = op - out.data();
-        if (r != static_cast<size_t>(-1))
-            break;
-        if (errno == E2BIG || out.size() - used < 3) {
-            out.resize(out.size() + out.size() / 2 + 16);
-            continue;
+    // ASCII is the same in both encodings and is copied; the converter gets the runs between. A run
+    // ends before a byte that no multi-byte character holds (controls, blanks, quotes, "<", "=", ">"),
+    // so that it is whole characters, or bytes that would be refused just the same in one long call.
+    auto plain = [](unsigned char b) { return b < 0x30 || (b >= 0x3A && b < 0x40); };
+    while (p < end) {
+        const char* q = p;
+        while (q < end && static_cast<unsigned char>(*q) < 0x80)
+            ++q;
+        if (q > p) {
+            std::memcpy(out.data() + used, p, std::size_t(q - p));
+            used += q - p;
+            p = q;
         }
-        // EILSEQ, or EINVAL for a character cut off at the end.
-        std::memcpy(out.data() + used, "\xEF\xBF\xBD", 3);
-        used += 3;
-        ++ip;
-        --il;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (p == end)
+            break;
+        while (q < end && !plain(static_cast<unsigned char>(*q)))
+            ++q;
+        char* ip = const_cast<char*>(p);
+        size_t il = static_cast<size_t>(q - p);
+        while (il > 0) {
+            char* op = out.data() + used;
+            size_t ol = static_cast<size_t>(out.size() - used);
+            const size_t r = iconv(cd, &ip, &il, &op, &ol);
+            used = op - out.data();
+            if (r != static_cast<size_t>(-1))
+                break;
+            if (errno == E2BIG || out.size() - used < 3) {
+                out.resize(out.size() + out.size() / 2 + 16);
+                continue;
+            }
+            // EILSEQ, or EINVAL for a character cut off at the end of the run.
+            std::memcpy(out.data() + used, "\xEF\xBF\xBD", 3);
+            used += 3;
+            ++ip;
+            --il;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+        p = q;
+        // The ASCII that follows needs as many bytes as it has, which the replacements may have used.
+        if (out.size() - used < end - p)
+            out.resize(used + (end - p) + (end - p) / 2 + 16);
     }
     iconv_close(cd);
     out.truncate(used);
@@ -129,9 +153,19 @@ pugi::xml_node SubSection(pugi::xml_node parent, const char* name) {
     return found;
 }
 
+// The number of element children: rows are counted before they are read, so that their vector is
+// allocated once.
+std::size_t ElementCount(pugi::xml_node parent) {
+    std::size_t n = 0;
+    for (pugi::xml_node c = FirstElement(parent); c; c = NextElement(c))
+        ++n;
+    return n;
+}
+
 template <class T>
 std::vector<T> ReadItems(pugi::xml_node section, std::span<const Field<T>> fields) {
     std::vector<T> items;
+    items.reserve(ElementCount(section));
     for (pugi::xml_node n = FirstElement(section); n; n = NextElement(n))
         ReadFields(n, fields, items.emplace_back());
     return items;
@@ -169,6 +203,9 @@ void PreOrder(pugi::xml_node section, Fn&& visit) {
 
 std::vector<PricedRow> ReadPriced(pugi::xml_node section, const PricedNames& names) {
     std::vector<PricedRow> rows;
+    std::size_t count = 0;
+    PreOrder(section, [&](pugi::xml_node, int) { ++count; });
+    rows.reserve(count);
     PreOrder(section, [&](pugi::xml_node n, int depth) {
         PricedRow& row = rows.emplace_back();
         row.depth = depth;
@@ -208,8 +245,10 @@ std::vector<LaborRow> ReadLabor(pugi::xml_node section) {
 
 std::vector<CompositionEntry> ReadCompositions(pugi::xml_node section, const char* keyName) {
     std::vector<CompositionEntry> entries;
+    entries.reserve(ElementCount(section));
     for (pugi::xml_node n = FirstElement(section); n; n = NextElement(n)) {
         CompositionEntry& entry = entries.emplace_back();
+        entry.rows.reserve(ElementCount(n));
         for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
             if (SameAsciiName(a.name(), keyName)) {
                 entry.key = AttributeText(a.value());
