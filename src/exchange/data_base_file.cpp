@@ -9,6 +9,9 @@
 #include <QUuid>
 
 #include <cmath>
+#include <string>
+#include <tuple>
+#include <vector>
 #include <sqlite3.h>
 
 namespace ruvo {
@@ -61,20 +64,42 @@ bool IsIntegral(const QVariant& v) {
     return IsNumeric(v) && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float;
 }
 
-int BindText(sqlite3_stmt* s, int i, const QString& text) {
-    // Most values are short codes and numbers: plain ASCII goes over from the stack, without a
-    // conversion of its own.
-    char ascii[256];
-    if (text.size() <= qsizetype(sizeof ascii)) {
-        const ushort* u = text.utf16();
-        qsizetype k = 0;
-        for (; k < text.size() && u[k] < 0x80; ++k)
-            ascii[k] = char(u[k]);
-        if (k == text.size())
-            return sqlite3_bind_text(s, i, ascii, int(k), SQLITE_TRANSIENT);
+// The texts of one row, converted into one buffer and bound only once the row is complete, where
+// they stand: SQLite then copies none of them.
+struct RowTexts {
+    std::string bytes;
+    std::vector<std::tuple<int, std::size_t, std::size_t>> at; // parameter, offset, length
+
+    void Clear() {
+        bytes.clear();
+        at.clear();
     }
-    const QByteArray utf8 = text.toUtf8();
-    return sqlite3_bind_text(s, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    int Bind(sqlite3_stmt* s) const {
+        for (const auto& [i, offset, length] : at)
+            if (const int rc = sqlite3_bind_text(s, i, bytes.data() + offset, int(length), SQLITE_STATIC);
+                rc != SQLITE_OK)
+                return rc;
+        return SQLITE_OK;
+    }
+};
+
+int BindText(RowTexts& texts, int i, const QString& text) {
+    const std::size_t offset = texts.bytes.size();
+    // Most values are codes and numbers: plain ASCII needs no conversion of its own.
+    const ushort* u = text.utf16();
+    qsizetype k = 0;
+    while (k < text.size() && u[k] < 0x80)
+        ++k;
+    if (k == text.size()) {
+        texts.bytes.resize(offset + std::size_t(k));
+        for (qsizetype j = 0; j < k; ++j)
+            texts.bytes[offset + std::size_t(j)] = char(u[j]);
+    } else {
+        const QByteArray utf8 = text.toUtf8();
+        texts.bytes.append(utf8.constData(), std::size_t(utf8.size()));
+    }
+    texts.at.emplace_back(i, offset, texts.bytes.size() - offset);
+    return SQLITE_OK;
 }
 
 // The form a GUID column stores ("{8-4-4-4-12}", upper-case hex), which needs no reading and writing.
@@ -94,21 +119,21 @@ bool IsCanonicalGuid(const QString& t) {
 }
 
 // Binds a value as its column takes it (see InsertValues).
-int Bind(sqlite3_stmt* s, int i, StagingType type, const QVariant& v) {
+int Bind(sqlite3_stmt* s, RowTexts& texts, int i, StagingType type, const QVariant& v) {
     if (!v.isValid() || v.isNull())
         return sqlite3_bind_null(s, i);
     const bool textColumn = type == StagingType::Varchar || type == StagingType::Text || type == StagingType::Guid;
     if (v.typeId() == QMetaType::Bool) {
         const bool b = v.toBool();
         if (textColumn)
-            return BindText(s, i, b ? QStringLiteral("True") : QStringLiteral("False"));
+            return BindText(texts, i, b ? QStringLiteral("True") : QStringLiteral("False"));
         return sqlite3_bind_int(s, i, type == StagingType::Bit ? int(b) : (b ? -1 : 0));
     }
     if (IsNumeric(v)) {
         if (type == StagingType::Bit)
             return sqlite3_bind_int(s, i, v.toDouble() != 0);
         if (textColumn)
-            return BindText(s, i, IsIntegral(v) ? QString::number(v.toLongLong()) : InterfaceNumberText(v.toDouble()));
+            return BindText(texts, i, IsIntegral(v) ? QString::number(v.toLongLong()) : InterfaceNumberText(v.toDouble()));
         if (IsIntegral(v))
             return sqlite3_bind_int64(s, i, v.toLongLong());
         const double d = v.toDouble();
@@ -118,14 +143,14 @@ int Bind(sqlite3_stmt* s, int i, StagingType type, const QVariant& v) {
         return sqlite3_bind_double(s, i, d);
     }
     if (v.typeId() == QMetaType::QUuid)
-        return BindText(s, i, v.toUuid().toString(QUuid::WithBraces).toUpper());
+        return BindText(texts, i, v.toUuid().toString(QUuid::WithBraces).toUpper());
     const QString text = v.toString();
     if (type == StagingType::Guid && IsCanonicalGuid(text))
-        return BindText(s, i, text);
+        return BindText(texts, i, text);
     if (type == StagingType::Guid) {
         const QUuid id = QUuid::fromString(text);
         if (!id.isNull() || text.trimmed().remove(u'{').remove(u'}').remove(u'-').count(u'0') == 32)
-            return BindText(s, i, id.toString(QUuid::WithBraces).toUpper());
+            return BindText(texts, i, id.toString(QUuid::WithBraces).toUpper());
     }
     if (type == StagingType::Bit) {
         bool ok = false;
@@ -137,7 +162,7 @@ int Bind(sqlite3_stmt* s, int i, StagingType type, const QVariant& v) {
     }
     // Text into a numeric column: the column's conversion decides, and its check refuses what is no
     // number (an empty text included).
-    return BindText(s, i, text);
+    return BindText(texts, i, text);
 }
 
 } // namespace
@@ -147,6 +172,7 @@ struct TDataBaseFile::Insert {
     QString table, columns;
     sqlite3_stmt* stmt = nullptr;
     std::vector<StagingType> types;
+    RowTexts texts;
     QString refusal; // why the statement cannot be made; logged for every row it is asked for
     ~Insert() { sqlite3_finalize(stmt); }
 };
@@ -387,12 +413,19 @@ void TDataBaseFile::InsertValues(const QString& table, const QString& columns, c
     }
     sqlite3_stmt* s = insert->stmt;
     sqlite3_reset(s);
+    RowTexts& texts = insert->texts;
+    texts.Clear();
     for (qsizetype i = 0; i < values.size(); ++i)
-        if (Bind(s, int(i) + 1, insert->types[std::size_t(i)], values[i]) != SQLITE_OK) {
+        if (Bind(s, texts, int(i) + 1, insert->types[std::size_t(i)], values[i]) != SQLITE_OK) {
             LogFailure(Reason(db_));
             sqlite3_clear_bindings(s);
             return;
         }
+    if (texts.Bind(s) != SQLITE_OK) {
+        LogFailure(Reason(db_));
+        sqlite3_clear_bindings(s);
+        return;
+    }
     const int rc = sqlite3_step(s);
     if (rc != SQLITE_DONE)
         LogFailure(QStringLiteral("表“%1”：%2").arg(table, Reason(db_)));
