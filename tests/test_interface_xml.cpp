@@ -46,6 +46,8 @@ TEST(InterfaceXml, AttributeNamesIgnoreCaseAndTheFirstOfTwoCounts) {
         {R"(Variable="" vARIABLE="B")", u""_s},
         {R"(Name="x")", u""_s},
         {R"(Variables="x")", u""_s},
+        // Out of the usual order, and the same name again after others.
+        {R"(Remark="r" Variable="A" OrdCode="1" Name="n" variable="B" Unit="u")", u"A"_s},
     };
     for (const Case& c : cases) {
         const auto doc = Parse(u"<Project><BasicInforTable><BasicInforItem "_s + QString::fromUtf8(c.attributes) +
@@ -53,6 +55,24 @@ TEST(InterfaceXml, AttributeNamesIgnoreCaseAndTheFirstOfTwoCounts) {
         ASSERT_EQ(doc.basicInfor.size(), 1u) << c.attributes;
         EXPECT_EQ(doc.basicInfor[0].Variable, c.variable) << c.attributes;
     }
+    {
+        const auto doc = Parse(uR"(<Project><BasicInforTable><BasicInforItem Unit="u" Name="n" Remark="r" OrdCode="1" Content="c"/></BasicInforTable></Project>)"_s);
+        ASSERT_EQ(doc.basicInfor.size(), 1u);
+        const BasicInforItem& b = doc.basicInfor[0];
+        EXPECT_EQ(b.OrdCode + b.Name + b.Unit + b.Content + b.Remark, u"1nucr"_s);
+    }
+    // The reader finds an attribute wherever its search starts: no table names one attribute twice.
+    auto unique = [](auto fields) {
+        QStringList names;
+        for (const auto& f : fields)
+            names << QString::fromLatin1(f.name).toLower();
+        return names.removeDuplicates() == 0;
+    };
+    using namespace interface_fields;
+    EXPECT_TRUE(unique(PricedItemFields()) && unique(PricedTitleFields()) && unique(AttributeFields()) &&
+                unique(CompositionResourceFields()) && unique(CompositionRateFields()) &&
+                unique(ResourceSumFields()) && unique(MachineryListFields()) && unique(ConcreteListFields()) &&
+                unique(CostFields()) && unique(OtherProjectFields()) && unique(LaborFields()));
     // The project GUID written as "Guid" is the reader's GUID.
     const auto doc = Parse(uR"(<Project><AttributeTable><Anything Guid="{G}" AREA="32"/><Second Guid="x"/></AttributeTable></Project>)"_s);
     ASSERT_TRUE(doc.attributes);

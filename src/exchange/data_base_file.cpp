@@ -251,7 +251,8 @@ TDataBaseFile::TDataBaseFile(const QString& path) : path_(path) {
                          (created ? SqliteMessage(created) : QString::fromUtf8(sqlite3_errstr(rc))));
         sqlite3_close(created);
     }
-    int rc = sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    // One connection serves one thread at a time: no mutex around each of its calls.
+    int rc = sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     // The file is read here once, so that one that is no database is refused at opening.
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db_, "PRAGMA schema_version", nullptr, nullptr, nullptr);

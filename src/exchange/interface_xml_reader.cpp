@@ -107,11 +107,16 @@ template <class T>
 void ReadFields(pugi::xml_node node, std::span<const Field<T>> fields, T& out) {
     static_assert(sizeof(unsigned long long) * 8 >= 64);
     unsigned long long seen = 0;
+    // Files write the attributes in the order of the table: the search starts after the last one found.
+    // No two names of a table are equal, so where it starts changes nothing else.
+    std::size_t next = 0;
     for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
         const char* name = a.name();
-        for (std::size_t i = 0; i < fields.size(); ++i) {
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            const std::size_t i = (next + k) % fields.size();
             if (!SameAsciiName(name, fields[i].name))
                 continue;
+            next = i + 1;
             const unsigned long long bit = 1ull << i;
             if (!(seen & bit)) {
                 seen |= bit;
