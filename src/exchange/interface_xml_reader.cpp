@@ -167,12 +167,21 @@ std::size_t ElementCount(pugi::xml_node parent) {
     return n;
 }
 
+// Drops the elements of a section once they are read: their memory goes back while the rows of the
+// model grow, so that the parsed tree and the model are not both held whole. The section itself stays,
+// for the lookups of the sections after it.
+void Release(pugi::xml_node section) {
+    while (pugi::xml_node c = section.last_child())
+        section.remove_child(c);
+}
+
 template <class T>
 std::vector<T> ReadItems(pugi::xml_node section, std::span<const Field<T>> fields) {
     std::vector<T> items;
     items.reserve(ElementCount(section));
     for (pugi::xml_node n = FirstElement(section); n; n = NextElement(n))
         ReadFields(n, fields, items.emplace_back());
+    Release(section);
     return items;
 }
 
@@ -222,6 +231,7 @@ std::vector<PricedRow> ReadPriced(pugi::xml_node section, const PricedNames& nam
             ReadFields(n, PricedItemFields(), row);
         }
     });
+    Release(section);
     return rows;
 }
 
@@ -232,6 +242,7 @@ std::vector<LevelRow> ReadLevels(pugi::xml_node section, std::span<const Field<L
         row.depth = depth - 1;
         ReadFields(n, fields, row);
     });
+    Release(section);
     return rows;
 }
 
@@ -245,13 +256,16 @@ std::vector<LaborRow> ReadLabor(pugi::xml_node section) {
             ReadFields(c, LaborFields(), row);
         }
     }
+    Release(section);
     return rows;
 }
 
 std::vector<CompositionEntry> ReadCompositions(pugi::xml_node section, const char* keyName) {
     std::vector<CompositionEntry> entries;
     entries.reserve(ElementCount(section));
-    for (pugi::xml_node n = FirstElement(section); n; n = NextElement(n)) {
+    // The largest sections: every entry goes as soon as it is read.
+    for (pugi::xml_node n = FirstElement(section), next; n; n = next) {
+        next = NextElement(n);
         CompositionEntry& entry = entries.emplace_back();
         entry.rows.reserve(ElementCount(n));
         for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
@@ -269,7 +283,9 @@ std::vector<CompositionEntry> ReadCompositions(pugi::xml_node section, const cha
                 ReadFields(c, CompositionRateFields(), row);
             }
         }
+        section.remove_child(n);
     }
+    Release(section);
     return entries;
 }
 
@@ -569,7 +585,8 @@ void CheckInterfaceMarkup(QByteArrayView text, const QString& sourceName) {
 }
 
 namespace {
-InterfaceDocument Parse(QByteArrayView bytes, const QString& sourceName, bool outlineOnly);
+InterfaceDocument Parse(QByteArrayView bytes, const QString& sourceName, bool outlineOnly,
+                        QByteArray* owner = nullptr, const QString& path = {});
 InterfaceDocument ReadFile(const QString& path, bool outlineOnly, const QString& shownName);
 } // namespace
 
@@ -587,7 +604,10 @@ InterfaceDocument ReadInterfaceOutline(const QString& path, const QString& shown
 
 namespace {
 
-InterfaceDocument Parse(QByteArrayView bytes, const QString& sourceName, bool outlineOnly) {
+// `owner`, when given, holds `bytes`, read from `path`: it is emptied once the text is converted, and
+// a message that needs the original text reads the file again.
+InterfaceDocument Parse(QByteArrayView bytes, const QString& sourceName, bool outlineOnly, QByteArray* owner,
+                        const QString& path) {
     if (bytes.size() > kMaxInterfaceFileBytes)
         throw Error(QStringLiteral("%1过大（%2 字节），无法读取：接口文件最大为 %3 字节。")
                         .arg(DisplayName(sourceName))
@@ -597,6 +617,16 @@ InterfaceDocument Parse(QByteArrayView bytes, const QString& sourceName, bool ou
     // The body is GBK whatever the declaration says; the parser is told the bytes are UTF-8 and
     // ignores the declared encoding.
     QByteArray utf8 = GbkToUtf8(bytes);
+    if (owner) {
+        owner->clear();
+        bytes = {};
+    }
+    auto original = [&]() -> QByteArray {
+        if (!owner)
+            return bytes.toByteArray();
+        QFile again(path);
+        return again.open(QIODevice::ReadOnly) ? again.readAll() : QByteArray();
+    };
     // The parser passes over text before the first markup; here that means bytes that are not XML.
     for (qsizetype i = 0; i < utf8.size() && utf8[i] != '<'; ++i)
         if (utf8[i] != ' ' && utf8[i] != '\t' && utf8[i] != '\r' && utf8[i] != '\n')
@@ -610,7 +640,7 @@ InterfaceDocument Parse(QByteArrayView bytes, const QString& sourceName, bool ou
         doc.load_buffer_inplace(utf8.data(), static_cast<std::size_t>(utf8.size()), options, pugi::encoding_utf8);
     if (!r) {
         qint64 line = 0, column = 0;
-        LineAndColumn(bytes, r.offset, line, column);
+        LineAndColumn(original(), r.offset, line, column);
         const QString element = LastElementPath(doc);
         throw Error(QStringLiteral("%1不是有效的 XML：%2（第 %3 行第 %4 列%5）。")
                         .arg(DisplayName(sourceName), ParseProblem(r.status))
@@ -629,7 +659,7 @@ InterfaceDocument Parse(QByteArrayView bytes, const QString& sourceName, bool ou
         }
         if (element) {
             qint64 line = 0, column = 0;
-            LineAndColumn(bytes, n.offset_debug(), line, column);
+            LineAndColumn(original(), n.offset_debug(), line, column);
             throw Error(QStringLiteral("%1不是有效的 XML：%2（第 %3 行第 %4 列）。")
                             .arg(DisplayName(sourceName), QStringLiteral("根元素“%1”之后还有元素“%2”")
                                                               .arg(QString::fromUtf8(root.name()),
@@ -705,10 +735,11 @@ InterfaceDocument ReadFile(const QString& path, bool outlineOnly, const QString&
                         .arg(DisplayName(name))
                         .arg(f.size())
                         .arg(kMaxInterfaceFileBytes));
-    const QByteArray bytes = f.readAll();
+    QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("无法读取接口文件“%1”：%2").arg(path, f.errorString()));
-    return Parse(bytes, name, outlineOnly);
+    f.close();
+    return Parse(bytes, name, outlineOnly, &bytes, path);
 }
 
 } // namespace
