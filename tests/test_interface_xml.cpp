@@ -288,10 +288,23 @@ TEST(InterfaceXml, BrokenFilesAreRefusedWithWhereReadingStopped) {
         {"text before the declaration", "x" + Gbk(u"<Project/>"_s), u"开头不是 XML"_s},
         {"UTF-8 byte-order mark read as GBK", "\xEF\xBB\xBF" + Gbk(u"<Project/>"_s), u"第 1 行第 1 列"_s},
     };
+    test::ScratchDir dir;
     for (const Case& c : cases) {
         const QString message = ParseError(c.bytes);
         EXPECT_TRUE(message.startsWith(u"接口文件“坏.xml”"_s)) << c.what << ": " << message.toStdString();
         EXPECT_TRUE(message.contains(c.mustContain)) << c.what << ": " << message.toStdString();
+        // Read from a file, whose bytes the reader lets go early, the message is the same.
+        const QString path = dir.file(u"坏.xml"_s);
+        test::WriteBytes(path, c.bytes);
+        for (bool outline : {false, true}) {
+            QString fromFile = u"(no error)"_s;
+            try {
+                outline ? ReadInterfaceOutline(path) : ReadInterfaceXml(path);
+            } catch (const Error& e) {
+                fromFile = e.Message();
+            }
+            EXPECT_EQ(fromFile, message) << c.what;
+        }
     }
 }
 
