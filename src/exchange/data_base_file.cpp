@@ -167,14 +167,23 @@ int Bind(sqlite3_stmt* s, RowTexts& texts, int i, StagingType type, const QVaria
 
 } // namespace
 
+// Rows are written a number at a time by one statement: SQLite's cost per statement is a good part of
+// a small row's.
+constexpr int kRowsPerStatement = 16;
+
 struct TDataBaseFile::Insert {
     // The strings it was asked for: held, so that the same strings are found again by their data.
     QString table, columns;
     sqlite3_stmt* stmt = nullptr;
+    sqlite3_stmt* many = nullptr; // kRowsPerStatement rows at once
     std::vector<StagingType> types;
     RowTexts texts;
+    std::vector<QVariantList> pending; // rows given, not yet written
     QString refusal; // why the statement cannot be made; logged for every row it is asked for
-    ~Insert() { sqlite3_finalize(stmt); }
+    ~Insert() {
+        sqlite3_finalize(stmt);
+        sqlite3_finalize(many);
+    }
 };
 
 QString StagingFilePath() { return StateFolder() + QStringLiteral("IOTemp.mdb"); }
@@ -274,7 +283,7 @@ TDataBaseFile::TDataBaseFile(const QString& path) : path_(path) {
 
 TDataBaseFile::~TDataBaseFile() {
     try {
-        Commit();
+        Commit(); // writes what is pending first
     } catch (...) {
     }
     inserts_.clear();
@@ -296,6 +305,7 @@ void TDataBaseFile::Begin() {
 }
 
 void TDataBaseFile::Commit() {
+    Flush();
     if (!inTransaction_)
         return;
     inTransaction_ = false;
@@ -315,6 +325,7 @@ void TDataBaseFile::CreateTables() {
 }
 
 void TDataBaseFile::ExcuteSQL(const QString& statement) {
+    Flush();
     Begin();
     const QByteArray sql = statement.toUtf8();
     sqlite3_stmt* stmt = nullptr;
@@ -337,6 +348,7 @@ TStagingQuery TDataBaseFile::OpenQuery(const QString& table, const QString& cond
     // Only the staging tables are asked for; the name goes into the statement text.
     if (!FindStagingTable(table))
         throw Error(QStringLiteral("暂存数据库中没有表“%1”").arg(table));
+    Flush();
     QString sql = QStringLiteral("Select * From [") + table + u']';
     const QString where = condition.trimmed();
     if (!where.isEmpty())
@@ -391,6 +403,18 @@ TDataBaseFile::Insert* TDataBaseFile::Prepare(const QString& table, const QStrin
                                    .toUtf8();
         if (sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &insert->stmt, nullptr) != SQLITE_OK)
             insert->refusal = SqliteMessage(db_);
+        QStringList rows;
+        for (int r = 0; r < kRowsPerStatement; ++r)
+            rows << u'(' + marks.join(u',') + u')';
+        const QByteArray manySql = (QStringLiteral("Insert Into [") + t->name + QStringLiteral("] (") +
+                                    names.join(u',') + QStringLiteral(") Values ") + rows.join(u','))
+                                       .toUtf8();
+        // Without it (too many columns for one statement) rows go one by one.
+        if (insert->refusal.isEmpty() &&
+            sqlite3_prepare_v2(db_, manySql.constData(), int(manySql.size()), &insert->many, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(insert->many);
+            insert->many = nullptr;
+        }
     }
     Insert* raw = insert.get();
     inserts_.push_back(std::move(insert));
@@ -412,12 +436,22 @@ void TDataBaseFile::InsertValues(const QString& table, const QString& columns, c
                        .arg(insert->types.size()));
         return;
     }
-    sqlite3_stmt* s = insert->stmt;
+    if (!insert->many) {
+        WriteRow(*insert, values);
+        return;
+    }
+    insert->pending.push_back(values);
+    if (insert->pending.size() == std::size_t(kRowsPerStatement))
+        WritePending(*insert);
+}
+
+void TDataBaseFile::WriteRow(Insert& insert, const QVariantList& values) {
+    sqlite3_stmt* s = insert.stmt;
     sqlite3_reset(s);
-    RowTexts& texts = insert->texts;
+    RowTexts& texts = insert.texts;
     texts.Clear();
     for (qsizetype i = 0; i < values.size(); ++i)
-        if (Bind(s, texts, int(i) + 1, insert->types[std::size_t(i)], values[i]) != SQLITE_OK) {
+        if (Bind(s, texts, int(i) + 1, insert.types[std::size_t(i)], values[i]) != SQLITE_OK) {
             LogFailure(Reason(db_));
             sqlite3_clear_bindings(s);
             return;
@@ -429,9 +463,42 @@ void TDataBaseFile::InsertValues(const QString& table, const QString& columns, c
     }
     const int rc = sqlite3_step(s);
     if (rc != SQLITE_DONE)
-        LogFailure(QStringLiteral("表“%1”：%2").arg(table, Reason(db_)));
+        LogFailure(QStringLiteral("表“%1”：%2").arg(insert.table, Reason(db_)));
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
+}
+
+void TDataBaseFile::WritePending(Insert& insert) {
+    if (insert.pending.empty())
+        return;
+    if (insert.pending.size() == std::size_t(kRowsPerStatement)) {
+        sqlite3_stmt* s = insert.many;
+        sqlite3_reset(s);
+        RowTexts& texts = insert.texts;
+        texts.Clear();
+        const int n = int(insert.types.size());
+        bool bound = true;
+        for (int r = 0; r < kRowsPerStatement && bound; ++r)
+            for (int i = 0; i < n && bound; ++i)
+                bound = Bind(s, texts, r * n + i + 1, insert.types[std::size_t(i)],
+                             insert.pending[std::size_t(r)][i]) == SQLITE_OK;
+        const int rc = bound && texts.Bind(s) == SQLITE_OK ? sqlite3_step(s) : SQLITE_ERROR;
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        if (rc == SQLITE_DONE) {
+            insert.pending.clear();
+            return;
+        }
+        // A refused row undid the whole statement: row by row, each refusal is logged as it always is.
+    }
+    for (const QVariantList& values : insert.pending)
+        WriteRow(insert, values);
+    insert.pending.clear();
+}
+
+void TDataBaseFile::Flush() {
+    for (const auto& insert : inserts_)
+        WritePending(*insert);
 }
 
 } // namespace ruvo
