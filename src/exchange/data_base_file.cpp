@@ -122,6 +122,13 @@ bool IsCanonicalGuid(const QString& t) {
 int Bind(sqlite3_stmt* s, RowTexts& texts, int i, StagingType type, const QVariant& v) {
     if (!v.isValid() || v.isNull())
         return sqlite3_bind_null(s, i);
+    // The usual case, text into a text column, without a copy of the text.
+    if (v.typeId() == QMetaType::QString) {
+        const QString& text = *static_cast<const QString*>(v.constData());
+        if (type == StagingType::Varchar || type == StagingType::Text ||
+            (type == StagingType::Guid && IsCanonicalGuid(text)))
+            return BindText(texts, i, text);
+    }
     const bool textColumn = type == StagingType::Varchar || type == StagingType::Text || type == StagingType::Guid;
     if (v.typeId() == QMetaType::Bool) {
         const bool b = v.toBool();
