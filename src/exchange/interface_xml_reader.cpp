@@ -99,7 +99,7 @@ bool SameAsciiName(const char* a, const char* b) {
 
 QString AttributeText(const char* utf8) {
     const QString s = QString::fromUtf8(utf8);
-    return s.contains(u'&') ? DecodeInterfaceEntities(s) : s;
+    return std::strchr(utf8, '&') ? DecodeInterfaceEntities(s) : s;
 }
 
 // Reads every attribute of the table; names ignore case and the first of two equal names counts.
@@ -538,14 +538,18 @@ MarkupCount CountMarkup(QByteArrayView text, int depthLimit) {
             c.depth = std::max(c.depth, ++depth);
             if (c.depth > depthLimit)
                 return c;
-            char quote = 0;
             char last = 0;
             for (; p < end; ++p) {
-                if (quote) {
-                    if (*p == quote)
-                        quote = 0;
-                } else if (*p == '"' || *p == '\'') {
-                    quote = *p;
+                if (*p == '"' || *p == '\'') {
+                    // Nothing inside a value counts: straight to its closing quote.
+                    const void* close = std::memchr(p + 1, *p, std::size_t(end - p - 1));
+                    if (!close) {
+                        p = end;
+                        break;
+                    }
+                    last = *p;
+                    p = static_cast<const char*>(close);
+                    continue;
                 } else if (*p == '=') {
                     ++c.attributes;
                 } else if (*p == '>') {
@@ -554,7 +558,7 @@ MarkupCount CountMarkup(QByteArrayView text, int depthLimit) {
                     ++p;
                     break;
                 }
-                if (!quote && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n')
+                if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n')
                     last = *p;
             }
         }
