@@ -46,6 +46,8 @@ TEST(InterfaceXml, AttributeNamesIgnoreCaseAndTheFirstOfTwoCounts) {
         {R"(Variable="" vARIABLE="B")", u""_s},
         {R"(Name="x")", u""_s},
         {R"(Variables="x")", u""_s},
+        // Out of the usual order, and the same name again after others.
+        {R"(Remark="r" Variable="A" OrdCode="1" Name="n" variable="B" Unit="u")", u"A"_s},
     };
     for (const Case& c : cases) {
         const auto doc = Parse(u"<Project><BasicInforTable><BasicInforItem "_s + QString::fromUtf8(c.attributes) +
@@ -53,6 +55,24 @@ TEST(InterfaceXml, AttributeNamesIgnoreCaseAndTheFirstOfTwoCounts) {
         ASSERT_EQ(doc.basicInfor.size(), 1u) << c.attributes;
         EXPECT_EQ(doc.basicInfor[0].Variable, c.variable) << c.attributes;
     }
+    {
+        const auto doc = Parse(uR"(<Project><BasicInforTable><BasicInforItem Unit="u" Name="n" Remark="r" OrdCode="1" Content="c"/></BasicInforTable></Project>)"_s);
+        ASSERT_EQ(doc.basicInfor.size(), 1u);
+        const BasicInforItem& b = doc.basicInfor[0];
+        EXPECT_EQ(b.OrdCode + b.Name + b.Unit + b.Content + b.Remark, u"1nucr"_s);
+    }
+    // The reader finds an attribute wherever its search starts: no table names one attribute twice.
+    auto unique = [](auto fields) {
+        QStringList names;
+        for (const auto& f : fields)
+            names << QString::fromLatin1(f.name).toLower();
+        return names.removeDuplicates() == 0;
+    };
+    using namespace interface_fields;
+    EXPECT_TRUE(unique(PricedItemFields()) && unique(PricedTitleFields()) && unique(AttributeFields()) &&
+                unique(CompositionResourceFields()) && unique(CompositionRateFields()) &&
+                unique(ResourceSumFields()) && unique(MachineryListFields()) && unique(ConcreteListFields()) &&
+                unique(CostFields()) && unique(OtherProjectFields()) && unique(LaborFields()));
     // The project GUID written as "Guid" is the reader's GUID.
     const auto doc = Parse(uR"(<Project><AttributeTable><Anything Guid="{G}" AREA="32"/><Second Guid="x"/></AttributeTable></Project>)"_s);
     ASSERT_TRUE(doc.attributes);
@@ -268,10 +288,23 @@ TEST(InterfaceXml, BrokenFilesAreRefusedWithWhereReadingStopped) {
         {"text before the declaration", "x" + Gbk(u"<Project/>"_s), u"开头不是 XML"_s},
         {"UTF-8 byte-order mark read as GBK", "\xEF\xBB\xBF" + Gbk(u"<Project/>"_s), u"第 1 行第 1 列"_s},
     };
+    test::ScratchDir dir;
     for (const Case& c : cases) {
         const QString message = ParseError(c.bytes);
         EXPECT_TRUE(message.startsWith(u"接口文件“坏.xml”"_s)) << c.what << ": " << message.toStdString();
         EXPECT_TRUE(message.contains(c.mustContain)) << c.what << ": " << message.toStdString();
+        // Read from a file, whose bytes the reader lets go early, the message is the same.
+        const QString path = dir.file(u"坏.xml"_s);
+        test::WriteBytes(path, c.bytes);
+        for (bool outline : {false, true}) {
+            QString fromFile = u"(no error)"_s;
+            try {
+                outline ? ReadInterfaceOutline(path) : ReadInterfaceXml(path);
+            } catch (const Error& e) {
+                fromFile = e.Message();
+            }
+            EXPECT_EQ(fromFile, message) << c.what;
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "support.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QRegularExpression>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -246,17 +247,33 @@ TEST_F(StagingStore, ARefusedValueLosesItsRowAndLogsOneLine) {
         {"unknown column", u"Handle,PHandle,Nope"_s, {2, 1, 1}, u"没有列“Nope”"_s},
         {"unknown table", u"Handle"_s, {2}, u"没有表“Nope”"_s},
     };
+    // Alone, and among many rows that the store writes several at a time.
+    for (const int many : {0, 40})
     for (const Case& c : cases) {
         QFile::remove(dir_.file(u"RUVOLog.txt"_s));
         DeleteStagingFile(path());
+        QStringList want = {u"1"_s, u"3"_s};
         {
             TDataBaseFile db(path());
             db.CreateTables();
             db.InsertValues(u"FDJ"_s, kCols, WindRow(1, u"m'"_s));
+            for (int h = 100; h < 100 + many / 2; ++h) {
+                db.InsertValues(u"FDJ"_s, kCols, WindRow(h, u"m"_s));
+                want << QString::number(h);
+            }
             db.InsertValues(c.columns == u"Handle"_s ? u"Nope"_s : u"FDJ"_s, c.columns, c.bad);
             db.InsertValues(u"FDJ"_s, kCols, WindRow(3, u"m"_s));
+            for (int h = 200; h < 200 + many; ++h) {
+                db.InsertValues(u"FDJ"_s, kCols, WindRow(h, u"m"_s));
+                want << QString::number(h);
+            }
+            // What a query sees is every row given so far.
+            if (many) {
+                EXPECT_EQ(Rows(db, u"FDJ"_s, {}, u"Unit"_s).size(), want.size()) << c.what;
+            }
         }
-        EXPECT_EQ(Select("select Handle from FDJ order by Handle"), (QStringList{u"1"_s, u"3"_s})) << c.what;
+        std::sort(want.begin(), want.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+        EXPECT_EQ(Select("select Handle from FDJ order by Handle"), want) << c.what;
         const QStringList lines = LogLines();
         ASSERT_EQ(lines.size(), 1) << c.what << ": " << lines.join(u'\n').toStdString();
         static const QRegularExpression line(u"^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d: ExcuteSQL: "_s);

@@ -3,6 +3,8 @@
 #include <QRandomGenerator>
 #include <QUuid>
 #include <array>
+#include <atomic>
+#include <pthread.h>
 #include <cstring>
 #include <random>
 #include <unistd.h>
@@ -13,9 +15,20 @@ TGuid NewGuid() {
     // Random (version 4) GUIDs from a generator of the thread seeded once by the system: asking the
     // system for every one of the tens of thousands an import makes costs more than the import's parsing.
     // A forked child seeds anew, so that it never repeats its parent's GUIDs.
+    // A fork is noticed by a count that the child's handler raises, not by asking the system for the
+    // process id at every call.
+    static std::atomic<unsigned> forks{0};
+    static const bool watched = [] {
+        pthread_atfork(nullptr, nullptr, [] { forks.fetch_add(1, std::memory_order_relaxed); });
+        return true;
+    }();
+    (void)watched;
     thread_local std::mt19937_64 random;
     thread_local pid_t seededFor = 0;
-    if (const pid_t pid = ::getpid(); pid != seededFor) {
+    thread_local unsigned seededAt = 0;
+    if (seededFor == 0 || seededAt != forks.load(std::memory_order_relaxed)) {
+        const pid_t pid = ::getpid();
+        seededAt = forks.load(std::memory_order_relaxed);
         std::array<std::uint32_t, 16> seed{};
         QRandomGenerator::system()->fillRange(seed.data(), seed.size());
         std::seed_seq sequence(seed.begin(), seed.end());

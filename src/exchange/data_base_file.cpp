@@ -9,6 +9,9 @@
 #include <QUuid>
 
 #include <cmath>
+#include <string>
+#include <tuple>
+#include <vector>
 #include <sqlite3.h>
 
 namespace ruvo {
@@ -61,27 +64,83 @@ bool IsIntegral(const QVariant& v) {
     return IsNumeric(v) && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float;
 }
 
-int BindText(sqlite3_stmt* s, int i, const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    return sqlite3_bind_text(s, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+// The texts of one row, converted into one buffer and bound only once the row is complete, where
+// they stand: SQLite then copies none of them.
+struct RowTexts {
+    std::string bytes;
+    std::vector<std::tuple<int, std::size_t, std::size_t>> at; // parameter, offset, length
+
+    void Clear() {
+        bytes.clear();
+        at.clear();
+    }
+    int Bind(sqlite3_stmt* s) const {
+        for (const auto& [i, offset, length] : at)
+            if (const int rc = sqlite3_bind_text(s, i, bytes.data() + offset, int(length), SQLITE_STATIC);
+                rc != SQLITE_OK)
+                return rc;
+        return SQLITE_OK;
+    }
+};
+
+int BindText(RowTexts& texts, int i, const QString& text) {
+    const std::size_t offset = texts.bytes.size();
+    // Most values are codes and numbers: plain ASCII needs no conversion of its own.
+    const ushort* u = text.utf16();
+    qsizetype k = 0;
+    while (k < text.size() && u[k] < 0x80)
+        ++k;
+    if (k == text.size()) {
+        texts.bytes.resize(offset + std::size_t(k));
+        for (qsizetype j = 0; j < k; ++j)
+            texts.bytes[offset + std::size_t(j)] = char(u[j]);
+    } else {
+        const QByteArray utf8 = text.toUtf8();
+        texts.bytes.append(utf8.constData(), std::size_t(utf8.size()));
+    }
+    texts.at.emplace_back(i, offset, texts.bytes.size() - offset);
+    return SQLITE_OK;
+}
+
+// The form a GUID column stores ("{8-4-4-4-12}", upper-case hex), which needs no reading and writing.
+bool IsCanonicalGuid(const QString& t) {
+    if (t.size() != 38 || t.front() != u'{' || t.back() != u'}')
+        return false;
+    for (qsizetype i = 1; i < 37; ++i) {
+        const char16_t c = t[i].unicode();
+        if (i == 9 || i == 14 || i == 19 || i == 24) {
+            if (c != u'-')
+                return false;
+        } else if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Binds a value as its column takes it (see InsertValues).
-int Bind(sqlite3_stmt* s, int i, StagingType type, const QVariant& v) {
+int Bind(sqlite3_stmt* s, RowTexts& texts, int i, StagingType type, const QVariant& v) {
     if (!v.isValid() || v.isNull())
         return sqlite3_bind_null(s, i);
+    // The usual case, text into a text column, without a copy of the text.
+    if (v.typeId() == QMetaType::QString) {
+        const QString& text = *static_cast<const QString*>(v.constData());
+        if (type == StagingType::Varchar || type == StagingType::Text ||
+            (type == StagingType::Guid && IsCanonicalGuid(text)))
+            return BindText(texts, i, text);
+    }
     const bool textColumn = type == StagingType::Varchar || type == StagingType::Text || type == StagingType::Guid;
     if (v.typeId() == QMetaType::Bool) {
         const bool b = v.toBool();
         if (textColumn)
-            return BindText(s, i, b ? QStringLiteral("True") : QStringLiteral("False"));
+            return BindText(texts, i, b ? QStringLiteral("True") : QStringLiteral("False"));
         return sqlite3_bind_int(s, i, type == StagingType::Bit ? int(b) : (b ? -1 : 0));
     }
     if (IsNumeric(v)) {
         if (type == StagingType::Bit)
             return sqlite3_bind_int(s, i, v.toDouble() != 0);
         if (textColumn)
-            return BindText(s, i, IsIntegral(v) ? QString::number(v.toLongLong()) : InterfaceNumberText(v.toDouble()));
+            return BindText(texts, i, IsIntegral(v) ? QString::number(v.toLongLong()) : InterfaceNumberText(v.toDouble()));
         if (IsIntegral(v))
             return sqlite3_bind_int64(s, i, v.toLongLong());
         const double d = v.toDouble();
@@ -91,12 +150,14 @@ int Bind(sqlite3_stmt* s, int i, StagingType type, const QVariant& v) {
         return sqlite3_bind_double(s, i, d);
     }
     if (v.typeId() == QMetaType::QUuid)
-        return BindText(s, i, v.toUuid().toString(QUuid::WithBraces).toUpper());
+        return BindText(texts, i, v.toUuid().toString(QUuid::WithBraces).toUpper());
     const QString text = v.toString();
+    if (type == StagingType::Guid && IsCanonicalGuid(text))
+        return BindText(texts, i, text);
     if (type == StagingType::Guid) {
         const QUuid id = QUuid::fromString(text);
         if (!id.isNull() || text.trimmed().remove(u'{').remove(u'}').remove(u'-').count(u'0') == 32)
-            return BindText(s, i, id.toString(QUuid::WithBraces).toUpper());
+            return BindText(texts, i, id.toString(QUuid::WithBraces).toUpper());
     }
     if (type == StagingType::Bit) {
         bool ok = false;
@@ -108,16 +169,28 @@ int Bind(sqlite3_stmt* s, int i, StagingType type, const QVariant& v) {
     }
     // Text into a numeric column: the column's conversion decides, and its check refuses what is no
     // number (an empty text included).
-    return BindText(s, i, text);
+    return BindText(texts, i, text);
 }
 
 } // namespace
 
+// Rows are written a number at a time by one statement: SQLite's cost per statement is a good part of
+// a small row's.
+constexpr int kRowsPerStatement = 16;
+
 struct TDataBaseFile::Insert {
+    // The strings it was asked for: held, so that the same strings are found again by their data.
+    QString table, columns;
     sqlite3_stmt* stmt = nullptr;
+    sqlite3_stmt* many = nullptr; // kRowsPerStatement rows at once
     std::vector<StagingType> types;
+    RowTexts texts;
+    std::vector<QVariantList> pending; // rows given, not yet written
     QString refusal; // why the statement cannot be made; logged for every row it is asked for
-    ~Insert() { sqlite3_finalize(stmt); }
+    ~Insert() {
+        sqlite3_finalize(stmt);
+        sqlite3_finalize(many);
+    }
 };
 
 QString StagingFilePath() { return StateFolder() + QStringLiteral("IOTemp.mdb"); }
@@ -194,7 +267,8 @@ TDataBaseFile::TDataBaseFile(const QString& path) : path_(path) {
                          (created ? SqliteMessage(created) : QString::fromUtf8(sqlite3_errstr(rc))));
         sqlite3_close(created);
     }
-    int rc = sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    // One connection serves one thread at a time: no mutex around each of its calls.
+    int rc = sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     // The file is read here once, so that one that is no database is refused at opening.
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db_, "PRAGMA schema_version", nullptr, nullptr, nullptr);
@@ -206,12 +280,17 @@ TDataBaseFile::TDataBaseFile(const QString& path) : path_(path) {
     }
     sqlite3_busy_timeout(db_, 5000);
     // The file lives for one import and is deleted afterwards: durability against power loss buys nothing.
-    sqlite3_exec(db_, "PRAGMA synchronous = OFF; PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+    // Nor does a rollback journal: a failed import discards the whole file, and a statement that a
+    // check refuses still undoes only itself (SQLite keeps statement journals in memory).
+    sqlite3_exec(db_,
+                 "PRAGMA synchronous = OFF; PRAGMA cache_size = -32768; PRAGMA journal_mode = MEMORY; "
+                 "PRAGMA temp_store = MEMORY",
+                 nullptr, nullptr, nullptr);
 }
 
 TDataBaseFile::~TDataBaseFile() {
     try {
-        Commit();
+        Commit(); // writes what is pending first
     } catch (...) {
     }
     inserts_.clear();
@@ -233,6 +312,7 @@ void TDataBaseFile::Begin() {
 }
 
 void TDataBaseFile::Commit() {
+    Flush();
     if (!inTransaction_)
         return;
     inTransaction_ = false;
@@ -252,6 +332,7 @@ void TDataBaseFile::CreateTables() {
 }
 
 void TDataBaseFile::ExcuteSQL(const QString& statement) {
+    Flush();
     Begin();
     const QByteArray sql = statement.toUtf8();
     sqlite3_stmt* stmt = nullptr;
@@ -274,6 +355,7 @@ TStagingQuery TDataBaseFile::OpenQuery(const QString& table, const QString& cond
     // Only the staging tables are asked for; the name goes into the statement text.
     if (!FindStagingTable(table))
         throw Error(QStringLiteral("暂存数据库中没有表“%1”").arg(table));
+    Flush();
     QString sql = QStringLiteral("Select * From [") + table + u']';
     const QString where = condition.trimmed();
     if (!where.isEmpty())
@@ -290,10 +372,17 @@ TStagingQuery TDataBaseFile::OpenQuery(const QString& table, const QString& cond
 }
 
 TDataBaseFile::Insert* TDataBaseFile::Prepare(const QString& table, const QString& columns) {
+    // A caller inserts many rows with the same two strings: those are recognised without building a key.
+    for (const auto& known : inserts_)
+        if (known->table.constData() == table.constData() && known->table.size() == table.size() &&
+            known->columns.constData() == columns.constData() && known->columns.size() == columns.size())
+            return known.get();
     const QString key = table + u'\n' + columns;
     if (Insert* found = insertIndex_.value(key))
         return found;
     auto insert = std::make_unique<Insert>();
+    insert->table = table;
+    insert->columns = columns;
     const StagingTable* t = FindStagingTable(table);
     QStringList names;
     if (!t)
@@ -321,6 +410,18 @@ TDataBaseFile::Insert* TDataBaseFile::Prepare(const QString& table, const QStrin
                                    .toUtf8();
         if (sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &insert->stmt, nullptr) != SQLITE_OK)
             insert->refusal = SqliteMessage(db_);
+        QStringList rows;
+        for (int r = 0; r < kRowsPerStatement; ++r)
+            rows << u'(' + marks.join(u',') + u')';
+        const QByteArray manySql = (QStringLiteral("Insert Into [") + t->name + QStringLiteral("] (") +
+                                    names.join(u',') + QStringLiteral(") Values ") + rows.join(u','))
+                                       .toUtf8();
+        // Without it (too many columns for one statement) rows go one by one.
+        if (insert->refusal.isEmpty() &&
+            sqlite3_prepare_v2(db_, manySql.constData(), int(manySql.size()), &insert->many, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(insert->many);
+            insert->many = nullptr;
+        }
     }
     Insert* raw = insert.get();
     inserts_.push_back(std::move(insert));
@@ -342,19 +443,69 @@ void TDataBaseFile::InsertValues(const QString& table, const QString& columns, c
                        .arg(insert->types.size()));
         return;
     }
-    sqlite3_stmt* s = insert->stmt;
+    if (!insert->many) {
+        WriteRow(*insert, values);
+        return;
+    }
+    insert->pending.push_back(values);
+    if (insert->pending.size() == std::size_t(kRowsPerStatement))
+        WritePending(*insert);
+}
+
+void TDataBaseFile::WriteRow(Insert& insert, const QVariantList& values) {
+    sqlite3_stmt* s = insert.stmt;
     sqlite3_reset(s);
+    RowTexts& texts = insert.texts;
+    texts.Clear();
     for (qsizetype i = 0; i < values.size(); ++i)
-        if (Bind(s, int(i) + 1, insert->types[std::size_t(i)], values[i]) != SQLITE_OK) {
+        if (Bind(s, texts, int(i) + 1, insert.types[std::size_t(i)], values[i]) != SQLITE_OK) {
             LogFailure(Reason(db_));
             sqlite3_clear_bindings(s);
             return;
         }
+    if (texts.Bind(s) != SQLITE_OK) {
+        LogFailure(Reason(db_));
+        sqlite3_clear_bindings(s);
+        return;
+    }
     const int rc = sqlite3_step(s);
     if (rc != SQLITE_DONE)
-        LogFailure(QStringLiteral("表“%1”：%2").arg(table, Reason(db_)));
+        LogFailure(QStringLiteral("表“%1”：%2").arg(insert.table, Reason(db_)));
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
+}
+
+void TDataBaseFile::WritePending(Insert& insert) {
+    if (insert.pending.empty())
+        return;
+    if (insert.pending.size() == std::size_t(kRowsPerStatement)) {
+        sqlite3_stmt* s = insert.many;
+        sqlite3_reset(s);
+        RowTexts& texts = insert.texts;
+        texts.Clear();
+        const int n = int(insert.types.size());
+        bool bound = true;
+        for (int r = 0; r < kRowsPerStatement && bound; ++r)
+            for (int i = 0; i < n && bound; ++i)
+                bound = Bind(s, texts, r * n + i + 1, insert.types[std::size_t(i)],
+                             insert.pending[std::size_t(r)][i]) == SQLITE_OK;
+        const int rc = bound && texts.Bind(s) == SQLITE_OK ? sqlite3_step(s) : SQLITE_ERROR;
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        if (rc == SQLITE_DONE) {
+            insert.pending.clear();
+            return;
+        }
+        // A refused row undid the whole statement: row by row, each refusal is logged as it always is.
+    }
+    for (const QVariantList& values : insert.pending)
+        WriteRow(insert, values);
+    insert.pending.clear();
+}
+
+void TDataBaseFile::Flush() {
+    for (const auto& insert : inserts_)
+        WritePending(*insert);
 }
 
 } // namespace ruvo

@@ -79,6 +79,9 @@ public:
     // True/False into text and -1/0 into numbers, GUID text in any case, braced or not. A value that
     // the column cannot take refuses the row (logged, not raised).
     void InsertValues(const QString& table, const QString& columns, const QVariantList& values);
+    // Rows are written a few at a time; this writes those still waiting (queries, Commit and the end
+    // of the object do so first).
+    void Flush();
     // Ends the run's transaction now; later writes begin another.
     void Commit();
 
@@ -89,6 +92,8 @@ private:
     void Begin();
     void LogFailure(const QString& reason);
     Insert* Prepare(const QString& table, const QString& columns);
+    void WriteRow(Insert& insert, const QVariantList& values);
+    void WritePending(Insert& insert);
 
     QString path_;
     sqlite3* db_ = nullptr;

@@ -33,26 +33,50 @@ QByteArray GbkToUtf8(QByteArrayView in) {
     iconv_t cd = iconv_open("UTF-8", "GB18030");
     if (cd == reinterpret_cast<iconv_t>(-1))
         throw std::runtime_error("iconv cannot convert GB18030 to UTF-8");
-    char* ip = const_cast<char*>(in.data());
-    size_t il = static_cast<size_t>(in.size());
+    const char* p = in.data();
+    const char* const end = p + in.size();
     qsizetype used = 0;
-    while (il > 0) {
-        char* op = out.data() + used;
-        size_t ol = static_cast<size_t>(out.size() - used);
-        const size_t r = iconv(cd, &ip, &il, &op, &ol);
-        used = op - out.data();
-        if (r != static_cast<size_t>(-1))
-            break;
-        if (errno == E2BIG || out.size() - used < 3) {
-            out.resize(out.size() + out.size() / 2 + 16);
-            continue;
+    // ASCII is the same in both encodings and is copied; the converter gets the runs between. A run
+    // ends before a byte that no multi-byte character holds (controls, blanks, quotes, "<", "=", ">"),
+    // so that it is whole characters, or bytes that would be refused just the same in one long call.
+    auto plain = [](unsigned char b) { return b < 0x30 || (b >= 0x3A && b < 0x40); };
+    while (p < end) {
+        const char* q = p;
+        while (q < end && static_cast<unsigned char>(*q) < 0x80)
+            ++q;
+        if (q > p) {
+            std::memcpy(out.data() + used, p, std::size_t(q - p));
+            used += q - p;
+            p = q;
         }
-        // EILSEQ, or EINVAL for a character cut off at the end.
-        std::memcpy(out.data() + used, "\xEF\xBF\xBD", 3);
-        used += 3;
-        ++ip;
-        --il;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (p == end)
+            break;
+        while (q < end && !plain(static_cast<unsigned char>(*q)))
+            ++q;
+        char* ip = const_cast<char*>(p);
+        size_t il = static_cast<size_t>(q - p);
+        while (il > 0) {
+            char* op = out.data() + used;
+            size_t ol = static_cast<size_t>(out.size() - used);
+            const size_t r = iconv(cd, &ip, &il, &op, &ol);
+            used = op - out.data();
+            if (r != static_cast<size_t>(-1))
+                break;
+            if (errno == E2BIG || out.size() - used < 3) {
+                out.resize(out.size() + out.size() / 2 + 16);
+                continue;
+            }
+            // EILSEQ, or EINVAL for a character cut off at the end of the run.
+            std::memcpy(out.data() + used, "\xEF\xBF\xBD", 3);
+            used += 3;
+            ++ip;
+            --il;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+        p = q;
+        // The ASCII that follows needs as many bytes as it has, which the replacements may have used.
+        if (out.size() - used < end - p)
+            out.resize(used + (end - p) + (end - p) / 2 + 16);
     }
     iconv_close(cd);
     out.truncate(used);
@@ -75,7 +99,7 @@ bool SameAsciiName(const char* a, const char* b) {
 
 QString AttributeText(const char* utf8) {
     const QString s = QString::fromUtf8(utf8);
-    return s.contains(u'&') ? DecodeInterfaceEntities(s) : s;
+    return std::strchr(utf8, '&') ? DecodeInterfaceEntities(s) : s;
 }
 
 // Reads every attribute of the table; names ignore case and the first of two equal names counts.
@@ -83,11 +107,16 @@ template <class T>
 void ReadFields(pugi::xml_node node, std::span<const Field<T>> fields, T& out) {
     static_assert(sizeof(unsigned long long) * 8 >= 64);
     unsigned long long seen = 0;
+    // Files write the attributes in the order of the table: the search starts after the last one found.
+    // No two names of a table are equal, so where it starts changes nothing else.
+    std::size_t next = 0;
     for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
         const char* name = a.name();
-        for (std::size_t i = 0; i < fields.size(); ++i) {
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            const std::size_t i = (next + k) % fields.size();
             if (!SameAsciiName(name, fields[i].name))
                 continue;
+            next = i + 1;
             const unsigned long long bit = 1ull << i;
             if (!(seen & bit)) {
                 seen |= bit;
@@ -129,11 +158,30 @@ pugi::xml_node SubSection(pugi::xml_node parent, const char* name) {
     return found;
 }
 
+// The number of element children: rows are counted before they are read, so that their vector is
+// allocated once.
+std::size_t ElementCount(pugi::xml_node parent) {
+    std::size_t n = 0;
+    for (pugi::xml_node c = FirstElement(parent); c; c = NextElement(c))
+        ++n;
+    return n;
+}
+
+// Drops the elements of a section once they are read: their memory goes back while the rows of the
+// model grow, so that the parsed tree and the model are not both held whole. The section itself stays,
+// for the lookups of the sections after it.
+void Release(pugi::xml_node section) {
+    while (pugi::xml_node c = section.last_child())
+        section.remove_child(c);
+}
+
 template <class T>
 std::vector<T> ReadItems(pugi::xml_node section, std::span<const Field<T>> fields) {
     std::vector<T> items;
+    items.reserve(ElementCount(section));
     for (pugi::xml_node n = FirstElement(section); n; n = NextElement(n))
         ReadFields(n, fields, items.emplace_back());
+    Release(section);
     return items;
 }
 
@@ -169,6 +217,9 @@ void PreOrder(pugi::xml_node section, Fn&& visit) {
 
 std::vector<PricedRow> ReadPriced(pugi::xml_node section, const PricedNames& names) {
     std::vector<PricedRow> rows;
+    std::size_t count = 0;
+    PreOrder(section, [&](pugi::xml_node, int) { ++count; });
+    rows.reserve(count);
     PreOrder(section, [&](pugi::xml_node n, int depth) {
         PricedRow& row = rows.emplace_back();
         row.depth = depth;
@@ -180,6 +231,7 @@ std::vector<PricedRow> ReadPriced(pugi::xml_node section, const PricedNames& nam
             ReadFields(n, PricedItemFields(), row);
         }
     });
+    Release(section);
     return rows;
 }
 
@@ -190,6 +242,7 @@ std::vector<LevelRow> ReadLevels(pugi::xml_node section, std::span<const Field<L
         row.depth = depth - 1;
         ReadFields(n, fields, row);
     });
+    Release(section);
     return rows;
 }
 
@@ -203,13 +256,18 @@ std::vector<LaborRow> ReadLabor(pugi::xml_node section) {
             ReadFields(c, LaborFields(), row);
         }
     }
+    Release(section);
     return rows;
 }
 
 std::vector<CompositionEntry> ReadCompositions(pugi::xml_node section, const char* keyName) {
     std::vector<CompositionEntry> entries;
-    for (pugi::xml_node n = FirstElement(section); n; n = NextElement(n)) {
+    entries.reserve(ElementCount(section));
+    // The largest sections: every entry goes as soon as it is read.
+    for (pugi::xml_node n = FirstElement(section), next; n; n = next) {
+        next = NextElement(n);
         CompositionEntry& entry = entries.emplace_back();
+        entry.rows.reserve(ElementCount(n));
         for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
             if (SameAsciiName(a.name(), keyName)) {
                 entry.key = AttributeText(a.value());
@@ -225,7 +283,9 @@ std::vector<CompositionEntry> ReadCompositions(pugi::xml_node section, const cha
                 ReadFields(c, CompositionRateFields(), row);
             }
         }
+        section.remove_child(n);
     }
+    Release(section);
     return entries;
 }
 
@@ -478,14 +538,18 @@ MarkupCount CountMarkup(QByteArrayView text, int depthLimit) {
             c.depth = std::max(c.depth, ++depth);
             if (c.depth > depthLimit)
                 return c;
-            char quote = 0;
             char last = 0;
             for (; p < end; ++p) {
-                if (quote) {
-                    if (*p == quote)
-                        quote = 0;
-                } else if (*p == '"' || *p == '\'') {
-                    quote = *p;
+                if (*p == '"' || *p == '\'') {
+                    // Nothing inside a value counts: straight to its closing quote.
+                    const void* close = std::memchr(p + 1, *p, std::size_t(end - p - 1));
+                    if (!close) {
+                        p = end;
+                        break;
+                    }
+                    last = *p;
+                    p = static_cast<const char*>(close);
+                    continue;
                 } else if (*p == '=') {
                     ++c.attributes;
                 } else if (*p == '>') {
@@ -494,7 +558,7 @@ MarkupCount CountMarkup(QByteArrayView text, int depthLimit) {
                     ++p;
                     break;
                 }
-                if (!quote && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n')
+                if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n')
                     last = *p;
             }
         }
@@ -525,7 +589,8 @@ void CheckInterfaceMarkup(QByteArrayView text, const QString& sourceName) {
 }
 
 namespace {
-InterfaceDocument Parse(QByteArrayView bytes, const QString& sourceName, bool outlineOnly);
+InterfaceDocument Parse(QByteArrayView bytes, const QString& sourceName, bool outlineOnly,
+                        QByteArray* owner = nullptr, const QString& path = {});
 InterfaceDocument ReadFile(const QString& path, bool outlineOnly, const QString& shownName);
 } // namespace
 
@@ -543,7 +608,10 @@ InterfaceDocument ReadInterfaceOutline(const QString& path, const QString& shown
 
 namespace {
 
-InterfaceDocument Parse(QByteArrayView bytes, const QString& sourceName, bool outlineOnly) {
+// `owner`, when given, holds `bytes`, read from `path`: it is emptied once the text is converted, and
+// a message that needs the original text reads the file again.
+InterfaceDocument Parse(QByteArrayView bytes, const QString& sourceName, bool outlineOnly, QByteArray* owner,
+                        const QString& path) {
     if (bytes.size() > kMaxInterfaceFileBytes)
         throw Error(QStringLiteral("%1过大（%2 字节），无法读取：接口文件最大为 %3 字节。")
                         .arg(DisplayName(sourceName))
@@ -553,6 +621,16 @@ InterfaceDocument Parse(QByteArrayView bytes, const QString& sourceName, bool ou
     // The body is GBK whatever the declaration says; the parser is told the bytes are UTF-8 and
     // ignores the declared encoding.
     QByteArray utf8 = GbkToUtf8(bytes);
+    if (owner) {
+        owner->clear();
+        bytes = {};
+    }
+    auto original = [&]() -> QByteArray {
+        if (!owner)
+            return bytes.toByteArray();
+        QFile again(path);
+        return again.open(QIODevice::ReadOnly) ? again.readAll() : QByteArray();
+    };
     // The parser passes over text before the first markup; here that means bytes that are not XML.
     for (qsizetype i = 0; i < utf8.size() && utf8[i] != '<'; ++i)
         if (utf8[i] != ' ' && utf8[i] != '\t' && utf8[i] != '\r' && utf8[i] != '\n')
@@ -566,7 +644,7 @@ InterfaceDocument Parse(QByteArrayView bytes, const QString& sourceName, bool ou
         doc.load_buffer_inplace(utf8.data(), static_cast<std::size_t>(utf8.size()), options, pugi::encoding_utf8);
     if (!r) {
         qint64 line = 0, column = 0;
-        LineAndColumn(bytes, r.offset, line, column);
+        LineAndColumn(original(), r.offset, line, column);
         const QString element = LastElementPath(doc);
         throw Error(QStringLiteral("%1不是有效的 XML：%2（第 %3 行第 %4 列%5）。")
                         .arg(DisplayName(sourceName), ParseProblem(r.status))
@@ -585,7 +663,7 @@ InterfaceDocument Parse(QByteArrayView bytes, const QString& sourceName, bool ou
         }
         if (element) {
             qint64 line = 0, column = 0;
-            LineAndColumn(bytes, n.offset_debug(), line, column);
+            LineAndColumn(original(), n.offset_debug(), line, column);
             throw Error(QStringLiteral("%1不是有效的 XML：%2（第 %3 行第 %4 列）。")
                             .arg(DisplayName(sourceName), QStringLiteral("根元素“%1”之后还有元素“%2”")
                                                               .arg(QString::fromUtf8(root.name()),
@@ -661,10 +739,11 @@ InterfaceDocument ReadFile(const QString& path, bool outlineOnly, const QString&
                         .arg(DisplayName(name))
                         .arg(f.size())
                         .arg(kMaxInterfaceFileBytes));
-    const QByteArray bytes = f.readAll();
+    QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("无法读取接口文件“%1”：%2").arg(path, f.errorString()));
-    return Parse(bytes, name, outlineOnly);
+    f.close();
+    return Parse(bytes, name, outlineOnly, &bytes, path);
 }
 
 } // namespace

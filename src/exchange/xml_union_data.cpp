@@ -155,6 +155,8 @@ void TXMLUnionData::Union() {
         UnionSSLGX();
         UnionRGYS();
     } catch (const std::exception& e) {
+        // What the rows before the fault leave in the log comes first.
+        db_.Flush();
         WriteRUVOLog(QStringLiteral("Union: ") + QString::fromUtf8(e.what()));
         throw;
     }

@@ -79,10 +79,11 @@ bool DecryptTenderFile(const QString& path, const QString& key, QString* error) 
             *error = QStringLiteral("无法读取文件“%1”").arg(path);
         return false;
     }
+    // A plain file, the usual case, is known by its first bytes and not read whole.
+    if (!IsEncryptedInterfaceData(in.peek(kInterfaceMagicSize)))
+        return true;
     const QByteArray data = in.readAll();
     in.close();
-    if (!IsEncryptedInterfaceData(data))
-        return true;
     try {
         const QByteArray plain = DecryptInterfaceData(data, key);
         QSaveFile out(path);
