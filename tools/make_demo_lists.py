@@ -124,7 +124,7 @@ def interface(priced, slip=True):
     if priced:
         grand = sum(t for _, _, t in section_totals)
         lines.append("<CostTable>")
-        lines.append("<CostItem%s/>" % attributes([("Name", "工程总价"), ("Variable", "YSST_GCHZ_HJ"), ("Level", "0"),
+        lines.append("<CostItem%s/>" % attributes([("Name", "合计"), ("Variable", "YSST_GCHZ_HJ"), ("Level", "0"),
                                                    ("Total", number(grand))]))
         for i, (section, variable, total) in enumerate(section_totals):
             lines.append("<CostItem%s/>" % attributes([("OrdCode", str(i + 1)), ("Name", section),
