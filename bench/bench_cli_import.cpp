@@ -10,7 +10,6 @@
 // Every figure is the median of the repetitions (--repetitions N, default 3).
 
 #include "data_base_file.h"
-#include "interface_xml_writer.h"
 #include "large_interface.h"
 #include "program_help.h"
 
@@ -85,25 +84,6 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// A tender list as budget software sends it: bill items under titles with their norms, no prices.
-qint64 Generate(const bench::LargeInterfaceShape& shape, const QString& file) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        try {
-            SaveInterfaceXml(bench::MakeLargeInterface(shape), file, {.readerParts = true});
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "%s\n", e.what());
-            _exit(1);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("generating the file failed");
-    return QFileInfo(file).size();
-}
-
 std::string Local(const QString& s) {
     return QFile::encodeName(s).toStdString();
 }
@@ -168,7 +148,7 @@ int main(int argc, char** argv) {
         std::vector<double> cliTotals;
         for (int factor : {1, 2}) {
             const QString file = dir.filePath(QStringLiteral("list%1.xml").arg(factor));
-            const qint64 bytes = Generate(bench::Scaled(shape, factor), file);
+            const qint64 bytes = bench::WriteLargeInterfaceFile(bench::Scaled(shape, factor), file);
             std::vector<double> cliTimes, scriptTimes, peaks;
             for (int i = 0; i < repetitions; ++i) {
                 const QString result = dir.filePath(QStringLiteral("out.RD"));

@@ -15,7 +15,6 @@
 #include "data_base_file.h"
 #include "data_provider.h"
 #include "interface_xml_reader.h"
-#include "interface_xml_writer.h"
 #include "large_interface.h"
 #include "program_folder.h"
 #include "xml_union_data.h"
@@ -138,25 +137,6 @@ Run Measure(const QString& file, const QString& folder) {
     return r;
 }
 
-// Writes the generated file in a process of its own, so the generator's memory stays out of the runs.
-qint64 Generate(const bench::LargeInterfaceShape& shape, const QString& file) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        try {
-            SaveInterfaceXml(bench::MakeLargeInterface(shape), file, {.readerParts = true});
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "%s\n", e.what());
-            _exit(1);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("generating the file failed");
-    return QFileInfo(file).size();
-}
-
 QJsonObject Figures(const std::vector<Run>& runs, qint64 bytes) {
     auto median = [&](auto get) {
         std::vector<double> v;
@@ -208,7 +188,7 @@ int main(int argc, char** argv) {
         std::vector<double> totals;
         for (int factor : {1, 2}) {
             const QString file = dir.filePath(QStringLiteral("large%1.组价文件").arg(factor));
-            const qint64 bytes = Generate(bench::Scaled(shape, factor), file);
+            const qint64 bytes = bench::WriteLargeInterfaceFile(bench::Scaled(shape, factor), file);
             std::vector<Run> runs;
             for (int i = 0; i < repetitions; ++i)
                 runs.push_back(Measure(file, dir.path()));

@@ -2,9 +2,14 @@
 
 #include "interface_xml_writer.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
+#include <cstdio>
 #include <random>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace ruvo::bench {
 namespace {
@@ -166,6 +171,26 @@ InterfaceDocument MakeLargeInterface(const LargeInterfaceShape& shape) {
         composition(e, perList);
     }
     return d;
+}
+
+qint64 WriteLargeInterfaceFile(const LargeInterfaceShape& shape, const QString& file) {
+    const pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork");
+    if (pid == 0) {
+        try {
+            SaveInterfaceXml(MakeLargeInterface(shape), file, {.readerParts = true});
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("generating the file failed");
+    return QFileInfo(file).size();
 }
 
 } // namespace ruvo::bench

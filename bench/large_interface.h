@@ -6,6 +6,8 @@
 
 #include "interface_model.h"
 
+#include <QString>
+
 #include <cstdint>
 
 namespace ruvo::bench {
@@ -21,5 +23,9 @@ InterfaceDocument MakeLargeInterface(const LargeInterfaceShape& shape = {});
 
 // The shape scaled by `factor` in every count.
 LargeInterfaceShape Scaled(const LargeInterfaceShape& shape, int factor);
+
+// Writes the document of `shape` to `file` in a process of its own, so that the generator's memory
+// stays out of the measured runs; returns the file's size. Throws std::runtime_error.
+qint64 WriteLargeInterfaceFile(const LargeInterfaceShape& shape, const QString& file);
 
 } // namespace ruvo::bench
