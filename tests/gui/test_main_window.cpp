@@ -130,6 +130,17 @@ protected:
         return a;
     }
     void WriteMenuSet(const QByteArray& text) { WriteBytes(home + QStringLiteral("MenuSet.ini"), text); }
+    // The tendering side makes a new project and saves it as `package`; whether the project closed.
+    bool SaveTenderProject(const QString& package) {
+        TfrmMain tender(Startup(true), ui, dialogs);
+        dialogs.attributes = kAttrs;
+        tender.NewProject();
+        dialogs.files = {package};
+        tender.SaveProject();
+        ui.answer = TButton::No;
+        tender.CloseProject();
+        return !tender.Session().IsOpen();
+    }
 
     ScratchDir dir;
     QString home;
@@ -575,16 +586,7 @@ TEST_F(MainWindow, ExportImportAndTheirRefusals) {
                                         QStringLiteral("请首先打开工程项目，才能进行详细评审设置")}));
 
     // A tender project saved by the tendering side is imported as a bid project.
-    {
-        TfrmMain tender(Startup(true), ui, dialogs);
-        dialogs.attributes = kAttrs;
-        tender.NewProject();
-        dialogs.files = {home + QStringLiteral("招标文件/青山水库.RD")};
-        tender.SaveProject();
-        ui.answer = TButton::No;
-        tender.CloseProject();
-        ASSERT_FALSE(tender.Session().IsOpen());
-    }
+    ASSERT_TRUE(SaveTenderProject(home + QStringLiteral("招标文件/青山水库.RD")));
     ui.messages.clear();
     ui.password = QStringLiteral("pw");
     dialogs.files = {home + QStringLiteral("招标文件/青山水库.RD")};
@@ -709,15 +711,7 @@ TEST_F(MainWindow, EditsInTheProjectWindowReachReportsAndSaves) {
 TEST_F(MainWindow, NewBidProjectFromAReceivedTender) {
     // The tendering side's package, wrapped as the platform delivers it.
     const QString package = home + QStringLiteral("招标文件/青山水库.RD");
-    {
-        TfrmMain tender(Startup(true), ui, dialogs);
-        dialogs.attributes = kAttrs;
-        tender.NewProject();
-        dialogs.files = {package};
-        tender.SaveProject();
-        ui.answer = TButton::No;
-        tender.CloseProject();
-    }
+    SaveTenderProject(package);
     ASSERT_TRUE(QFileInfo::exists(package));
     const QString summary = dir.file(QStringLiteral("项目信息.xml"));
     WriteBytes(summary, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><root>"
@@ -805,15 +799,7 @@ TEST_F(MainWindow, ClosingWithYesSavesBackToTheOpenedFile) {
 // leaves the program without a project, and running.
 TEST_F(MainWindow, TheBiddingStartNamesTheProjectAndACancelSkipsIt) {
     const QString package = home + QStringLiteral("招标文件/青山水库.RD");
-    {
-        TfrmMain tender(Startup(true), ui, dialogs);
-        dialogs.attributes = kAttrs;
-        tender.NewProject();
-        dialogs.files = {package};
-        tender.SaveProject();
-        ui.answer = TButton::No;
-        tender.CloseProject();
-    }
+    SaveTenderProject(package);
     ASSERT_TRUE(QFileInfo::exists(package));
     TfrmMain& w = Make(false);
     w.show();
