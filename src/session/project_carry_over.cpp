@@ -17,18 +17,6 @@
 namespace ruvo {
 namespace {
 
-bool IsBoq(TableId t) { return t == TableId::JZGC || t == TableId::JDGC || t == TableId::JSGC || t == TableId::CSXM; }
-
-int KindOf(const TDataItem& row) {
-    const FieldDef* f = row.Type().Field(std::string_view("类别"));
-    return f ? row.Text(*f).trimmed().toInt() : 0;
-}
-
-bool IsLocked(const TDataItem& row) {
-    const std::int32_t lock = row.FlagLock();
-    return lock >= 0 && lock <= 10;
-}
-
 void CopyField(TDataItem& to, const TDataItem& from, const FieldDef& f) {
     std::memcpy(to.Data() + f.offset, from.Data() + f.offset, static_cast<std::size_t>(f.Size()));
 }
@@ -76,7 +64,7 @@ TCarryRow Describe(const QString& sprj, TableId table, int index, const TDataIte
     for (const char* c : {"项目名称", "名称", "材料名称"})
         if (const FieldDef* f = t.Field(std::string_view(c)); f && r.name.isEmpty())
             r.name = row.Text(*f);
-    if (IsBoq(table))
+    if (IsBoqTable(table))
         r.kind = RowKindLabel(row.Text("类别").trimmed());
     return r;
 }
@@ -92,7 +80,7 @@ double RootAmount(const TDataList& list) {
     const FieldDef& plant = *list.Type().Field(std::string_view("设备费合价"));
     double sum = 0;
     for (int i = 0; i < list.Count(); ++i)
-        if (KindOf(*list.Items(i)) == 1)
+        if (RowKindOf(*list.Items(i)) == 1)
             sum += Amount(*list.Items(i), amount) + Amount(*list.Items(i), plant);
     return sum;
 }
@@ -133,7 +121,7 @@ void TCarrier::Boq(const QString& sprj, TableId table, const TDataList& a, TData
     std::vector<Listed> listed;
     for (int j = 0, current = -1; j < nb; ++j) {
         TDataItem& row = *b.Items(j);
-        const int kind = KindOf(row);
+        const int kind = RowKindOf(row);
         if (kind <= 8)
             current = j;
         else
@@ -163,7 +151,7 @@ void TCarrier::Boq(const QString& sprj, TableId table, const TDataList& a, TData
             continue;
         TDataItem& to = *b.Items(j);
         const TDataItem& from = *a.Items(i);
-        const int kind = KindOf(to);
+        const int kind = RowKindOf(to);
         if (kind >= 10 ? !untouchedItem(item[static_cast<std::size_t>(j)]) : touched[static_cast<std::size_t>(j)])
             continue;
         for (const FieldDef& f : to.Type().fields)
@@ -180,12 +168,12 @@ void TCarrier::Boq(const QString& sprj, TableId table, const TDataList& a, TData
     std::vector<std::vector<int>> linesOf(static_cast<std::size_t>(nb));
     for (int i = 0, owner = -1; i < a.Count(); ++i) {
         const TDataItem& row = *a.Items(i);
-        const int kind = KindOf(row);
+        const int kind = RowKindOf(row);
         if (kind <= 8)
             owner = m.oldToNew[static_cast<std::size_t>(i)];
         if (m.oldToNew[static_cast<std::size_t>(i)] >= 0)
             continue;
-        const bool ownLine = kind >= 10 || (kind == 9 && !IsLocked(row));
+        const bool ownLine = kind >= 10 || (kind == 9 && !IsFixedByTender(row));
         if (!ownLine) {
             r_.removed.push_back(Describe(sprj, table, i, row, QStringLiteral("删除")));
             continue;
@@ -199,9 +187,9 @@ void TCarrier::Boq(const QString& sprj, TableId table, const TDataList& a, TData
     {
         std::vector<int> open; // section rows of the old bid enclosing the current row
         for (int i = 0; i < a.Count(); ++i) {
-            const int kind = KindOf(*a.Items(i));
+            const int kind = RowKindOf(*a.Items(i));
             if (kind >= 1 && kind <= 6) {
-                while (!open.empty() && KindOf(*a.Items(open.back())) >= kind)
+                while (!open.empty() && RowKindOf(*a.Items(open.back())) >= kind)
                     open.pop_back();
                 open.push_back(i);
             } else if (kind >= 7 && kind <= 9 && m.oldToNew[static_cast<std::size_t>(i)] < 0) {
@@ -212,9 +200,9 @@ void TCarrier::Boq(const QString& sprj, TableId table, const TDataList& a, TData
         }
         open.clear();
         for (int j = 0; j < nb; ++j) {
-            const int kind = KindOf(*b.Items(j));
+            const int kind = RowKindOf(*b.Items(j));
             if (kind >= 1 && kind <= 6) {
-                while (!open.empty() && KindOf(*b.Items(open.back())) >= kind)
+                while (!open.empty() && RowKindOf(*b.Items(open.back())) >= kind)
                     open.pop_back();
                 open.push_back(j);
             }
@@ -226,10 +214,10 @@ void TCarrier::Boq(const QString& sprj, TableId table, const TDataList& a, TData
 
     // The structure, from the last item up so that indices below stay valid.
     for (int j = nb - 1; j >= 0; --j) {
-        if (KindOf(*b.Items(j)) > 8 || !untouchedItem(j))
+        if (RowKindOf(*b.Items(j)) > 8 || !untouchedItem(j))
             continue;
         int end = j;
-        while (end + 1 < nb && KindOf(*b.Items(end + 1)) >= 9)
+        while (end + 1 < nb && RowKindOf(*b.Items(end + 1)) >= 9)
             ++end;
         int at = end + 1;
         for (int i : linesOf[static_cast<std::size_t>(j)]) {
@@ -238,7 +226,7 @@ void TCarrier::Boq(const QString& sprj, TableId table, const TDataList& a, TData
         }
         // The supplement's own norm lines give way to the bidder's build-up, as a priced import does.
         for (int k = end; k > j; --k)
-            if (KindOf(*b.Items(k)) >= 10 && m.newToOld[static_cast<std::size_t>(k)] < 0)
+            if (RowKindOf(*b.Items(k)) >= 10 && m.newToOld[static_cast<std::size_t>(k)] < 0)
                 b.Delete(k);
     }
 
@@ -247,12 +235,12 @@ void TCarrier::Boq(const QString& sprj, TableId table, const TDataList& a, TData
         const FieldDef& plant = *b.Type().Field(std::string_view("设备费合价"));
         for (int s = 0; s < b.Count(); ++s) {
             TDataItem& section = *b.Items(s);
-            const int kind = KindOf(section);
+            const int kind = RowKindOf(section);
             if (kind < 1 || kind > 6 || !dirty.contains(&section))
                 continue;
             double sumAmount = 0, sumPlant = 0;
             for (int k = s + 1; k < b.Count(); ++k) {
-                const int c = KindOf(*b.Items(k));
+                const int c = RowKindOf(*b.Items(k));
                 if (c >= 1 && c <= kind)
                     break;
                 if (c >= 7 && c <= 9) {
@@ -295,7 +283,7 @@ void TCarrier::Plain(const QString& sprj, TableId table, const TDataList& a, TDa
         if (m.oldToNew[static_cast<std::size_t>(i)] >= 0)
             continue;
         const TDataItem& row = *a.Items(i);
-        if (IsLocked(row)) {
+        if (IsFixedByTender(row)) {
             if (listTouched)
                 r_.removed.push_back(Describe(sprj, table, i, row, QStringLiteral("删除")));
         } else if (appendOwn) {
@@ -311,7 +299,7 @@ void TCarrier::BasicInfo(const TDataList& a, TDataList& b) {
         const TDataItem& row = *a.Items(i);
         const QString key = row.Text("引用号").trimmed();
         // The bid price follows the summaries; the tender's own rows stay as the supplement has them.
-        if (key == u"YSST_GCHZ_HJ" || (IsLocked(row) && !key.startsWith(QStringLiteral("JBXX_TB_"))))
+        if (key == u"YSST_GCHZ_HJ" || (IsFixedByTender(row) && !key.startsWith(QStringLiteral("JBXX_TB_"))))
             continue;
         const int j = m.oldToNew[static_cast<std::size_t>(i)];
         if (j >= 0)

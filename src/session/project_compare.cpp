@@ -22,6 +22,18 @@
 
 namespace ruvo {
 
+bool IsBoqTable(TableId t) { return t == TableId::JZGC || t == TableId::JDGC || t == TableId::JSGC || t == TableId::CSXM; }
+
+int RowKindOf(const TDataItem& row) {
+    const FieldDef* f = row.Type().Field(std::string_view("类别"));
+    return f ? row.Text(*f).trimmed().toInt() : 0;
+}
+
+bool IsFixedByTender(const TDataItem& row) {
+    const std::int32_t lock = row.FlagLock();
+    return lock >= 0 && lock <= 10;
+}
+
 // --- Reading a project -------------------------------------------------------------------------
 
 TProjectSnapshot::~TProjectSnapshot() {
@@ -129,18 +141,6 @@ const FieldDef* FirstField(const RecordType& type, std::initializer_list<const c
     return nullptr;
 }
 
-int KindOf(const TDataItem& row) {
-    const FieldDef* f = row.Type().Field(std::string_view("类别"));
-    return f ? row.Text(*f).trimmed().toInt() : 0;
-}
-
-bool IsLocked(const TDataItem& row) {
-    const std::int32_t lock = row.FlagLock();
-    return lock >= 0 && lock <= 10;
-}
-
-bool IsBoq(TableId t) { return t == TableId::JZGC || t == TableId::JDGC || t == TableId::JSGC || t == TableId::CSXM; }
-
 bool InList(const FieldDef& f, std::initializer_list<const char*> captions) {
     for (const char* c : captions)
         if (f.Named(c))
@@ -172,8 +172,8 @@ QString FieldText(const TDataItem& row, const FieldDef& f) {
 }
 
 bool IsTenderField(TableId table, const FieldDef& f, const TDataItem& tenderRow) {
-    if (IsBoq(table)) {
-        const int kind = KindOf(tenderRow);
+    if (IsBoqTable(table)) {
+        const int kind = RowKindOf(tenderRow);
         if (kind < 1 || kind > 9) // norm lines are the bidder's build-up
             return false;
         if (InList(f, {"序号", "项目编码", "类别", "项目名称", "项目特征", "单位", "计算公式", "数量", "主要技术条款编码",
@@ -195,7 +195,7 @@ bool IsTenderField(TableId table, const FieldDef& f, const TDataItem& tenderRow)
     case TableId::JGCL:
         return InList(f, {"编码", "材料名称", "型号规格", "计量单位", "供应单价", "供应条件"});
     case TableId::JBXX: {
-        if (!IsLocked(tenderRow))
+        if (!IsFixedByTender(tenderRow))
             return false;
         if (InList(f, {"项目名称", "引用号", "单位"}))
             return true;
@@ -211,8 +211,8 @@ bool IsTenderField(TableId table, const FieldDef& f, const TDataItem& tenderRow)
 namespace {
 
 bool RemovalIsConformity(TableId table, const TDataItem& oldRow) {
-    if (IsBoq(table)) {
-        const int kind = KindOf(oldRow);
+    if (IsBoqTable(table)) {
+        const int kind = RowKindOf(oldRow);
         return kind >= 1 && kind <= 9;
     }
     switch (table) {
@@ -222,15 +222,15 @@ bool RemovalIsConformity(TableId table, const TDataItem& oldRow) {
     case TableId::ZYCL:
     case TableId::JGCL:
     case TableId::JGJX:
-        return IsLocked(oldRow);
+        return IsFixedByTender(oldRow);
     default:
         return false;
     }
 }
 
 bool AdditionIsConformity(TableId table, const TDataItem& newRow) {
-    const int kind = KindOf(newRow);
-    return IsBoq(table) && kind >= 1 && kind <= 9;
+    const int kind = RowKindOf(newRow);
+    return IsBoqTable(table) && kind >= 1 && kind <= 9;
 }
 
 // The second identity of a row, after its GUID; empty when it has none. `stage` 0: the code, 1: the
@@ -309,7 +309,7 @@ void Describe(TRowDiff& d, TableId table, const TDataItem& row, const KeyFields&
             d.code = row.Text(*f);
     if (k.name)
         d.name = row.Text(*k.name);
-    if (IsBoq(table))
+    if (IsBoqTable(table))
         d.kind = RowKindLabel(row.Text(*k.kind).trimmed());
     if (row.Type().HasGuid())
         d.guid = GuidToString(row.Guid());
@@ -372,7 +372,7 @@ TTableDiff CompareTable(TableId table, const TDataList& a, const TDataList& b) {
             d.fields.push_back({f.Caption(), FieldText(orow, f), FieldText(nrow, f), conformity});
             d.conformity = d.conformity || conformity;
         }
-        if (IsBoq(table)) {
+        if (IsBoqTable(table)) {
             const auto& ob = static_cast<const TFBFXDataItem&>(orow);
             const auto& nb = static_cast<const TFBFXDataItem&>(nrow);
             const auto rows = [](const TDataList& l) { return QStringLiteral("%1 行").arg(l.Count()); };
@@ -380,7 +380,7 @@ TTableDiff CompareTable(TableId table, const TDataList& a, const TDataList& b) {
                 d.fields.push_back({QString::fromLatin1(SubBlockContent), rows(ob.DEHLList()), rows(nb.DEHLList()), false});
             if (!SameSubList(ob.DEQFList(), nb.DEQFList()))
                 d.fields.push_back({QString::fromLatin1(SubBlockFee), rows(ob.DEQFList()), rows(nb.DEQFList()), false});
-            if (d.moved && KindOf(orow) >= 1 && KindOf(orow) <= 9)
+            if (d.moved && RowKindOf(orow) >= 1 && RowKindOf(orow) <= 9)
                 d.conformity = true; // the order of the bill is the tender's
         }
         if (d.fields.empty() && !d.moved)
@@ -446,7 +446,7 @@ TRowMatch MatchRows(TableId table, const TDataList& a, const TDataList& b) {
         stage(guids(a), guids(b), QStringLiteral("GUID"));
     }
     const KeyFields k(a.Type());
-    if (IsBoq(table)) {
+    if (IsBoqTable(table)) {
         stage(Keys(a, k, 0), Keys(b, k, 0), QStringLiteral("项目编码"));
         stage(Keys(a, k, 1), Keys(b, k, 1), QStringLiteral("变量"));
     } else {

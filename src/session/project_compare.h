@@ -18,6 +18,13 @@ namespace ruvo {
 
 class IUserInteraction;
 
+// What comparing and carrying over read of a row: whether a table is one of the four bills, the row
+// kind code of a bill row (0 when it has none), and whether the tendering side fixed the row
+// (lock levels 0 to 10).
+bool IsBoqTable(TableId t);
+int RowKindOf(const TDataItem& row);
+bool IsFixedByTender(const TDataItem& row);
+
 // A project read from a file into a private folder, for reading only; nothing of the open project
 // or of the working folder is touched (received tenders go through the intake's unpack area).
 class TProjectSnapshot : public ISPrjHost {
