@@ -562,6 +562,8 @@ TEST_F(CliImport, PasswordsAndRefusalsSayWhy) {
         {QStringList{"export-xml", project, "-o", out + "/a.xml"} + tender, 2, missing},
         {QStringList{"import", project, list, "-o", out + "/a.RD", "--password", "x"} + tender, 1, wrong},
         {QStringList{"import", project, list, "-o", out + "/a.RD"} + tender, 2, missing},
+        {QStringList{"excel-export", project, "--module", "JZ", "-o", out + "/a.xlsx"} + tender, 2, missing},
+        {QStringList{"excel-export", project, "--module", "JZ", "-o", out + "/a.xlsx", "--password", "x"} + tender, 1, wrong},
         {{"new", "--role", "bid", "-o", out + "/b.RD", "--tender", received}, 2, missing + "（新建投标工程时为招标工程的密码）"},
         {{"new", "--role", "bid", "-o", out + "/b.RD", "--tender", received, "--password", "x"}, 1, wrong},
         // A package without project info: every command says why.

@@ -95,4 +95,16 @@ std::unique_ptr<TProjectSession> OpenProjectSession(const Args& a, CliInteractio
     return session;
 }
 
+std::unique_ptr<TProjectSession> OpenSingleProject(const Args& a, CliInteraction& ui, const QString& path) {
+    ui.answer = TButton::No;
+    auto session = OpenProjectSession(a, ui, path);
+    const int sprj = a.IntOption(QStringLiteral("sprj"), 0);
+    if (sprj < 0 || sprj >= static_cast<int>(session->SingleProjects().size())) {
+        session->Close(false);
+        throw Error(QStringLiteral("工程中没有第 %1 个单项工程").arg(sprj));
+    }
+    session->SwitchSingleProject(sprj);
+    return session;
+}
+
 } // namespace ruvo::cli

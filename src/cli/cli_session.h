@@ -39,5 +39,7 @@ std::unique_ptr<TProjectSession> MakeSession(const Args& a, CliInteraction& ui);
 // A session with the project `path` open: a missing file, a missing or wrong password and a refused
 // open each end the command with their message.
 std::unique_ptr<TProjectSession> OpenProjectSession(const Args& a, CliInteraction& ui, const QString& path);
+// As above, with single project --sprj (default 0) made the current one; questions are answered No.
+std::unique_ptr<TProjectSession> OpenSingleProject(const Args& a, CliInteraction& ui, const QString& path);
 
 } // namespace ruvo::cli

@@ -34,21 +34,6 @@ QString ExistingFile(const QString& path) {
     return full;
 }
 
-std::unique_ptr<TProjectSession> OpenProject(const Args& a, CliInteraction& ui, const QString& path) {
-    ui.answer = TButton::No;
-    ui.password = PasswordOption(a);
-    auto session = MakeSession(a, ui);
-    if (!session->Open(path))
-        throw Error(QStringLiteral("无法打开工程“%1”").arg(path));
-    const int sprj = a.IntOption(QStringLiteral("sprj"), 0);
-    if (sprj < 0 || sprj >= static_cast<int>(session->SingleProjects().size())) {
-        session->Close(false);
-        throw Error(QStringLiteral("工程中没有第 %1 个单项工程").arg(sprj));
-    }
-    session->SwitchSingleProject(sprj);
-    return session;
-}
-
 int ExcelExport(const QStringList& argv) {
     const Args a = ParseArgs(argv,
                              {QStringLiteral("o"), QStringLiteral("module"), QStringLiteral("sprj"), QStringLiteral("role"),
@@ -64,7 +49,7 @@ int ExcelExport(const QStringList& argv) {
     const QString target = ExcelExportTarget(QFileInfo(out).absoluteFilePath());
 
     CliInteraction ui;
-    const auto session = OpenProject(a, ui, project);
+    const auto session = OpenSingleProject(a, ui, project);
     const TSessionContext& ctx = session->Context();
     const TIniFile gridColumns(ctx.programFolder + QStringLiteral("GridColumns.ini"));
     const TDataList& list = *session->Current().DataBase().List(table);
@@ -136,7 +121,7 @@ int ExcelImport(const QStringList& argv) {
     r.sheetName = sheet;
 
     CliInteraction ui;
-    const auto session = OpenProject(a, ui, project);
+    const auto session = OpenSingleProject(a, ui, project);
     r.isTender = session->Context().isTender;
     const QString refusal = BoqExcelRefusal(r);
     if (!refusal.isEmpty()) {

@@ -24,19 +24,6 @@ QString ExistingFile(const QString& path) {
     return full;
 }
 
-// Opens the project package and makes single project --sprj (default 0) the current one.
-std::unique_ptr<TProjectSession> OpenProject(const Args& a, CliInteraction& ui, const QString& path) {
-    ui.answer = TButton::No;
-    auto session = OpenProjectSession(a, ui, path);
-    const int sprj = a.IntOption(QStringLiteral("sprj"), 0);
-    if (sprj < 0 || sprj >= static_cast<int>(session->SingleProjects().size())) {
-        session->Close(false);
-        throw Error(QStringLiteral("工程中没有第 %1 个单项工程").arg(sprj));
-    }
-    session->SwitchSingleProject(sprj);
-    return session;
-}
-
 int Import(const QStringList& argv) {
     const Args a = ParseArgs(
         argv, {QStringLiteral("o"), QStringLiteral("sprj"), QStringLiteral("role"), QStringLiteral("password")},
@@ -52,7 +39,7 @@ int Import(const QStringList& argv) {
         throw Error(QStringLiteral("程序目录中没有接口库 %1").arg(TInterfaceLibrary::LibraryPath(ProgramFolder())));
 
     CliInteraction ui;
-    const auto session = OpenProject(a, ui, project);
+    const auto session = OpenSingleProject(a, ui, project);
     // Success is said only once the result is saved.
     const bool imported = session->ImportInterfaceFile(file, false);
     const bool saved = imported && session->SaveAs(QFileInfo(out).absoluteFilePath());
@@ -92,7 +79,7 @@ int ExportXml(const QStringList& argv) {
         throw Error(QStringLiteral("接口库中没有 ExportL"));
 
     CliInteraction ui;
-    const auto session = OpenProject(a, ui, project);
+    const auto session = OpenSingleProject(a, ui, project);
     session->CommitEdits(true);
     TBoundaryError error;
     {
