@@ -69,6 +69,12 @@ void SetBusConfAttributes(const QString& stateFolder, const QList<std::pair<cons
     SaveXmlDocument(doc, path);
 }
 
+// The tender a bid answers, as BusConf.xml describes it.
+void SetBusConfTender(const TSessionContext& ctx, const QString& version, const QString& id, const QString& name) {
+    SetBusConfAttributes(ctx.stateFolder,
+                         {{"prjversion", version}, {"prjid", id}, {"prjname", name}, {"prjjjgf", ctx.switches.PriceStandard}});
+}
+
 } // namespace
 
 bool TProjectSession::SaveProject(const ProgressCallback& progress) {
@@ -322,10 +328,7 @@ bool TProjectSession::Open(const QString& path) {
             UI().ShowInfo(QStringLiteral("无效招标文件"));
             return false;
         }
-        SetBusConfAttributes(ctx_.stateFolder, {{"prjversion", intake.versionText},
-                                                {"prjid", intake.identifier},
-                                                {"prjname", intake.projectName},
-                                                {"prjjjgf", ctx_.switches.PriceStandard}});
+        SetBusConfTender(ctx_, intake.versionText, intake.identifier, intake.projectName);
     } else if (!ctx_.isTender && (ext == u"招标文件" || ext == u"补充文件")) {
         receivedTender = true;
         const QString area = ProjectsFolder() + QStringLiteral("投标文件/");
@@ -351,10 +354,7 @@ bool TProjectSession::Open(const QString& path) {
             UI().ShowInfo(QStringLiteral("无效招标文件"));
             return false;
         }
-        SetBusConfAttributes(ctx_.stateFolder, {{"prjversion", version},
-                                                  {"prjid", id},
-                                                  {"prjname", name},
-                                                  {"prjjjgf", ctx_.switches.PriceStandard}});
+        SetBusConfTender(ctx_, version, id, name);
     } else {
         UI().ShowInfo(QStringLiteral("不能打开此文件！"));
         return false;
@@ -367,11 +367,9 @@ bool TProjectSession::Open(const QString& path) {
         const QString s = QStringLiteral("ZBFileInfo");
         if (QFileInfo::exists(noted)) {
             const TIniFile v(noted);
-            SetBusConfAttributes(ctx_.stateFolder,
-                                 {{"prjversion", v.ReadString(s, QStringLiteral("Version"), QString())},
-                                  {"prjname", v.ReadString(s, QStringLiteral("ProjectName"), QString())},
-                                  {"prjid", v.ReadString(s, QStringLiteral("ProjectID"), QString())},
-                                  {"prjjjgf", ctx_.switches.PriceStandard}});
+            SetBusConfTender(ctx_, v.ReadString(s, QStringLiteral("Version"), QString()),
+                             v.ReadString(s, QStringLiteral("ProjectID"), QString()),
+                             v.ReadString(s, QStringLiteral("ProjectName"), QString()));
             ReplaceWithCopy(noted, ctx_.stateFolder + QStringLiteral("Version.ini"));
         } else if (QFileInfo::exists(packaged)) {
             // The tender identity the package carries: generating this project then describes its own
@@ -400,10 +398,7 @@ bool TProjectSession::Open(const QString& path) {
 }
 
 void TProjectSession::NoteTenderIdentity(const QString& version, const QString& id, const QString& name) {
-    SetBusConfAttributes(ctx_.stateFolder, {{"prjversion", version},
-                                            {"prjid", id},
-                                            {"prjname", name},
-                                            {"prjjjgf", ctx_.switches.PriceStandard}});
+    SetBusConfTender(ctx_, version, id, name);
     // A private state folder starts from the program's Version.ini; the tender's identity is added.
     const QString edited = ctx_.stateFolder + QStringLiteral("Version.ini");
     if (!QFileInfo::exists(edited) && QFileInfo::exists(VersionIniPath()))
