@@ -205,4 +205,13 @@ TEST(ProjectInfo, ClearPasswordsOfOlderFilesOpenAndAreUpgraded) {
     // A clear password that merely looks like a verifier is compared as text.
     EXPECT_FALSE(IsPasswordVerifier(QStringLiteral("$argon2id$nonsense")));
     EXPECT_TRUE(PasswordMatches(QStringLiteral("$argon2id$nonsense"), QStringLiteral("$argon2id$nonsense")));
+    // A verifier of projects saved with the earlier, dearer costs (64 MiB, two passes) still opens them,
+    // and its clear password is no longer taken.
+    const QString dearer = QStringLiteral(
+        "$argon2id$v=19$m=65536,t=2,p=1$+hnHNNfo4MXJCYr2ZkFf0Q$8kYfuP9fbmpCcYAp5omT0Djf7Rys3ZTdxxWNh/3sw4s");
+    EXPECT_TRUE(IsPasswordVerifier(dearer));
+    EXPECT_TRUE(PasswordMatches(dearer, QStringLiteral("pw")));
+    EXPECT_FALSE(PasswordMatches(dearer, QStringLiteral("pw ")));
+    EXPECT_FALSE(PasswordMatches(dearer, dearer));
+    EXPECT_TRUE(MakePasswordVerifier(QStringLiteral("pw")).startsWith(QStringLiteral("$argon2id$v=19$m=7168,t=5,p=1$")));
 }
