@@ -213,6 +213,17 @@ TEST_F(StagingStore, ValuesAreTakenAsTheirColumnNeedsThem) {
          u"Unit"_s, u"立"_s.repeated(20)},
         {"bracketed column names", u"FDJ"_s, u"[Handle], [Code]"_s, {1, u"C"_s}, u"Code"_s, u"C"_s},
         {"long text", u"JZBF"_s, u"Handle,Name"_s, {1, u"名"_s.repeated(2047)}, u"Name"_s, u"名"_s.repeated(2047)},
+        // Text into numeric columns reads as SQLite reads a literal.
+        {"whole real text into Int", u"JZBF"_s, u"Handle,RateClass"_s, {1, u"3.0"_s}, u"RateClass"_s, 3},
+        {"exponent into Int", u"JZBF"_s, u"Handle,RateClass"_s, {1, u"1e3"_s}, u"RateClass"_s, 1000},
+        {"blanks around an integer", u"JZBF"_s, u"Handle,DEID"_s, {1, u"\t -12 \r\n"_s}, u"DEID"_s, -12},
+        {"fraction without integer part", u"FDJ"_s, u"Handle,Total"_s, {1, u".5"_s}, u"Total"_s, 0.5},
+        {"point without fraction", u"FDJ"_s, u"Handle,Total"_s, {1, u"+5."_s}, u"Total"_s, 5.0},
+        {"fraction into Int rounded", u"JZBF"_s, u"Handle,RateClass"_s, {1, 2.6}, u"RateClass"_s, 3},
+        {"pair of surrogates is one character", u"FDJ"_s, u"Handle,Unit"_s, {1, u"𠀀"_s.repeated(20)}, u"Unit"_s,
+         u"𠀀"_s.repeated(20)},
+        {"GUID with braces in lower case", u"FDJ"_s, u"Handle,UID"_s, {1, u"{6f9619ff-8b86-d011-b42d-00c04fc964ff}"_s},
+         u"UID"_s, guid},
     };
     for (const Case& c : cases) {
         DeleteStagingFile(path());
@@ -243,6 +254,14 @@ TEST_F(StagingStore, ARefusedValueLosesItsRowAndLogsOneLine) {
         {"no GUID", kCols, noGuid, u"列“UID”的值不是 GUID"_s},
         {"fraction as text into Int", two, {2, u"12.5"_s}, u"列“PHandle”的值不是 32 位整数"_s},
         {"beyond 32 bits", two, {2, qint64(1) << 40}, u"列“PHandle”的值不是 32 位整数"_s},
+        {"beyond 32 bits as text", two, {2, u"2147483648"_s}, u"列“PHandle”的值不是 32 位整数"_s},
+        {"beyond 32 bits as a double", two, {2, 3.0e9}, u"列“PHandle”的值不是 32 位整数"_s},
+        {"hexadecimal text for a number", kCols, WindRow(2, u"m"_s, u"0x10"_s), u"列“Total”的值不是数字"_s},
+        {"exponent without digits", kCols, WindRow(2, u"m"_s, u"1e"_s), u"列“Total”的值不是数字"_s},
+        {"number with a unit", kCols, WindRow(2, u"m"_s, u"12 m"_s), u"列“Total”的值不是数字"_s},
+        {"a number for a GUID", kCols, [] { QVariantList r = WindRow(2, u"m"_s); r[2] = 42; return r; }(),
+         u"列“UID”的值不是 GUID"_s},
+        {"a number too long for Varchar(20) as text", kCols, WindRow(2, 1e-10 / 3.0), u"列“Unit”的值超过 20 个字符"_s},
         {"too few values", two, {2}, u"1 个值"_s},
         {"unknown column", u"Handle,PHandle,Nope"_s, {2, 1, 1}, u"没有列“Nope”"_s},
         {"unknown table", u"Handle"_s, {2}, u"没有表“Nope”"_s},

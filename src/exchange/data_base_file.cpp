@@ -8,7 +8,10 @@
 #include <QFile>
 #include <QUuid>
 
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -118,47 +121,162 @@ bool IsCanonicalGuid(const QString& t) {
     return true;
 }
 
-// Binds a value as its column takes it (see InsertValues).
-int Bind(sqlite3_stmt* s, RowTexts& texts, int i, StagingType type, const QVariant& v) {
+// A column as a row is bound to it: the staging column, and whether it is the row number (Handle),
+// which SQLite itself keeps an integer.
+struct ColumnBinding {
+    const StagingColumn* column;
+    bool key;
+};
+
+// Returned by Bind for a value that its column does not take.
+constexpr int kRefused = -1;
+
+// Characters as SQLite's length() counts them: a surrogate pair is one.
+qsizetype CharacterCount(const QString& t) {
+    qsizetype n = t.size();
+    for (qsizetype i = 0; i + 1 < t.size(); ++i)
+        if (t[i].isHighSurrogate() && t[i + 1].isLowSurrogate()) {
+            --n;
+            ++i;
+        }
+    return n;
+}
+
+// A text as a numeric column reads it, as SQLite converts a literal: blanks around, an optional sign,
+// digits with an optional fraction and exponent. Anything else is no number (and stays text there).
+std::optional<double> SqlNumber(const QString& text) {
+    auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r'; };
+    qsizetype b = 0, e = text.size();
+    while (b < e && blank(text[b].unicode()))
+        ++b;
+    while (e > b && blank(text[e - 1].unicode()))
+        --e;
+    if (e - b > 400)
+        return std::nullopt;
+    char buffer[401];
+    std::size_t n = 0;
+    qsizetype i = b;
+    auto digits = [&] {
+        const std::size_t start = n;
+        while (i < e && text[i] >= u'0' && text[i] <= u'9')
+            buffer[n++] = char(text[i++].unicode());
+        return n - start;
+    };
+    if (i < e && (text[i] == u'+' || text[i] == u'-')) {
+        if (text[i] == u'-')
+            buffer[n++] = '-';
+        ++i;
+    }
+    std::size_t mantissa = digits();
+    if (i < e && text[i] == u'.') {
+        buffer[n++] = '.';
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return std::nullopt;
+    if (i < e && (text[i] == u'e' || text[i] == u'E')) {
+        buffer[n++] = 'e';
+        ++i;
+        if (i < e && (text[i] == u'+' || text[i] == u'-'))
+            buffer[n++] = char(text[i++].unicode());
+        if (digits() == 0)
+            return std::nullopt;
+    }
+    if (i != e)
+        return std::nullopt;
+    double d = 0;
+    // Out of range gives the infinity or the zero that SQLite gives as well.
+    const auto r = std::from_chars(buffer, buffer + n, d);
+    if (r.ec == std::errc::result_out_of_range)
+        d = std::strtod(std::string(buffer, n).c_str(), nullptr);
+    return d;
+}
+
+bool IsInt32(double d) {
+    return std::isfinite(d) && d == std::trunc(d) && d >= -2147483648.0 && d <= 2147483647.0;
+}
+
+int BindTextTo(RowTexts& texts, int i, const StagingColumn& c, const QString& text) {
+    if (c.type == StagingType::Varchar && CharacterCount(text) > c.width)
+        return kRefused;
+    return BindText(texts, i, text);
+}
+
+// A GUID column takes the GUID in its stored form, from any form that reads as one.
+int BindGuid(RowTexts& texts, int i, const QString& text) {
+    if (IsCanonicalGuid(text))
+        return BindText(texts, i, text);
+    const QUuid id = QUuid::fromString(text);
+    if (!id.isNull() || text.trimmed().remove(u'{').remove(u'}').remove(u'-').count(u'0') == 32)
+        return BindText(texts, i, id.toString(QUuid::WithBraces).toUpper());
+    return kRefused;
+}
+
+// Binds a value as its column takes it (see InsertValues), or refuses it (kRefused) as the column's
+// type demands: a 32-bit integer, a number, a truth value, a GUID, a text within its width.
+int Bind(sqlite3_stmt* s, RowTexts& texts, int i, const ColumnBinding& binding, const QVariant& v) {
     if (!v.isValid() || v.isNull())
         return sqlite3_bind_null(s, i);
-    // The usual case, text into a text column, without a copy of the text.
-    if (v.typeId() == QMetaType::QString) {
-        const QString& text = *static_cast<const QString*>(v.constData());
-        if (type == StagingType::Varchar || type == StagingType::Text ||
-            (type == StagingType::Guid && IsCanonicalGuid(text)))
-            return BindText(texts, i, text);
+    const StagingColumn& c = *binding.column;
+    const StagingType type = c.type;
+    const int id = v.typeId();
+    if (type == StagingType::Varchar || type == StagingType::Text || type == StagingType::Guid) {
+        // The usual case, text into a text column, without a copy of the text.
+        if (id == QMetaType::QString) {
+            const QString& text = *static_cast<const QString*>(v.constData());
+            return type == StagingType::Guid ? BindGuid(texts, i, text) : BindTextTo(texts, i, c, text);
+        }
+        QString text;
+        if (id == QMetaType::Bool)
+            text = v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        else if (IsNumeric(v) && type == StagingType::Guid)
+            return kRefused;
+        else if (IsNumeric(v))
+            text = IsIntegral(v) ? QString::number(v.toLongLong()) : InterfaceNumberText(v.toDouble());
+        else if (id == QMetaType::QUuid)
+            text = v.toUuid().toString(QUuid::WithBraces).toUpper();
+        else
+            text = v.toString();
+        return type == StagingType::Guid ? BindGuid(texts, i, text) : BindTextTo(texts, i, c, text);
     }
-    const bool textColumn = type == StagingType::Varchar || type == StagingType::Text || type == StagingType::Guid;
-    if (v.typeId() == QMetaType::Bool) {
+
+    // Numeric columns.
+    if (id == QMetaType::Bool) {
         const bool b = v.toBool();
-        if (textColumn)
-            return BindText(texts, i, b ? QStringLiteral("True") : QStringLiteral("False"));
         return sqlite3_bind_int(s, i, type == StagingType::Bit ? int(b) : (b ? -1 : 0));
     }
     if (IsNumeric(v)) {
         if (type == StagingType::Bit)
             return sqlite3_bind_int(s, i, v.toDouble() != 0);
-        if (textColumn)
-            return BindText(texts, i, IsIntegral(v) ? QString::number(v.toLongLong()) : InterfaceNumberText(v.toDouble()));
-        if (IsIntegral(v))
-            return sqlite3_bind_int64(s, i, v.toLongLong());
+        if (IsIntegral(v)) {
+            const qlonglong n = v.toLongLong();
+            if (type == StagingType::Int && !binding.key && (n < -2147483648LL || n > 2147483647LL))
+                return kRefused;
+            return sqlite3_bind_int64(s, i, n);
+        }
         const double d = v.toDouble();
-        // An integer column takes a fraction rounded, as a numeric literal converts.
-        if (type == StagingType::Int && std::isfinite(d) && std::fabs(d) < 9.0e15)
-            return sqlite3_bind_int64(s, i, static_cast<sqlite3_int64>(std::nearbyint(d)));
+        if (type == StagingType::Int) {
+            // SQLite keeps no NaN: it is stored as NULL.
+            if (std::isnan(d))
+                return sqlite3_bind_null(s, i);
+            // An integer column takes a fraction rounded, as a numeric literal converts.
+            if (std::isfinite(d) && std::fabs(d) < 9.0e15) {
+                const double r = std::nearbyint(d);
+                if (binding.key || IsInt32(r))
+                    return sqlite3_bind_int64(s, i, static_cast<sqlite3_int64>(r));
+            }
+            if (!binding.key)
+                return kRefused;
+        }
         return sqlite3_bind_double(s, i, d);
     }
-    if (v.typeId() == QMetaType::QUuid)
-        return BindText(texts, i, v.toUuid().toString(QUuid::WithBraces).toUpper());
+    if (id == QMetaType::QUuid)
+        return binding.key ? BindText(texts, i, v.toUuid().toString(QUuid::WithBraces).toUpper()) : kRefused;
     const QString text = v.toString();
-    if (type == StagingType::Guid && IsCanonicalGuid(text))
+    // The row number: SQLite decides (it refuses what is no integer).
+    if (binding.key)
         return BindText(texts, i, text);
-    if (type == StagingType::Guid) {
-        const QUuid id = QUuid::fromString(text);
-        if (!id.isNull() || text.trimmed().remove(u'{').remove(u'}').remove(u'-').count(u'0') == 32)
-            return BindText(texts, i, id.toString(QUuid::WithBraces).toUpper());
-    }
     if (type == StagingType::Bit) {
         bool ok = false;
         const double d = text.trimmed().toDouble(&ok);
@@ -166,10 +284,15 @@ int Bind(sqlite3_stmt* s, RowTexts& texts, int i, StagingType type, const QVaria
             return sqlite3_bind_int(s, i, d != 0);
         if (text.compare(u"True", Qt::CaseInsensitive) == 0 || text.compare(u"False", Qt::CaseInsensitive) == 0)
             return sqlite3_bind_int(s, i, text.compare(u"True", Qt::CaseInsensitive) == 0);
+        return kRefused;
     }
-    // Text into a numeric column: the column's conversion decides, and its check refuses what is no
-    // number (an empty text included).
-    return BindText(texts, i, text);
+    // Text into a number column: what reads as a number is that number (an empty text is none).
+    const std::optional<double> number = SqlNumber(text);
+    if (!number)
+        return kRefused;
+    if (type == StagingType::Int)
+        return IsInt32(*number) ? sqlite3_bind_int64(s, i, static_cast<sqlite3_int64>(*number)) : kRefused;
+    return sqlite3_bind_double(s, i, *number);
 }
 
 } // namespace
@@ -183,7 +306,7 @@ struct TDataBaseFile::Insert {
     QString table, columns;
     sqlite3_stmt* stmt = nullptr;
     sqlite3_stmt* many = nullptr; // kRowsPerStatement rows at once
-    std::vector<StagingType> types;
+    std::vector<ColumnBinding> columnsBound;
     RowTexts texts;
     std::vector<QVariantList> pending; // rows given, not yet written
     QString refusal; // why the statement cannot be made; logged for every row it is asked for
@@ -399,7 +522,7 @@ TDataBaseFile::Insert* TDataBaseFile::Prepare(const QString& table, const QStrin
             break;
         }
         names << u'[' + t->columns[std::size_t(i)].name + u']';
-        insert->types.push_back(t->columns[std::size_t(i)].type);
+        insert->columnsBound.push_back({&t->columns[std::size_t(i)], i == 0});
     }
     if (insert->refusal.isEmpty()) {
         QStringList marks;
@@ -436,11 +559,11 @@ void TDataBaseFile::InsertValues(const QString& table, const QString& columns, c
         LogFailure(insert->refusal);
         return;
     }
-    if (std::size_t(values.size()) != insert->types.size()) {
+    if (std::size_t(values.size()) != insert->columnsBound.size()) {
         LogFailure(QStringLiteral("表“%1”的一行有 %2 个值，列却有 %3 个")
                        .arg(table)
                        .arg(values.size())
-                       .arg(insert->types.size()));
+                       .arg(insert->columnsBound.size()));
         return;
     }
     if (!insert->many) {
@@ -457,12 +580,16 @@ void TDataBaseFile::WriteRow(Insert& insert, const QVariantList& values) {
     sqlite3_reset(s);
     RowTexts& texts = insert.texts;
     texts.Clear();
-    for (qsizetype i = 0; i < values.size(); ++i)
-        if (Bind(s, texts, int(i) + 1, insert.types[std::size_t(i)], values[i]) != SQLITE_OK) {
-            LogFailure(Reason(db_));
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const ColumnBinding& column = insert.columnsBound[std::size_t(i)];
+        if (const int rc = Bind(s, texts, int(i) + 1, column, values[i]); rc != SQLITE_OK) {
+            LogFailure(rc == kRefused
+                           ? QStringLiteral("表“%1”：%2").arg(insert.table, StagingRefusal(*column.column))
+                           : Reason(db_));
             sqlite3_clear_bindings(s);
             return;
         }
+    }
     if (texts.Bind(s) != SQLITE_OK) {
         LogFailure(Reason(db_));
         sqlite3_clear_bindings(s);
@@ -483,11 +610,11 @@ void TDataBaseFile::WritePending(Insert& insert) {
         sqlite3_reset(s);
         RowTexts& texts = insert.texts;
         texts.Clear();
-        const int n = int(insert.types.size());
+        const int n = int(insert.columnsBound.size());
         bool bound = true;
         for (int r = 0; r < kRowsPerStatement && bound; ++r)
             for (int i = 0; i < n && bound; ++i)
-                bound = Bind(s, texts, r * n + i + 1, insert.types[std::size_t(i)],
+                bound = Bind(s, texts, r * n + i + 1, insert.columnsBound[std::size_t(i)],
                              insert.pending[std::size_t(r)][i]) == SQLITE_OK;
         const int rc = bound && texts.Bind(s) == SQLITE_OK ? sqlite3_step(s) : SQLITE_ERROR;
         sqlite3_reset(s);

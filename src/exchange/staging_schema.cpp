@@ -190,38 +190,6 @@ QString TypeText(const StagingColumn& c) {
     return {};
 }
 
-// The check of a column, named by what a refused value lacks: the name is the text of the error.
-QString CheckText(const StagingColumn& c) {
-    const QString col = u'[' + c.name + u']';
-    switch (c.type) {
-    case T::Int:
-        return QStringLiteral(" Constraint [列“%1”的值不是 32 位整数] Check(%2 Is Null Or (typeof(%2) = 'integer' And "
-                              "%2 Between -2147483648 And 2147483647))")
-            .arg(c.name, col);
-    case T::Guid:
-        return QStringLiteral(" Constraint [列“%1”的值不是 GUID] Check(%2 Is Null Or (typeof(%2) = 'text' And %2 Glob "
-                              "'{%3-%4-%4-%4-%5}'))")
-            .arg(c.name, col, QStringLiteral("[0-9A-F]").repeated(8), QStringLiteral("[0-9A-F]").repeated(4),
-                 QStringLiteral("[0-9A-F]").repeated(12));
-    case T::Varchar:
-        return QStringLiteral(" Constraint [列“%1”的值超过 %2 个字符] Check(length(%3) <= %2)")
-            .arg(c.name)
-            .arg(c.width)
-            .arg(col);
-    case T::Text:
-        return {};
-    case T::Double:
-        // Comparisons joined by Or, not In (…): SQLite opens a temporary b-tree for an In list in every
-        // row it checks, which made these checks the larger part of staging.
-        return QStringLiteral(" Constraint [列“%1”的值不是数字] Check(%2 Is Null Or typeof(%2) = 'real' Or "
-                              "typeof(%2) = 'integer')")
-            .arg(c.name, col);
-    case T::Bit:
-        return QStringLiteral(" Constraint [列“%1”的值不是真假值] Check(%2 Is Null Or %2 = 0 Or %2 = 1)").arg(c.name, col);
-    }
-    return {};
-}
-
 } // namespace
 
 int StagingTable::ColumnIndex(QStringView column) const {
@@ -250,13 +218,31 @@ QString CreateTableStatement(const StagingTable& table) {
         if (i)
             sql += QStringLiteral(", ");
         sql += u'[' + c.name + u']';
-        // Handle is the table's row number itself; the other columns carry their checks.
+        // Handle is the table's row number itself.
         if (i == 0)
             sql += QStringLiteral(" Integer Primary Key");
         else
-            sql += u' ' + TypeText(c) + CheckText(c);
+            sql += u' ' + TypeText(c);
     }
     return sql + u')';
+}
+
+QString StagingRefusal(const StagingColumn& c) {
+    switch (c.type) {
+    case T::Int:
+        return QStringLiteral("列“%1”的值不是 32 位整数").arg(c.name);
+    case T::Guid:
+        return QStringLiteral("列“%1”的值不是 GUID").arg(c.name);
+    case T::Varchar:
+        return QStringLiteral("列“%1”的值超过 %2 个字符").arg(c.name).arg(c.width);
+    case T::Text:
+        break;
+    case T::Double:
+        return QStringLiteral("列“%1”的值不是数字").arg(c.name);
+    case T::Bit:
+        return QStringLiteral("列“%1”的值不是真假值").arg(c.name);
+    }
+    return {};
 }
 
 QString CreateIndexStatement(const StagingTable& table) {

@@ -37,10 +37,12 @@ const std::vector<StagingTable>& StagingTables();
 // The table of that name, exactly as listed; nullptr when there is none.
 const StagingTable* FindStagingTable(QStringView name);
 
-// The statements that make a table and its index, as CreateTables runs them. Columns carry checks for
-// what the staging columns accept (numbers in numeric columns, texts within their width, GUIDs), so
-// that a row with a value the column cannot take is refused as a whole.
+// The statements that make a table and its index, as CreateTables runs them. What a column accepts
+// (numbers in numeric columns, texts within their width, GUIDs) is checked as a row is written
+// (TDataBaseFile::InsertValues), which costs a fraction of what the same checks cost inside SQLite.
 QString CreateTableStatement(const StagingTable& table);
 QString CreateIndexStatement(const StagingTable& table);
+// Why a value was refused by its column, as the log says it: "列“Unit”的值超过 20 个字符".
+QString StagingRefusal(const StagingColumn& column);
 
 } // namespace ruvo
