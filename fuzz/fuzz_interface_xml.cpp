@@ -1,5 +1,5 @@
 // The interface XML reader on arbitrary bytes: it reads a document or refuses with an error, never
-// crashes. What it reads must write and read back to the same document.
+// crashes; its outline agrees with it. What it reads must write and read back to the same document.
 
 #include "error.h"
 #include "interface_xml_reader.h"
@@ -11,12 +11,27 @@
 using namespace ruvo;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QByteArrayView input(reinterpret_cast<const char*>(data), qsizetype(size));
+    // The outline, read without the parser where it can be, says what the whole reading says.
+    InterfaceDocument outline;
+    QString outlineError;
+    try {
+        outline = ParseInterfaceOutline(input);
+    } catch (const Error& e) {
+        outlineError = e.Message();
+    }
     InterfaceDocument doc;
     try {
-        doc = ParseInterfaceXml(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
-    } catch (const Error&) {
+        doc = ParseInterfaceXml(input);
+    } catch (const Error& e) {
+        if (e.Message() != outlineError)
+            std::abort();
         return 0; // refused with a message
     }
+    if (!outlineError.isEmpty() || outline.attributes != doc.attributes ||
+        outline.hasAttributeTable != doc.hasAttributeTable || outline.hasBasicInforTable != doc.hasBasicInforTable ||
+        outline.hasConstructionTable != doc.hasConstructionTable || outline.hasResourceTable != doc.hasResourceTable)
+        std::abort();
     const InterfaceLookup lookup(doc);
     for (const auto& rows : doc.priced)
         for (const PricedRow& r : rows) {

@@ -308,6 +308,77 @@ TEST(InterfaceXml, BrokenFilesAreRefusedWithWhereReadingStopped) {
     }
 }
 
+// The outline is read without parsing the whole file where it can be: it must say what the parser says,
+// the same sections, the same attributes or the same error, however the file is written.
+TEST(InterfaceXml, TheOutlineSaysWhatTheWholeReadingSays) {
+    const QString sections = u"<BasicInforTable/><ConstructionTable/><ResourceTable/>"_s;
+    const QString item = u"<AttributeItem Code=\"C&amp;1\" Name=\"大坝\" GUID=\"{G}\" Area=\"32\" Mode=\"1\"/>"_s;
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"the usual file", Gbk(u"<Project>\r\n<AttributeTable>\r\n  "_s + item + u"\r\n</AttributeTable>"_s + sections +
+                               u"</Project>\r\n"_s)},
+        {"no declaration, single quotes, blanks around =",
+         gbk::Encode(u"<Project><AttributeTable><A Name = '工程' Code\t=\r\n\"x\"></A></AttributeTable></Project>"_s)},
+        {"markup characters inside values", Gbk(u"<P><AttributeTable><A Name=\"a<b>/c\" Code='\"'/></AttributeTable></P>"_s)},
+        {"the first element nested, text before it",
+         Gbk(u"<P><AttributeTable>文字<A Name=\"外\"><B Name=\"内\"/></A><A Name=\"二\"/></AttributeTable></P>"_s)},
+        {"an empty first table, a second one", Gbk(u"<P><AttributeTable/><AttributeTable>"_s + item + u"</AttributeTable></P>"_s)},
+        {"sections deeper down do not count",
+         Gbk(u"<P><X><BasicInforTable/><ConstructionTable/></X><ResourceTable></ResourceTable></P>"_s)},
+        {"a root alone", Gbk(u"<Project/>"_s)},
+        {"names with dots, dashes, colons and Chinese", Gbk(u"<工程.a-b:c><属性 名=\"1\"/></工程.a-b:c >\r\n"_s)},
+        {"a comment, CDATA and a processing instruction",
+         Gbk(u"<!-- 注 --><P><?pi x?><AttributeTable><![CDATA[<x>]]>"_s + item + u"</AttributeTable></P><!--end-->"_s)},
+        {"a doctype", Gbk(u"<!DOCTYPE P><P><AttributeTable>"_s + item + u"</AttributeTable></P>"_s)},
+        {"line breaks of every kind in values", Gbk(u"<P><AttributeTable><A Name=\"a\r\nb\rc\td\"/></AttributeTable></P>"_s)},
+        {"bytes that are no GBK", Gbk(u"<P><AttributeTable><A Name=\""_s) + "\x81\xFF\x80" + "\"/></AttributeTable></P>"},
+        {"no blank between attributes", Gbk(u"<P><AttributeTable><A Name=\"a\"Code=\"b\"/></AttributeTable></P>"_s)},
+        {"a slash not closing", Gbk(u"<P><AttributeTable><A Name=\"a\" / ></AttributeTable></P>"_s)},
+        {"an unclosed root", Gbk(u"<P><AttributeTable>"_s + item + u"</AttributeTable>"_s)},
+        {"a mismatched end", Gbk(u"<P><AttributeTable></P></AttributeTable>"_s)},
+        {"text after the root", Gbk(u"<P/>x"_s)},
+        {"a second root", Gbk(u"<P/><Q/>"_s)},
+        {"a NUL byte", Gbk(u"<P><AttributeTable>"_s) + QByteArray("<A Name=\"a\0b\"/>", 15) + "</AttributeTable></P>"},
+        {"a blank after <", Gbk(u"<P>< A/></P>"_s)},
+        {"a declaration without a blank", gbk::Encode(u"<?xml?><P/>"_s)},
+        {"nothing but blanks", QByteArray(" \r\n")},
+        {"nested beyond the bound", Gbk(u"<P>"_s.repeated(kMaxInterfaceDepth + 1) + u"</P>"_s.repeated(kMaxInterfaceDepth + 1))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString fullError, outlineError;
+        InterfaceDocument full, outline;
+        try {
+            full = ParseInterfaceXml(c.bytes, u"f.xml"_s);
+        } catch (const Error& e) {
+            fullError = e.Message();
+        }
+        try {
+            outline = ParseInterfaceOutline(c.bytes, u"f.xml"_s);
+        } catch (const Error& e) {
+            outlineError = e.Message();
+        }
+        EXPECT_EQ(outlineError, fullError);
+        EXPECT_EQ(outline.hasAttributeTable, full.hasAttributeTable);
+        EXPECT_EQ(outline.hasBasicInforTable, full.hasBasicInforTable);
+        EXPECT_EQ(outline.hasConstructionTable, full.hasConstructionTable);
+        EXPECT_EQ(outline.hasResourceTable, full.hasResourceTable);
+        EXPECT_EQ(outline.attributes, full.attributes);
+    }
+    // The usual file, read from disk as the import reads it.
+    test::ScratchDir dir;
+    const QString path = dir.file(u"清单.xml"_s);
+    test::WriteBytes(path, cases[0].bytes);
+    const InterfaceDocument read = ReadInterfaceOutline(path);
+    ASSERT_TRUE(read.attributes);
+    EXPECT_EQ(read.attributes->Code, u"C&1"_s);
+    EXPECT_EQ(read.attributes->Name, u"大坝"_s);
+    EXPECT_EQ(read.attributes->Mode, u"1"_s);
+    EXPECT_TRUE(read.hasAttributeTable && read.hasBasicInforTable && read.hasConstructionTable && read.hasResourceTable);
+}
+
 TEST(InterfaceXml, MissingAndOversizedFilesAreRefused) {
     test::ScratchDir dir;
     EXPECT_THROW(ReadInterfaceXml(dir.file(u"无此文件.组价文件"_s)), Error);

@@ -592,6 +592,158 @@ namespace {
 InterfaceDocument Parse(QByteArrayView bytes, const QString& sourceName, bool outlineOnly,
                         QByteArray* owner = nullptr, const QString& path = {});
 InterfaceDocument ReadFile(const QString& path, bool outlineOnly, const QString& shownName);
+
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool NameStart(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x80 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':';
+}
+bool NameChar(char c) { return NameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+
+// The outline read straight from the file's bytes, without converting or parsing the whole file, for
+// files of the usual shape: an XML declaration, then elements with quoted attributes, text and blanks.
+// It accepts only what the parser accepts as well (markup characters are ASCII in GBK and in UTF-8,
+// and a GBK character never holds one), and gives up on anything else - a comment, CDATA, a doctype,
+// a processing instruction inside, a tag it does not read, markup beyond the bounds for the file's
+// size -, leaving that file to the parser, which also words the error of a file that is not well-formed.
+std::optional<InterfaceDocument> QuickOutline(QByteArrayView bytes) {
+    const char* const end = bytes.data() + bytes.size();
+    const char* p = bytes.data();
+    if (std::memchr(p, 0, std::size_t(bytes.size())))
+        return std::nullopt;
+    auto skipBlanks = [&] {
+        while (p < end && Blank(*p))
+            ++p;
+    };
+    auto name = [&]() -> std::string_view {
+        if (p >= end || !NameStart(*p))
+            return {};
+        const char* start = p++;
+        while (p < end && NameChar(*p))
+            ++p;
+        return {start, std::size_t(p - start)};
+    };
+    skipBlanks();
+    if (end - p > 5 && std::memcmp(p, "<?xml", 5) == 0 && Blank(p[5])) {
+        const std::string_view rest(p, std::size_t(end - p));
+        const std::size_t close = rest.find("?>");
+        if (close == std::string_view::npos)
+            return std::nullopt;
+        p += close + 2;
+        skipBlanks();
+    }
+    InterfaceDocument d;
+    std::vector<std::string_view> open; // the names of the elements not yet closed
+    qint64 elements = 0, attributes = 0;
+    bool rootSeen = false, inAttributeTable = false;
+    std::string_view attributeTag; // the start tag of the first element of the first AttributeTable
+    for (;;) {
+        if (rootSeen && open.empty()) {
+            skipBlanks();
+            if (p != end)
+                return std::nullopt;
+            break;
+        }
+        if (p >= end)
+            return std::nullopt;
+        if (*p != '<') {
+            if (open.empty())
+                return std::nullopt;
+            p = static_cast<const char*>(std::memchr(p, '<', std::size_t(end - p)));
+            if (!p)
+                return std::nullopt;
+            continue;
+        }
+        const char* tag = p++;
+        if (p < end && *p == '/') {
+            ++p;
+            const std::string_view n = name();
+            if (n.empty() || open.empty() || n != open.back())
+                return std::nullopt;
+            skipBlanks();
+            if (p >= end || *p != '>')
+                return std::nullopt;
+            ++p;
+            if (open.size() == 2)
+                inAttributeTable = false;
+            open.pop_back();
+            continue;
+        }
+        const std::string_view n = name();
+        if (n.empty())
+            return std::nullopt;
+        ++elements;
+        bool empty = false;
+        for (;;) {
+            const char* before = p;
+            skipBlanks();
+            if (p >= end)
+                return std::nullopt;
+            if (*p == '>') {
+                ++p;
+                break;
+            }
+            if (*p == '/') {
+                if (p + 1 >= end || p[1] != '>')
+                    return std::nullopt;
+                p += 2;
+                empty = true;
+                break;
+            }
+            // An attribute: blanks before it, a name, "=", a quoted value.
+            if (p == before || name().empty())
+                return std::nullopt;
+            skipBlanks();
+            if (p >= end || *p != '=')
+                return std::nullopt;
+            ++p;
+            skipBlanks();
+            if (p >= end || (*p != '"' && *p != '\''))
+                return std::nullopt;
+            const void* close = std::memchr(p + 1, *p, std::size_t(end - p - 1));
+            if (!close)
+                return std::nullopt;
+            p = static_cast<const char*>(close) + 1;
+            ++attributes;
+        }
+        const std::size_t depth = open.size() + 1;
+        if (depth > std::size_t(kMaxInterfaceDepth))
+            return std::nullopt;
+        rootSeen = true;
+        if (depth == 2) {
+            if (n == "AttributeTable" && !d.hasAttributeTable) {
+                d.hasAttributeTable = true;
+                inAttributeTable = !empty;
+            }
+            d.hasBasicInforTable = d.hasBasicInforTable || n == "BasicInforTable";
+            d.hasConstructionTable = d.hasConstructionTable || n == "ConstructionTable";
+            d.hasResourceTable = d.hasResourceTable || n == "ResourceTable";
+        } else if (depth == 3 && inAttributeTable && attributeTag.empty()) {
+            attributeTag = std::string_view(tag, std::size_t(p - tag));
+        }
+        if (!empty)
+            open.push_back(n);
+    }
+    // The bounds of CheckInterfaceMarkup, which are larger for the converted text: within them here,
+    // within them there.
+    if (elements > std::min<qint64>(kMaxInterfaceElements, bytes.size() / 16 + 100000) ||
+        attributes > bytes.size() / 8 + 100000)
+        return std::nullopt;
+    if (!attributeTag.empty()) {
+        // The tag alone, closed, converted and read as the parser reads it in the whole file.
+        QByteArray alone(attributeTag.data(), qsizetype(attributeTag.size()));
+        if (!alone.endsWith("/>"))
+            alone.insert(alone.size() - 1, '/');
+        QByteArray utf8 = GbkToUtf8(alone);
+        pugi::xml_document doc;
+        const unsigned options = pugi::parse_minimal | pugi::parse_eol | pugi::parse_wconv_attribute;
+        if (!doc.load_buffer_inplace(utf8.data(), std::size_t(utf8.size()), options, pugi::encoding_utf8))
+            return std::nullopt;
+        ReadFields(doc.document_element(), AttributeFields(), d.attributes.emplace());
+    }
+    return d;
+}
+
 } // namespace
 
 InterfaceDocument ParseInterfaceXml(QByteArrayView bytes, const QString& sourceName) {
@@ -604,6 +756,13 @@ InterfaceDocument ReadInterfaceXml(const QString& path, const QString& shownName
 
 InterfaceDocument ReadInterfaceOutline(const QString& path, const QString& shownName) {
     return ReadFile(path, true, shownName);
+}
+
+InterfaceDocument ParseInterfaceOutline(QByteArrayView bytes, const QString& sourceName) {
+    if (bytes.size() <= kMaxInterfaceFileBytes)
+        if (std::optional<InterfaceDocument> quick = QuickOutline(bytes))
+            return std::move(*quick);
+    return Parse(bytes, sourceName, true);
 }
 
 namespace {
@@ -743,6 +902,9 @@ InterfaceDocument ReadFile(const QString& path, bool outlineOnly, const QString&
     if (f.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("无法读取接口文件“%1”：%2").arg(path, f.errorString()));
     f.close();
+    if (outlineOnly)
+        if (std::optional<InterfaceDocument> quick = QuickOutline(bytes))
+            return std::move(*quick);
     return Parse(bytes, name, outlineOnly, &bytes, path);
 }
 

@@ -34,6 +34,9 @@ InterfaceDocument ParseInterfaceXml(QByteArrayView bytes, const QString& sourceN
 // has…Table flags and the attributes; no section is read into the model. For the program's check
 // ahead of the interface library, which reads the whole file itself.
 InterfaceDocument ReadInterfaceOutline(const QString& path, const QString& shownName = {});
+// The outline of bytes, as above: the same flags and attributes, or the same error, as
+// ParseInterfaceXml gives.
+InterfaceDocument ParseInterfaceOutline(QByteArrayView bytes, const QString& sourceName = {});
 
 // Undoes "&amp;", "&lt;", "&gt;", "&apos;", "&quot;" and numeric references ("&#65;", "&#x41;") to a
 // character below 255; every other text from an "&" to the next ";", and an "&" with no ";" after it,
