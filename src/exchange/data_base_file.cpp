@@ -10,10 +10,14 @@
 
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <tuple>
+#include <cstdint>
 #include <vector>
 #include <sqlite3.h>
 
@@ -67,43 +71,101 @@ bool IsIntegral(const QVariant& v) {
     return IsNumeric(v) && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float;
 }
 
-// The texts of one row, converted into one buffer and bound only once the row is complete, where
-// they stand: SQLite then copies none of them.
-struct RowTexts {
-    std::string bytes;
-    std::vector<std::tuple<int, std::size_t, std::size_t>> at; // parameter, offset, length
+} // namespace
 
-    void Clear() {
-        bytes.clear();
-        at.clear();
+// Rows as their columns take them, made in the caller's thread and written by the store's writer: plain
+// numbers and UTF-8 texts in one buffer, bound where they stand (SQLite copies none of them). Nothing
+// of the caller's values (shared texts) goes to the other thread.
+struct StagingCell {
+    enum Kind : std::uint8_t { Null, Integer, Real, Text } kind = Null;
+    union {
+        sqlite3_int64 integer;
+        double real;
+        struct {
+            std::uint32_t offset, length;
+        } text;
+    };
+};
+
+struct StagingCells {
+    std::vector<StagingCell> cells;
+    std::string bytes;
+    int rows = 0;
+
+    int Null() {
+        cells.emplace_back().kind = StagingCell::Null;
+        return SQLITE_OK;
     }
-    int Bind(sqlite3_stmt* s) const {
-        for (const auto& [i, offset, length] : at)
-            if (const int rc = sqlite3_bind_text(s, i, bytes.data() + offset, int(length), SQLITE_STATIC);
-                rc != SQLITE_OK)
+    int Int(sqlite3_int64 v) {
+        StagingCell& c = cells.emplace_back();
+        c.kind = StagingCell::Integer;
+        c.integer = v;
+        return SQLITE_OK;
+    }
+    int Real(double v) {
+        StagingCell& c = cells.emplace_back();
+        c.kind = StagingCell::Real;
+        c.real = v;
+        return SQLITE_OK;
+    }
+    int Text(const QString& text) {
+        const std::size_t offset = bytes.size();
+        // Most values are codes and numbers: plain ASCII needs no conversion of its own.
+        const ushort* u = text.utf16();
+        qsizetype k = 0;
+        while (k < text.size() && u[k] < 0x80)
+            ++k;
+        if (k == text.size()) {
+            bytes.resize(offset + std::size_t(k));
+            for (qsizetype j = 0; j < k; ++j)
+                bytes[offset + std::size_t(j)] = char(u[j]);
+        } else {
+            const QByteArray utf8 = text.toUtf8();
+            bytes.append(utf8.constData(), std::size_t(utf8.size()));
+        }
+        StagingCell& c = cells.emplace_back();
+        c.kind = StagingCell::Text;
+        c.text = {std::uint32_t(offset), std::uint32_t(bytes.size() - offset)};
+        return SQLITE_OK;
+    }
+    // Drops what was added since `cellCount` cells and `byteCount` bytes (a refused row).
+    void Truncate(std::size_t cellCount, std::size_t byteCount) {
+        cells.resize(cellCount);
+        bytes.resize(byteCount);
+    }
+    void Clear() {
+        cells.clear();
+        bytes.clear();
+        rows = 0;
+    }
+    // Binds `count` cells from `first` to the parameters from 1.
+    int Bind(sqlite3_stmt* s, std::size_t first, std::size_t count) const {
+        for (std::size_t k = 0; k < count; ++k) {
+            const StagingCell& c = cells[first + k];
+            const int i = int(k) + 1;
+            int rc = SQLITE_OK;
+            switch (c.kind) {
+            case StagingCell::Null:
+                rc = sqlite3_bind_null(s, i);
+                break;
+            case StagingCell::Integer:
+                rc = sqlite3_bind_int64(s, i, c.integer);
+                break;
+            case StagingCell::Real:
+                rc = sqlite3_bind_double(s, i, c.real);
+                break;
+            case StagingCell::Text:
+                rc = sqlite3_bind_text(s, i, bytes.data() + c.text.offset, int(c.text.length), SQLITE_STATIC);
+                break;
+            }
+            if (rc != SQLITE_OK)
                 return rc;
+        }
         return SQLITE_OK;
     }
 };
 
-int BindText(RowTexts& texts, int i, const QString& text) {
-    const std::size_t offset = texts.bytes.size();
-    // Most values are codes and numbers: plain ASCII needs no conversion of its own.
-    const ushort* u = text.utf16();
-    qsizetype k = 0;
-    while (k < text.size() && u[k] < 0x80)
-        ++k;
-    if (k == text.size()) {
-        texts.bytes.resize(offset + std::size_t(k));
-        for (qsizetype j = 0; j < k; ++j)
-            texts.bytes[offset + std::size_t(j)] = char(u[j]);
-    } else {
-        const QByteArray utf8 = text.toUtf8();
-        texts.bytes.append(utf8.constData(), std::size_t(utf8.size()));
-    }
-    texts.at.emplace_back(i, offset, texts.bytes.size() - offset);
-    return SQLITE_OK;
-}
+namespace {
 
 // The form a GUID column stores ("{8-4-4-4-12}", upper-case hex), which needs no reading and writing.
 bool IsCanonicalGuid(const QString& t) {
@@ -197,27 +259,27 @@ bool IsInt32(double d) {
     return std::isfinite(d) && d == std::trunc(d) && d >= -2147483648.0 && d <= 2147483647.0;
 }
 
-int BindTextTo(RowTexts& texts, int i, const StagingColumn& c, const QString& text) {
+int AddText(StagingCells& out, const StagingColumn& c, const QString& text) {
     if (c.type == StagingType::Varchar && CharacterCount(text) > c.width)
         return kRefused;
-    return BindText(texts, i, text);
+    return out.Text(text);
 }
 
 // A GUID column takes the GUID in its stored form, from any form that reads as one.
-int BindGuid(RowTexts& texts, int i, const QString& text) {
+int AddGuid(StagingCells& out, const QString& text) {
     if (IsCanonicalGuid(text))
-        return BindText(texts, i, text);
+        return out.Text(text);
     const QUuid id = QUuid::fromString(text);
     if (!id.isNull() || text.trimmed().remove(u'{').remove(u'}').remove(u'-').count(u'0') == 32)
-        return BindText(texts, i, id.toString(QUuid::WithBraces).toUpper());
+        return out.Text(id.toString(QUuid::WithBraces).toUpper());
     return kRefused;
 }
 
-// Binds a value as its column takes it (see InsertValues), or refuses it (kRefused) as the column's
+// Adds a value as its column takes it (see InsertValues), or refuses it (kRefused) as the column's
 // type demands: a 32-bit integer, a number, a truth value, a GUID, a text within its width.
-int Bind(sqlite3_stmt* s, RowTexts& texts, int i, const ColumnBinding& binding, const QVariant& v) {
+int Convert(StagingCells& out, const ColumnBinding& binding, const QVariant& v) {
     if (!v.isValid() || v.isNull())
-        return sqlite3_bind_null(s, i);
+        return out.Null();
     const StagingColumn& c = *binding.column;
     const StagingType type = c.type;
     const int id = v.typeId();
@@ -225,7 +287,7 @@ int Bind(sqlite3_stmt* s, RowTexts& texts, int i, const ColumnBinding& binding, 
         // The usual case, text into a text column, without a copy of the text.
         if (id == QMetaType::QString) {
             const QString& text = *static_cast<const QString*>(v.constData());
-            return type == StagingType::Guid ? BindGuid(texts, i, text) : BindTextTo(texts, i, c, text);
+            return type == StagingType::Guid ? AddGuid(out, text) : AddText(out, c, text);
         }
         QString text;
         if (id == QMetaType::Bool)
@@ -238,52 +300,52 @@ int Bind(sqlite3_stmt* s, RowTexts& texts, int i, const ColumnBinding& binding, 
             text = v.toUuid().toString(QUuid::WithBraces).toUpper();
         else
             text = v.toString();
-        return type == StagingType::Guid ? BindGuid(texts, i, text) : BindTextTo(texts, i, c, text);
+        return type == StagingType::Guid ? AddGuid(out, text) : AddText(out, c, text);
     }
 
     // Numeric columns.
     if (id == QMetaType::Bool) {
         const bool b = v.toBool();
-        return sqlite3_bind_int(s, i, type == StagingType::Bit ? int(b) : (b ? -1 : 0));
+        return out.Int(type == StagingType::Bit ? int(b) : (b ? -1 : 0));
     }
     if (IsNumeric(v)) {
         if (type == StagingType::Bit)
-            return sqlite3_bind_int(s, i, v.toDouble() != 0);
+            return out.Int(v.toDouble() != 0);
         if (IsIntegral(v)) {
             const qlonglong n = v.toLongLong();
             if (type == StagingType::Int && !binding.key && (n < -2147483648LL || n > 2147483647LL))
                 return kRefused;
-            return sqlite3_bind_int64(s, i, n);
+            return out.Int(n);
         }
         const double d = v.toDouble();
         if (type == StagingType::Int) {
             // SQLite keeps no NaN: it is stored as NULL.
             if (std::isnan(d))
-                return sqlite3_bind_null(s, i);
+                return out.Null();
             // An integer column takes a fraction rounded, as a numeric literal converts.
             if (std::isfinite(d) && std::fabs(d) < 9.0e15) {
                 const double r = std::nearbyint(d);
                 if (binding.key || IsInt32(r))
-                    return sqlite3_bind_int64(s, i, static_cast<sqlite3_int64>(r));
+                    return out.Int(static_cast<sqlite3_int64>(r));
             }
             if (!binding.key)
                 return kRefused;
         }
-        return sqlite3_bind_double(s, i, d);
+        return out.Real(d);
     }
     if (id == QMetaType::QUuid)
-        return binding.key ? BindText(texts, i, v.toUuid().toString(QUuid::WithBraces).toUpper()) : kRefused;
+        return binding.key ? out.Text(v.toUuid().toString(QUuid::WithBraces).toUpper()) : kRefused;
     const QString text = v.toString();
     // The row number: SQLite decides (it refuses what is no integer).
     if (binding.key)
-        return BindText(texts, i, text);
+        return out.Text(text);
     if (type == StagingType::Bit) {
         bool ok = false;
         const double d = text.trimmed().toDouble(&ok);
         if (ok)
-            return sqlite3_bind_int(s, i, d != 0);
+            return out.Int(d != 0);
         if (text.compare(u"True", Qt::CaseInsensitive) == 0 || text.compare(u"False", Qt::CaseInsensitive) == 0)
-            return sqlite3_bind_int(s, i, text.compare(u"True", Qt::CaseInsensitive) == 0);
+            return out.Int(text.compare(u"True", Qt::CaseInsensitive) == 0);
         return kRefused;
     }
     // Text into a number column: what reads as a number is that number (an empty text is none).
@@ -291,8 +353,8 @@ int Bind(sqlite3_stmt* s, RowTexts& texts, int i, const ColumnBinding& binding, 
     if (!number)
         return kRefused;
     if (type == StagingType::Int)
-        return IsInt32(*number) ? sqlite3_bind_int64(s, i, static_cast<sqlite3_int64>(*number)) : kRefused;
-    return sqlite3_bind_double(s, i, *number);
+        return IsInt32(*number) ? out.Int(static_cast<sqlite3_int64>(*number)) : kRefused;
+    return out.Real(*number);
 }
 
 } // namespace
@@ -300,20 +362,110 @@ int Bind(sqlite3_stmt* s, RowTexts& texts, int i, const ColumnBinding& binding, 
 // Rows are written a number at a time by one statement: SQLite's cost per statement is a good part of
 // a small row's.
 constexpr int kRowsPerStatement = 16;
+// Batches the writer may have waiting before the caller waits for it: the rows in flight stay few.
+constexpr std::size_t kQueuedBatches = 64;
 
 struct TDataBaseFile::Insert {
     // The strings it was asked for: held, so that the same strings are found again by their data.
     QString table, columns;
+    std::vector<ColumnBinding> columnsBound;
+    QString refusal; // why the statement cannot be made; logged for every row it is asked for
+    StagingCells pending; // rows given, not yet handed to the writer
+    // The writer's: the statements, made when it first writes a row, and why they could not be.
+    QByteArray sql, manySql;
+    bool prepared = false;
     sqlite3_stmt* stmt = nullptr;
     sqlite3_stmt* many = nullptr; // kRowsPerStatement rows at once
-    std::vector<ColumnBinding> columnsBound;
-    RowTexts texts;
-    std::vector<QVariantList> pending; // rows given, not yet written
-    QString refusal; // why the statement cannot be made; logged for every row it is asked for
+    QString prepareError;
     ~Insert() {
         sqlite3_finalize(stmt);
         sqlite3_finalize(many);
     }
+};
+
+// Rows of one statement in the order given, or a line for the log (a row refused before it reached
+// the store), which keeps its place among the rows.
+struct TDataBaseFile::Batch {
+    Insert* insert = nullptr;
+    StagingCells rows;
+    QString failure;
+};
+
+class TDataBaseFile::Writer {
+public:
+    explicit Writer(TDataBaseFile& store) : store_(store), thread_([this] { Run(); }) {}
+    ~Writer() {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        work_.notify_one();
+        thread_.join();
+    }
+
+    void Push(Batch batch) {
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [&] { return queue_.size() < kQueuedBatches; });
+        queue_.push_back(std::move(batch));
+        lock.unlock();
+        work_.notify_one();
+    }
+
+    // Buffers of written rows, for the next rows: their memory is in use already.
+    StagingCells Spare() {
+        const std::lock_guard lock(mutex_);
+        if (spare_.empty())
+            return {};
+        StagingCells c = std::move(spare_.back());
+        spare_.pop_back();
+        return c;
+    }
+
+    // Returns once everything given is written.
+    void Wait() {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [&] { return queue_.empty() && !busy_; });
+    }
+
+private:
+    void Run() {
+        for (;;) {
+            Batch batch;
+            {
+                std::unique_lock lock(mutex_);
+                work_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+                if (queue_.empty())
+                    return;
+                batch = std::move(queue_.front());
+                queue_.pop_front();
+                busy_ = true;
+            }
+            room_.notify_one();
+            try {
+                store_.Write(batch);
+            } catch (const std::exception& e) {
+                store_.LogFailure(QString::fromUtf8(e.what()));
+            } catch (...) {
+                store_.LogFailure(QStringLiteral("写入暂存数据库时发生未知错误"));
+            }
+            batch.rows.Clear();
+            {
+                const std::lock_guard lock(mutex_);
+                busy_ = false;
+                if (spare_.size() < kQueuedBatches)
+                    spare_.push_back(std::move(batch.rows));
+            }
+            idle_.notify_all();
+        }
+    }
+
+    TDataBaseFile& store_;
+    std::mutex mutex_;
+    std::condition_variable work_, room_, idle_;
+    std::deque<Batch> queue_;
+    std::vector<StagingCells> spare_;
+    bool busy_ = false, stop_ = false;
+    std::thread thread_; // last: it starts once the rest is made
 };
 
 QString StagingFilePath() { return StateFolder() + QStringLiteral("IOTemp.mdb"); }
@@ -327,7 +479,9 @@ bool DeleteStagingFile(const QString& path) {
     return ok;
 }
 
-TStagingQuery::TStagingQuery(sqlite3_stmt* stmt, const QString& table) : stmt_(stmt), table_(table) {
+TStagingQuery::TStagingQuery(sqlite3_stmt* stmt, const QString& table, std::atomic<int>* open)
+    : stmt_(stmt), open_(open), table_(table) {
+    ++*open_;
     const int n = sqlite3_column_count(stmt);
     for (int i = 0; i < n; ++i) {
         names_.push_back(QString::fromUtf8(sqlite3_column_name(stmt, i)));
@@ -336,10 +490,15 @@ TStagingQuery::TStagingQuery(sqlite3_stmt* stmt, const QString& table) : stmt_(s
 }
 
 TStagingQuery::TStagingQuery(TStagingQuery&& other) noexcept
-    : stmt_(std::exchange(other.stmt_, nullptr)), table_(std::move(other.table_)), names_(std::move(other.names_)),
+    : stmt_(std::exchange(other.stmt_, nullptr)), open_(std::exchange(other.open_, nullptr)),
+      table_(std::move(other.table_)), names_(std::move(other.names_)),
       types_(std::move(other.types_)) {}
 
-TStagingQuery::~TStagingQuery() { sqlite3_finalize(stmt_); }
+TStagingQuery::~TStagingQuery() {
+    sqlite3_finalize(stmt_);
+    if (open_)
+        --*open_;
+}
 
 bool TStagingQuery::Next() {
     const int rc = sqlite3_step(stmt_);
@@ -416,6 +575,7 @@ TDataBaseFile::~TDataBaseFile() {
         Commit(); // writes what is pending first
     } catch (...) {
     }
+    writer_.reset();
     inserts_.clear();
     sqlite3_close(db_);
 }
@@ -491,7 +651,7 @@ TStagingQuery TDataBaseFile::OpenQuery(const QString& table, const QString& cond
         sqlite3_finalize(stmt);
         throw Error(QStringLiteral("查询暂存表“%1”失败：%2").arg(table, reason));
     }
-    return TStagingQuery(stmt, table);
+    return TStagingQuery(stmt, table, &openQueries_);
 }
 
 TDataBaseFile::Insert* TDataBaseFile::Prepare(const QString& table, const QString& columns) {
@@ -528,23 +688,15 @@ TDataBaseFile::Insert* TDataBaseFile::Prepare(const QString& table, const QStrin
         QStringList marks;
         for (qsizetype i = 0; i < names.size(); ++i)
             marks << QStringLiteral("?");
-        const QByteArray sql = (QStringLiteral("Insert Into [") + t->name + QStringLiteral("] (") +
-                                names.join(u',') + QStringLiteral(") Values (") + marks.join(u',') + u')')
-                                   .toUtf8();
-        if (sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &insert->stmt, nullptr) != SQLITE_OK)
-            insert->refusal = SqliteMessage(db_);
+        insert->sql = (QStringLiteral("Insert Into [") + t->name + QStringLiteral("] (") + names.join(u',') +
+                       QStringLiteral(") Values (") + marks.join(u',') + u')')
+                          .toUtf8();
         QStringList rows;
         for (int r = 0; r < kRowsPerStatement; ++r)
             rows << u'(' + marks.join(u',') + u')';
-        const QByteArray manySql = (QStringLiteral("Insert Into [") + t->name + QStringLiteral("] (") +
-                                    names.join(u',') + QStringLiteral(") Values ") + rows.join(u','))
-                                       .toUtf8();
-        // Without it (too many columns for one statement) rows go one by one.
-        if (insert->refusal.isEmpty() &&
-            sqlite3_prepare_v2(db_, manySql.constData(), int(manySql.size()), &insert->many, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(insert->many);
-            insert->many = nullptr;
-        }
+        insert->manySql = (QStringLiteral("Insert Into [") + t->name + QStringLiteral("] (") + names.join(u',') +
+                           QStringLiteral(") Values ") + rows.join(u','))
+                              .toUtf8();
     }
     Insert* raw = insert.get();
     inserts_.push_back(std::move(insert));
@@ -553,44 +705,92 @@ TDataBaseFile::Insert* TDataBaseFile::Prepare(const QString& table, const QStrin
 }
 
 void TDataBaseFile::InsertValues(const QString& table, const QString& columns, const QVariantList& values) {
-    Begin();
     Insert* insert = Prepare(table, columns);
     if (!insert->refusal.isEmpty()) {
-        LogFailure(insert->refusal);
+        Send({nullptr, {}, insert->refusal});
         return;
     }
     if (std::size_t(values.size()) != insert->columnsBound.size()) {
-        LogFailure(QStringLiteral("表“%1”的一行有 %2 个值，列却有 %3 个")
-                       .arg(table)
-                       .arg(values.size())
-                       .arg(insert->columnsBound.size()));
+        Send({nullptr, {},
+              QStringLiteral("表“%1”的一行有 %2 个值，列却有 %3 个")
+                  .arg(table)
+                  .arg(values.size())
+                  .arg(insert->columnsBound.size())});
         return;
     }
-    if (!insert->many) {
-        WriteRow(*insert, values);
-        return;
+    StagingCells& rows = insert->pending;
+    if (rows.cells.capacity() == 0) {
+        rows.cells.reserve(insert->columnsBound.size() * kRowsPerStatement);
+        rows.bytes.reserve(4096);
     }
-    insert->pending.push_back(values);
-    if (insert->pending.size() == std::size_t(kRowsPerStatement))
-        WritePending(*insert);
-}
-
-void TDataBaseFile::WriteRow(Insert& insert, const QVariantList& values) {
-    sqlite3_stmt* s = insert.stmt;
-    sqlite3_reset(s);
-    RowTexts& texts = insert.texts;
-    texts.Clear();
+    const std::size_t cellMark = rows.cells.size(), byteMark = rows.bytes.size();
     for (qsizetype i = 0; i < values.size(); ++i) {
-        const ColumnBinding& column = insert.columnsBound[std::size_t(i)];
-        if (const int rc = Bind(s, texts, int(i) + 1, column, values[i]); rc != SQLITE_OK) {
-            LogFailure(rc == kRefused
-                           ? QStringLiteral("表“%1”：%2").arg(insert.table, StagingRefusal(*column.column))
-                           : Reason(db_));
-            sqlite3_clear_bindings(s);
+        const ColumnBinding& column = insert->columnsBound[std::size_t(i)];
+        if (Convert(rows, column, values[i]) == kRefused) {
+            // The rows before it go first, so that the log keeps the order of the rows.
+            rows.Truncate(cellMark, byteMark);
+            SendPending(*insert);
+            Send({nullptr, {}, QStringLiteral("表“%1”：%2").arg(table, StagingRefusal(*column.column))});
             return;
         }
     }
-    if (texts.Bind(s) != SQLITE_OK) {
+    if (++rows.rows == kRowsPerStatement)
+        SendPending(*insert);
+}
+
+void TDataBaseFile::SendPending(Insert& insert) {
+    if (insert.pending.rows == 0)
+        return;
+    Batch batch{&insert, std::move(insert.pending), {}};
+    insert.pending = writer_ ? writer_->Spare() : StagingCells();
+    Send(std::move(batch));
+}
+
+void TDataBaseFile::Send(Batch batch) {
+    // A query steps on the connection in the caller's thread: the writer then must not.
+    if (openQueries_.load() > 0) {
+        if (writer_)
+            writer_->Wait();
+        Write(batch);
+        return;
+    }
+    if (!writer_)
+        writer_ = std::make_unique<Writer>(*this);
+    writer_->Push(std::move(batch));
+}
+
+void TDataBaseFile::Write(Batch& batch) {
+    if (!batch.insert) {
+        LogFailure(batch.failure);
+        return;
+    }
+    Begin();
+    WriteRows(*batch.insert, batch.rows);
+}
+
+bool TDataBaseFile::PrepareStatements(Insert& insert) {
+    if (insert.prepared)
+        return insert.stmt != nullptr;
+    insert.prepared = true;
+    if (sqlite3_prepare_v2(db_, insert.sql.constData(), int(insert.sql.size()), &insert.stmt, nullptr) != SQLITE_OK) {
+        insert.prepareError = SqliteMessage(db_);
+        sqlite3_finalize(insert.stmt);
+        insert.stmt = nullptr;
+        return false;
+    }
+    // Without it (too many columns for one statement) rows go one by one.
+    if (sqlite3_prepare_v2(db_, insert.manySql.constData(), int(insert.manySql.size()), &insert.many, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_finalize(insert.many);
+        insert.many = nullptr;
+    }
+    return true;
+}
+
+void TDataBaseFile::WriteRow(Insert& insert, const StagingCells& rows, std::size_t first) {
+    sqlite3_stmt* s = insert.stmt;
+    sqlite3_reset(s);
+    if (rows.Bind(s, first, insert.columnsBound.size()) != SQLITE_OK) {
         LogFailure(Reason(db_));
         sqlite3_clear_bindings(s);
         return;
@@ -602,37 +802,34 @@ void TDataBaseFile::WriteRow(Insert& insert, const QVariantList& values) {
     sqlite3_clear_bindings(s);
 }
 
-void TDataBaseFile::WritePending(Insert& insert) {
-    if (insert.pending.empty())
+void TDataBaseFile::WriteRows(Insert& insert, const StagingCells& rows) {
+    if (rows.rows == 0)
         return;
-    if (insert.pending.size() == std::size_t(kRowsPerStatement)) {
+    if (!PrepareStatements(insert)) {
+        for (int i = 0; i < rows.rows; ++i)
+            LogFailure(insert.prepareError);
+        return;
+    }
+    const std::size_t n = insert.columnsBound.size();
+    if (rows.rows == kRowsPerStatement && insert.many) {
         sqlite3_stmt* s = insert.many;
         sqlite3_reset(s);
-        RowTexts& texts = insert.texts;
-        texts.Clear();
-        const int n = int(insert.columnsBound.size());
-        bool bound = true;
-        for (int r = 0; r < kRowsPerStatement && bound; ++r)
-            for (int i = 0; i < n && bound; ++i)
-                bound = Bind(s, texts, r * n + i + 1, insert.columnsBound[std::size_t(i)],
-                             insert.pending[std::size_t(r)][i]) == SQLITE_OK;
-        const int rc = bound && texts.Bind(s) == SQLITE_OK ? sqlite3_step(s) : SQLITE_ERROR;
+        const int rc = rows.Bind(s, 0, n * kRowsPerStatement) == SQLITE_OK ? sqlite3_step(s) : SQLITE_ERROR;
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
-        if (rc == SQLITE_DONE) {
-            insert.pending.clear();
+        if (rc == SQLITE_DONE)
             return;
-        }
         // A refused row undid the whole statement: row by row, each refusal is logged as it always is.
     }
-    for (const QVariantList& values : insert.pending)
-        WriteRow(insert, values);
-    insert.pending.clear();
+    for (int r = 0; r < rows.rows; ++r)
+        WriteRow(insert, rows, std::size_t(r) * n);
 }
 
 void TDataBaseFile::Flush() {
     for (const auto& insert : inserts_)
-        WritePending(*insert);
+        SendPending(*insert);
+    if (writer_)
+        writer_->Wait();
 }
 
 } // namespace ruvo

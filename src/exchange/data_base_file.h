@@ -2,6 +2,8 @@
 // The staging database "IOTemp.mdb" on SQLite. One TDataBaseFile writes the file during an import run,
 // another reads it afterwards. Rows are written with prepared statements and bound values, all inside
 // one transaction per run: it begins with the first write and ends with Commit or with the object.
+// Rows are bound and written by a thread of the store's own while the caller makes the next ones, in
+// the order given; whatever reads the file (a query, Commit, the end of the object) waits for them.
 //
 // A statement that fails (a value the column cannot take, a text longer than its column, a duplicate
 // Handle, a table that exists already) is logged to "RUVOLog.txt" as "ExcuteSQL: " + the reason and
@@ -13,6 +15,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -20,6 +23,8 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace ruvo {
+
+struct StagingCells; // rows on their way to the file (data_base_file.cpp)
 
 // "IOTemp.mdb" in the program folder.
 QString StagingFilePath();
@@ -46,9 +51,10 @@ public:
 
 private:
     friend class TDataBaseFile;
-    TStagingQuery(sqlite3_stmt* stmt, const QString& table);
+    TStagingQuery(sqlite3_stmt* stmt, const QString& table, std::atomic<int>* open);
 
     sqlite3_stmt* stmt_;
+    std::atomic<int>* open_; // the store's count of open queries
     QString table_;
     std::vector<QString> names_;
     std::vector<StagingType> types_;
@@ -89,11 +95,19 @@ public:
 
 private:
     struct Insert;
+    struct Batch;
+    class Writer;
     void Begin();
     void LogFailure(const QString& reason);
     Insert* Prepare(const QString& table, const QString& columns);
-    void WriteRow(Insert& insert, const QVariantList& values);
-    void WritePending(Insert& insert);
+    // Hands rows, or a refusal to log, to the writer; written at once while a query is open.
+    void Send(Batch batch);
+    void SendPending(Insert& insert);
+    // The writer's part: binds and writes what it was given.
+    void Write(Batch& batch);
+    bool PrepareStatements(Insert& insert);
+    void WriteRow(Insert& insert, const StagingCells& rows, std::size_t first);
+    void WriteRows(Insert& insert, const StagingCells& rows);
 
     QString path_;
     sqlite3* db_ = nullptr;
@@ -101,6 +115,8 @@ private:
     bool inTransaction_ = false;
     std::vector<std::unique_ptr<Insert>> inserts_;
     QHash<QString, Insert*> insertIndex_;
+    std::atomic<int> openQueries_{0};
+    std::unique_ptr<Writer> writer_; // started with the first row
 };
 
 } // namespace ruvo
