@@ -565,7 +565,7 @@ TDataBaseFile::TDataBaseFile(const QString& path) : path_(path) {
     // Nor does a rollback journal: a failed import discards the whole file, and a statement that a
     // check refuses still undoes only itself (SQLite keeps statement journals in memory).
     sqlite3_exec(db_,
-                 "PRAGMA synchronous = OFF; PRAGMA cache_size = -32768; PRAGMA journal_mode = MEMORY; "
+                 "PRAGMA synchronous = OFF; PRAGMA cache_size = -2048; PRAGMA journal_mode = MEMORY; "
                  "PRAGMA temp_store = MEMORY",
                  nullptr, nullptr, nullptr);
 }
