@@ -79,6 +79,17 @@ const QMap<QString, QByteArray> kSample = {
     {QStringLiteral("empty.txt"), QByteArray()},
 };
 
+// The sample with a file large enough to be deflated in blocks on several threads (not a whole number
+// of blocks).
+const QMap<QString, QByteArray>& WithLargeFile() {
+    static const QMap<QString, QByteArray> files = [] {
+        QMap<QString, QByteArray> f = kSample;
+        f.insert(QStringLiteral("ZB.xml"), Content(2300123, 3));
+        return f;
+    }();
+    return files;
+}
+
 // Lays the sample out under `root` and returns it as archive sources.
 QList<TZipSource> LayOut(const QString& root, const QMap<QString, QByteArray>& files = kSample) {
     QList<TZipSource> sources;
@@ -113,7 +124,7 @@ TEST(ZipContainer, RoundTripWithChineseNamesAndPassword) {
         ScratchDir dir;
         const QString archive = dir.file(QStringLiteral("工程.RD"));
         QList<int> percents;
-        WriteZipContainer(archive, LayOut(dir.file(QStringLiteral("src"))), {password, [&](int p) { percents << p; }});
+        WriteZipContainer(archive, LayOut(dir.file(QStringLiteral("src")), WithLargeFile()), {password, [&](int p) { percents << p; }});
         ASSERT_FALSE(percents.isEmpty());
         EXPECT_EQ(percents.back(), 100);
         EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
@@ -131,12 +142,13 @@ TEST(ZipContainer, RoundTripWithChineseNamesAndPassword) {
             names << e.name;
             EXPECT_EQ(e.encrypted, !password.isEmpty());
         }
-        EXPECT_EQ(names, QStringList(kSample.keys()));
+        EXPECT_EQ(names, QStringList(WithLargeFile().keys()));
 
         const QString out = dir.file(QStringLiteral("out"));
-        EXPECT_EQ(ExtractZipContainer(archive, out, {password, {}, false, {}}), kSample.size());
-        EXPECT_EQ(Tree(out), kSample);
+        EXPECT_EQ(ExtractZipContainer(archive, out, {password, {}, false, {}}), WithLargeFile().size());
+        EXPECT_EQ(Tree(out), WithLargeFile());
         EXPECT_EQ(ReadZipEntry(archive, QStringLiteral("单项工程一.dat"), password), kSample.value(QStringLiteral("单项工程一.dat")));
+        EXPECT_EQ(ReadZipEntry(archive, QStringLiteral("ZB.xml"), password), WithLargeFile().value(QStringLiteral("ZB.xml")));
         // No scratch folder is left beside the destination.
         EXPECT_EQ(Listing(dir.path()).filter(QStringLiteral(".unpack-")), QStringList());
     }
@@ -145,13 +157,13 @@ TEST(ZipContainer, RoundTripWithChineseNamesAndPassword) {
 TEST(ZipContainer, StandardPeersReadProgramArchives) {
     ScratchDir dir;
     const QString archive = dir.file(QStringLiteral("p.tbs"));
-    WriteZipContainer(archive, LayOut(dir.file(QStringLiteral("src"))), {QStringLiteral("qz7391"), {}});
+    WriteZipContainer(archive, LayOut(dir.file(QStringLiteral("src")), WithLargeFile()), {QStringLiteral("qz7391"), {}});
     const QString zip = StandardCopy(archive, dir.file(QStringLiteral("p.zip")));
 
     const ProcResult unzip = Exec(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-P"), QStringLiteral("qz7391"),
                                                      zip, QStringLiteral("-d"), dir.file(QStringLiteral("unzip"))});
     ASSERT_EQ(unzip.code, 0) << unzip.out.toStdString();
-    EXPECT_EQ(Tree(dir.file(QStringLiteral("unzip"))), kSample);
+    EXPECT_EQ(Tree(dir.file(QStringLiteral("unzip"))), WithLargeFile());
 
     const ProcResult py = Python(QStringLiteral("import sys, zipfile\n"
                                          "z = zipfile.ZipFile(sys.argv[1])\n"
@@ -161,8 +173,8 @@ TEST(ZipContainer, StandardPeersReadProgramArchives) {
                                          "print('\\n'.join(i.filename for i in z.infolist()))\n"),
                           {zip, dir.file(QStringLiteral("py"))});
     ASSERT_EQ(py.code, 0) << py.out.toStdString();
-    EXPECT_EQ(Tree(dir.file(QStringLiteral("py"))), kSample);
-    EXPECT_EQ(py.out.trimmed().split(QLatin1Char('\n')), QStringList(kSample.keys()));
+    EXPECT_EQ(Tree(dir.file(QStringLiteral("py"))), WithLargeFile());
+    EXPECT_EQ(py.out.trimmed().split(QLatin1Char('\n')), QStringList(WithLargeFile().keys()));
 
     // The wrong password is refused by the peer as well: the encryption is real.
     const ProcResult wrong = Exec(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-P"), QStringLiteral("nope"),

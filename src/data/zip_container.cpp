@@ -14,13 +14,17 @@
 #include <QStringDecoder>
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -604,6 +608,150 @@ bool ExchangeFolders(const QString& a, const QString& b) {
                        RENAME_EXCHANGE) == 0;
 }
 
+// A large file deflated on several threads, as pigz does: in blocks, each deflated on its own with the
+// 32 KiB before it as its dictionary and ended with a sync flush (the last one finished), so that the
+// blocks joined are one deflate stream. Given to libzip already compressed, with its CRC and sizes.
+struct Precompressed {
+    QByteArray data;
+    std::uint64_t size = 0;
+    uLong crc = 0;
+    time_t mtime = 0;
+    std::uint64_t pos = 0;
+    zip_error_t error{};
+
+    Precompressed() { zip_error_init(&error); }
+    ~Precompressed() { zip_error_fini(&error); }
+    Precompressed(const Precompressed&) = delete;
+    Precompressed& operator=(const Precompressed&) = delete;
+
+    static zip_int64_t Callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+        auto* p = static_cast<Precompressed*>(state);
+        switch (cmd) {
+        case ZIP_SOURCE_OPEN:
+            p->pos = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const std::uint64_t n = std::min<std::uint64_t>(len, std::uint64_t(p->data.size()) - p->pos);
+            std::memcpy(data, p->data.constData() + p->pos, n);
+            p->pos += n;
+            return zip_int64_t(n);
+        }
+        case ZIP_SOURCE_CLOSE:
+        case ZIP_SOURCE_FREE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->size = p->size;
+            st->comp_size = std::uint64_t(p->data.size());
+            st->comp_method = ZIP_CM_DEFLATE;
+            st->encryption_method = ZIP_EM_NONE;
+            st->crc = zip_uint32_t(p->crc);
+            st->mtime = p->mtime;
+            st->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD |
+                         ZIP_STAT_CRC | ZIP_STAT_MTIME;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&p->error, data, len);
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SUPPORTS, -1);
+        default:
+            zip_error_set(&p->error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+};
+
+constexpr std::uint64_t kDeflateBlock = 512u << 10;
+constexpr std::uint64_t kParallelDeflateFrom = 4 * kDeflateBlock;
+constexpr std::uint64_t kDictionary = 32768;
+
+struct DeflatedBlock {
+    QByteArray data;
+    uLong crc = 0;
+    std::uint64_t length = 0;
+    bool ok = false;
+};
+
+// Block `index` of the file open as `fd` (`size` bytes).
+DeflatedBlock DeflateBlock(int fd, std::uint64_t size, std::uint64_t index) {
+    DeflatedBlock b;
+    const std::uint64_t start = index * kDeflateBlock;
+    b.length = std::min(kDeflateBlock, size - start);
+    const std::uint64_t before = std::min(kDictionary, start);
+    QByteArray in(qsizetype(before + b.length), Qt::Uninitialized);
+    std::uint64_t got = 0;
+    while (got < std::uint64_t(in.size())) {
+        const ssize_t r = ::pread(fd, in.data() + got, std::size_t(in.size()) - got, off_t(start - before + got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return b;
+        got += std::uint64_t(r);
+    }
+    z_stream z{};
+    if (deflateInit2(&z, int(kDeflateLevel), Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return b;
+    const auto* bytes = reinterpret_cast<Bytef*>(in.data());
+    if (before > 0)
+        deflateSetDictionary(&z, bytes, uInt(before));
+    b.data.resize(qsizetype(deflateBound(&z, uLong(b.length)) + 16));
+    z.next_in = const_cast<Bytef*>(bytes + before);
+    z.avail_in = uInt(b.length);
+    z.next_out = reinterpret_cast<Bytef*>(b.data.data());
+    z.avail_out = uInt(b.data.size());
+    const bool last = start + b.length == size;
+    const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+    b.ok = (last ? rc == Z_STREAM_END : rc == Z_OK) && z.avail_in == 0;
+    b.data.truncate(qsizetype(z.total_out));
+    deflateEnd(&z);
+    b.crc = crc32_z(0, bytes + before, std::size_t(b.length));
+    return b;
+}
+
+// Null when the file is small, the machine has one core, or the file could not be read (libzip then
+// reads it itself and says why).
+std::unique_ptr<Precompressed> DeflateInParallel(const QString& path, ProgressReporter& reporter) {
+    const unsigned cores = std::thread::hardware_concurrency();
+    const Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (cores < 2 || fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || std::uint64_t(st.st_size) < kParallelDeflateFrom)
+        return nullptr;
+    const auto size = std::uint64_t(st.st_size);
+    const std::uint64_t blocks = (size + kDeflateBlock - 1) / kDeflateBlock;
+    const unsigned workers = unsigned(std::min<std::uint64_t>({cores, blocks, 4}));
+    std::vector<DeflatedBlock> done(blocks);
+    std::atomic<std::uint64_t> next{0};
+    std::vector<std::future<void>> running;
+    for (unsigned w = 0; w < workers; ++w)
+        running.push_back(std::async(std::launch::async, [&] {
+            for (std::uint64_t i; (i = next.fetch_add(1)) < blocks;)
+                done[i] = DeflateBlock(fd.get(), size, i);
+        }));
+    for (auto& r : running)
+        r.wait();
+    auto out = std::make_unique<Precompressed>();
+    out->size = size;
+    out->mtime = st.st_mtime;
+    qsizetype total = 0;
+    for (const DeflatedBlock& b : done) {
+        if (!b.ok)
+            return nullptr;
+        total += b.data.size();
+    }
+    out->data.reserve(total);
+    out->crc = crc32_z(0, nullptr, 0);
+    for (DeflatedBlock& b : done) {
+        out->data.append(b.data);
+        out->crc = crc32_combine(out->crc, b.crc, z_off_t(b.length));
+        b.data = QByteArray();
+        reporter.Advance(b.length);
+    }
+    return out;
+}
+
 struct CloseProgress {
     ProgressReporter* reporter;
     static void Callback(zip_t*, double fraction, void* state) {
@@ -688,10 +836,17 @@ void WriteZipContainer(const QString& archivePath, const QList<TZipSource>& entr
             throw Error(QStringLiteral("%1：%2").arg(what, why));
         };
         const QByteArray password = gbk::Encode(options.password);
+        std::vector<std::unique_ptr<Precompressed>> precompressed; // read by zip_close
         for (const TZipSource& s : entries) {
             zip_error_t err;
             zip_error_init(&err);
-            zip_source_t* src = zip_source_file_create(QFile::encodeName(s.filePath).constData(), 0, 0, &err);
+            zip_source_t* src = nullptr;
+            if (auto p = DeflateInParallel(s.filePath, reporter)) {
+                src = zip_source_function_create(&Precompressed::Callback, p.get(), &err);
+                precompressed.push_back(std::move(p));
+            } else {
+                src = zip_source_file_create(QFile::encodeName(s.filePath).constData(), 0, 0, &err);
+            }
             zip_error_fini(&err);
             if (!src)
                 fail(QStringLiteral("无法读取文件“%1”").arg(s.filePath));
