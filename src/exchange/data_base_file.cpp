@@ -169,18 +169,17 @@ namespace {
 
 // The form a GUID column stores ("{8-4-4-4-12}", upper-case hex), which needs no reading and writing.
 bool IsCanonicalGuid(const QString& t) {
-    if (t.size() != 38 || t.front() != u'{' || t.back() != u'}')
+    if (t.size() != 38)
         return false;
-    for (qsizetype i = 1; i < 37; ++i) {
-        const char16_t c = t[i].unicode();
-        if (i == 9 || i == 14 || i == 19 || i == 24) {
-            if (c != u'-')
-                return false;
-        } else if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'))) {
-            return false;
-        }
+    const char16_t* c = reinterpret_cast<const char16_t*>(t.utf16());
+    if (c[0] != u'{' || c[37] != u'}' || c[9] != u'-' || c[14] != u'-' || c[19] != u'-' || c[24] != u'-')
+        return false;
+    bool ok = true;
+    for (int i = 1; i < 37; ++i) {
+        const char16_t d = c[i];
+        ok &= (d >= u'0' && d <= u'9') || (d >= u'A' && d <= u'F') || i == 9 || i == 14 || i == 19 || i == 24;
     }
-    return true;
+    return ok;
 }
 
 // A column as a row is bound to it: the staging column, and whether it is the row number (Handle),
@@ -364,6 +363,7 @@ int Convert(StagingCells& out, const ColumnBinding& binding, const QVariant& v) 
 constexpr int kRowsPerStatement = 16;
 // Batches the writer may have waiting before the caller waits for it: the rows in flight stay few.
 constexpr std::size_t kQueuedBatches = 64;
+constexpr std::size_t kWakeAfter = 8;
 
 struct TDataBaseFile::Insert {
     // The strings it was asked for: held, so that the same strings are found again by their data.
@@ -407,8 +407,12 @@ public:
         std::unique_lock lock(mutex_);
         room_.wait(lock, [&] { return queue_.size() < kQueuedBatches; });
         queue_.push_back(std::move(batch));
+        // A writer that is asleep is woken for a few batches at once, not for every one: waking it is
+        // a good part of a batch's cost.
+        const bool wake = sleeping_ && queue_.size() >= kWakeAfter;
         lock.unlock();
-        work_.notify_one();
+        if (wake)
+            work_.notify_one();
     }
 
     // Buffers of written rows, for the next rows: their memory is in use already.
@@ -424,6 +428,8 @@ public:
     // Returns once everything given is written.
     void Wait() {
         std::unique_lock lock(mutex_);
+        if (!queue_.empty())
+            work_.notify_one();
         idle_.wait(lock, [&] { return queue_.empty() && !busy_; });
     }
 
@@ -433,7 +439,9 @@ private:
             Batch batch;
             {
                 std::unique_lock lock(mutex_);
+                sleeping_ = true;
                 work_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+                sleeping_ = false;
                 if (queue_.empty())
                     return;
                 batch = std::move(queue_.front());
@@ -464,7 +472,7 @@ private:
     std::condition_variable work_, room_, idle_;
     std::deque<Batch> queue_;
     std::vector<StagingCells> spare_;
-    bool busy_ = false, stop_ = false;
+    bool busy_ = false, stop_ = false, sleeping_ = false;
     std::thread thread_; // last: it starts once the rest is made
 };
 
