@@ -225,15 +225,34 @@ TEST_F(StagingStore, ValuesAreTakenAsTheirColumnNeedsThem) {
         {"GUID with braces in lower case", u"FDJ"_s, u"Handle,UID"_s, {1, u"{6f9619ff-8b86-d011-b42d-00c04fc964ff}"_s},
          u"UID"_s, guid},
     };
-    for (const Case& c : cases) {
-        DeleteStagingFile(path());
-        TDataBaseFile db(path());
-        db.CreateTables();
-        db.InsertValues(c.table, c.columns, c.values);
-        auto q = db.OpenQuery(c.table);
-        ASSERT_TRUE(q.Next()) << c.what << ": " << LogLines().join(u'\n').toStdString();
-        EXPECT_EQ(q.Value(c.column), c.expected) << c.what;
-    }
+    // The lighter values a caller may give instead of variants are taken the same way.
+    auto light = [](const QVariant& v) -> TStagingValue {
+        switch (v.typeId()) {
+        case QMetaType::Int:
+            return v.toInt();
+        case QMetaType::Double:
+            return v.toDouble();
+        case QMetaType::Bool:
+            return v.toBool();
+        case QMetaType::QString:
+            return *static_cast<const QString*>(v.constData());
+        default:
+            return v;
+        }
+    };
+    for (const Case& c : cases)
+        for (const bool variants : {true, false}) {
+            DeleteStagingFile(path());
+            TDataBaseFile db(path());
+            db.CreateTables();
+            if (variants)
+                db.InsertValues(c.table, c.columns, c.values);
+            else
+                db.InsertValues(c.table, c.columns, {light(c.values[0]), light(c.values[1])});
+            auto q = db.OpenQuery(c.table);
+            ASSERT_TRUE(q.Next()) << c.what << ": " << LogLines().join(u'\n').toStdString();
+            EXPECT_EQ(q.Value(c.column), c.expected) << c.what << (variants ? "" : " (light values)");
+        }
     EXPECT_TRUE(LogLines().isEmpty()) << LogLines().join(u'\n').toStdString();
 }
 

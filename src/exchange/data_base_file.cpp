@@ -276,69 +276,18 @@ int AddGuid(StagingCells& out, const QString& text) {
 
 // Adds a value as its column takes it (see InsertValues), or refuses it (kRefused) as the column's
 // type demands: a 32-bit integer, a number, a truth value, a GUID, a text within its width.
-int Convert(StagingCells& out, const ColumnBinding& binding, const QVariant& v) {
-    if (!v.isValid() || v.isNull())
-        return out.Null();
-    const StagingColumn& c = *binding.column;
-    const StagingType type = c.type;
-    const int id = v.typeId();
-    if (type == StagingType::Varchar || type == StagingType::Text || type == StagingType::Guid) {
-        // The usual case, text into a text column, without a copy of the text.
-        if (id == QMetaType::QString) {
-            const QString& text = *static_cast<const QString*>(v.constData());
-            return type == StagingType::Guid ? AddGuid(out, text) : AddText(out, c, text);
-        }
-        QString text;
-        if (id == QMetaType::Bool)
-            text = v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-        else if (IsNumeric(v) && type == StagingType::Guid)
-            return kRefused;
-        else if (IsNumeric(v))
-            text = IsIntegral(v) ? QString::number(v.toLongLong()) : InterfaceNumberText(v.toDouble());
-        else if (id == QMetaType::QUuid)
-            text = v.toUuid().toString(QUuid::WithBraces).toUpper();
-        else
-            text = v.toString();
-        return type == StagingType::Guid ? AddGuid(out, text) : AddText(out, c, text);
-    }
+// The rules of Convert by the kind of value. A text column takes every value as its text; a numeric
+// column a number, a truth value (-1/0, in a Bit column 1/0) or a text that reads as a number.
+bool IsTextColumn(StagingType t) { return t == StagingType::Varchar || t == StagingType::Text || t == StagingType::Guid; }
 
-    // Numeric columns.
-    if (id == QMetaType::Bool) {
-        const bool b = v.toBool();
-        return out.Int(type == StagingType::Bit ? int(b) : (b ? -1 : 0));
-    }
-    if (IsNumeric(v)) {
-        if (type == StagingType::Bit)
-            return out.Int(v.toDouble() != 0);
-        if (IsIntegral(v)) {
-            const qlonglong n = v.toLongLong();
-            if (type == StagingType::Int && !binding.key && (n < -2147483648LL || n > 2147483647LL))
-                return kRefused;
-            return out.Int(n);
-        }
-        const double d = v.toDouble();
-        if (type == StagingType::Int) {
-            // SQLite keeps no NaN: it is stored as NULL.
-            if (std::isnan(d))
-                return out.Null();
-            // An integer column takes a fraction rounded, as a numeric literal converts.
-            if (std::isfinite(d) && std::fabs(d) < 9.0e15) {
-                const double r = std::nearbyint(d);
-                if (binding.key || IsInt32(r))
-                    return out.Int(static_cast<sqlite3_int64>(r));
-            }
-            if (!binding.key)
-                return kRefused;
-        }
-        return out.Real(d);
-    }
-    if (id == QMetaType::QUuid)
-        return binding.key ? out.Text(v.toUuid().toString(QUuid::WithBraces).toUpper()) : kRefused;
-    const QString text = v.toString();
+int ConvertText(StagingCells& out, const ColumnBinding& binding, const QString& text) {
+    const StagingColumn& c = *binding.column;
+    if (IsTextColumn(c.type))
+        return c.type == StagingType::Guid ? AddGuid(out, text) : AddText(out, c, text);
     // The row number: SQLite decides (it refuses what is no integer).
     if (binding.key)
         return out.Text(text);
-    if (type == StagingType::Bit) {
+    if (c.type == StagingType::Bit) {
         bool ok = false;
         const double d = text.trimmed().toDouble(&ok);
         if (ok)
@@ -351,9 +300,94 @@ int Convert(StagingCells& out, const ColumnBinding& binding, const QVariant& v) 
     const std::optional<double> number = SqlNumber(text);
     if (!number)
         return kRefused;
-    if (type == StagingType::Int)
+    if (c.type == StagingType::Int)
         return IsInt32(*number) ? out.Int(static_cast<sqlite3_int64>(*number)) : kRefused;
     return out.Real(*number);
+}
+
+int ConvertTruth(StagingCells& out, const ColumnBinding& binding, bool b) {
+    const StagingType type = binding.column->type;
+    if (IsTextColumn(type))
+        return ConvertText(out, binding, b ? QStringLiteral("True") : QStringLiteral("False"));
+    return out.Int(type == StagingType::Bit ? int(b) : (b ? -1 : 0));
+}
+
+int ConvertInteger(StagingCells& out, const ColumnBinding& binding, qint64 n) {
+    const StagingType type = binding.column->type;
+    if (type == StagingType::Guid)
+        return kRefused;
+    if (IsTextColumn(type))
+        return ConvertText(out, binding, QString::number(n));
+    if (type == StagingType::Bit)
+        return out.Int(n != 0);
+    if (type == StagingType::Int && !binding.key && (n < -2147483648LL || n > 2147483647LL))
+        return kRefused;
+    return out.Int(n);
+}
+
+int ConvertReal(StagingCells& out, const ColumnBinding& binding, double d) {
+    const StagingType type = binding.column->type;
+    if (type == StagingType::Guid)
+        return kRefused;
+    if (IsTextColumn(type))
+        return ConvertText(out, binding, InterfaceNumberText(d));
+    if (type == StagingType::Bit)
+        return out.Int(d != 0);
+    if (type == StagingType::Int) {
+        // SQLite keeps no NaN: it is stored as NULL.
+        if (std::isnan(d))
+            return out.Null();
+        // An integer column takes a fraction rounded, as a numeric literal converts.
+        if (std::isfinite(d) && std::fabs(d) < 9.0e15) {
+            const double r = std::nearbyint(d);
+            if (binding.key || IsInt32(r))
+                return out.Int(static_cast<sqlite3_int64>(r));
+        }
+        if (!binding.key)
+            return kRefused;
+    }
+    return out.Real(d);
+}
+
+// Adds a value as its column takes it (see InsertValues), or refuses it (kRefused) as the column's
+// type demands: a 32-bit integer, a number, a truth value, a GUID, a text within its width.
+int Convert(StagingCells& out, const ColumnBinding& binding, const QVariant& v) {
+    if (!v.isValid() || v.isNull())
+        return out.Null();
+    const int id = v.typeId();
+    if (id == QMetaType::QString)
+        return ConvertText(out, binding, *static_cast<const QString*>(v.constData()));
+    if (id == QMetaType::Bool)
+        return ConvertTruth(out, binding, v.toBool());
+    if (IsIntegral(v))
+        return ConvertInteger(out, binding, v.toLongLong());
+    if (IsNumeric(v))
+        return ConvertReal(out, binding, v.toDouble());
+    if (id == QMetaType::QUuid) {
+        const QString text = v.toUuid().toString(QUuid::WithBraces).toUpper();
+        if (IsTextColumn(binding.column->type) || binding.key)
+            return ConvertText(out, binding, text);
+        return kRefused;
+    }
+    return ConvertText(out, binding, v.toString());
+}
+
+int Convert(StagingCells& out, const ColumnBinding& binding, const TStagingValue& v) {
+    switch (v.kind()) {
+    case TStagingValue::Null:
+        return out.Null();
+    case TStagingValue::Integer:
+        return ConvertInteger(out, binding, v.integer());
+    case TStagingValue::Real:
+        return ConvertReal(out, binding, v.real());
+    case TStagingValue::Truth:
+        return ConvertTruth(out, binding, v.integer() != 0);
+    case TStagingValue::Text:
+        return ConvertText(out, binding, v.text());
+    case TStagingValue::Variant:
+        break;
+    }
+    return Convert(out, binding, v.variant());
 }
 
 } // namespace
@@ -713,16 +747,30 @@ TDataBaseFile::Insert* TDataBaseFile::Prepare(const QString& table, const QStrin
 }
 
 void TDataBaseFile::InsertValues(const QString& table, const QString& columns, const QVariantList& values) {
+    std::vector<TStagingValue> row;
+    row.reserve(std::size_t(values.size()));
+    for (const QVariant& v : values)
+        row.emplace_back(v);
+    InsertRow(table, columns, row.data(), row.size());
+}
+
+void TDataBaseFile::InsertValues(const QString& table, const QString& columns,
+                                 std::initializer_list<TStagingValue> values) {
+    InsertRow(table, columns, values.begin(), values.size());
+}
+
+void TDataBaseFile::InsertRow(const QString& table, const QString& columns, const TStagingValue* values,
+                              std::size_t count) {
     Insert* insert = Prepare(table, columns);
     if (!insert->refusal.isEmpty()) {
         Send({nullptr, {}, insert->refusal});
         return;
     }
-    if (std::size_t(values.size()) != insert->columnsBound.size()) {
+    if (count != insert->columnsBound.size()) {
         Send({nullptr, {},
               QStringLiteral("表“%1”的一行有 %2 个值，列却有 %3 个")
                   .arg(table)
-                  .arg(values.size())
+                  .arg(count)
                   .arg(insert->columnsBound.size())});
         return;
     }
@@ -732,8 +780,8 @@ void TDataBaseFile::InsertValues(const QString& table, const QString& columns, c
         rows.bytes.reserve(4096);
     }
     const std::size_t cellMark = rows.cells.size(), byteMark = rows.bytes.size();
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        const ColumnBinding& column = insert->columnsBound[std::size_t(i)];
+    for (std::size_t i = 0; i < count; ++i) {
+        const ColumnBinding& column = insert->columnsBound[i];
         if (Convert(rows, column, values[i]) == kRefused) {
             // The rows before it go first, so that the log keeps the order of the rows.
             rows.Truncate(cellMark, byteMark);

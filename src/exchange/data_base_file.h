@@ -16,6 +16,8 @@
 #include <QVariant>
 
 #include <atomic>
+#include <initializer_list>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -60,6 +62,35 @@ private:
     std::vector<StagingType> types_;
 };
 
+// One value of a staging row as the caller has it, for writing a row without a QVariant for every
+// value. It refers to a text or a variant, not copying it: it lives only for the call it is made for.
+class TStagingValue {
+public:
+    TStagingValue() = default; // NULL
+    TStagingValue(int v) : kind_(Integer), integer_(v) {}
+    TStagingValue(qint64 v) : kind_(Integer), integer_(v) {}
+    TStagingValue(double v) : kind_(Real), real_(v) {}
+    TStagingValue(bool v) : kind_(Truth), integer_(v) {}
+    TStagingValue(const QString& v) : kind_(Text), text_(&v) {}
+    TStagingValue(const QVariant& v) : kind_(Variant), variant_(&v) {}
+    TStagingValue(const std::optional<double>& v) : kind_(v ? Real : Null), real_(v.value_or(0)) {}
+    TStagingValue(const char*) = delete; // not a truth value
+
+    enum Kind { Null, Integer, Real, Truth, Text, Variant };
+    Kind kind() const { return kind_; }
+    qint64 integer() const { return integer_; } // Integer, and Truth as 1 or 0
+    double real() const { return real_; }
+    const QString& text() const { return *text_; }
+    const QVariant& variant() const { return *variant_; }
+
+private:
+    Kind kind_ = Null;
+    qint64 integer_ = 0;
+    double real_ = 0;
+    const QString* text_ = nullptr;
+    const QVariant* variant_ = nullptr;
+};
+
 class TDataBaseFile {
 public:
     // Creates the file when it does not exist (a failure is logged as "CreateDB" + reason) and opens
@@ -85,6 +116,8 @@ public:
     // True/False into text and -1/0 into numbers, GUID text in any case, braced or not. A value that
     // the column cannot take refuses the row (logged, not raised).
     void InsertValues(const QString& table, const QString& columns, const QVariantList& values);
+    // The same with the lighter values of a caller that writes many rows.
+    void InsertValues(const QString& table, const QString& columns, std::initializer_list<TStagingValue> values);
     // Rows are written a few at a time; this writes those still waiting (queries, Commit and the end
     // of the object do so first).
     void Flush();
@@ -100,6 +133,7 @@ private:
     void Begin();
     void LogFailure(const QString& reason);
     Insert* Prepare(const QString& table, const QString& columns);
+    void InsertRow(const QString& table, const QString& columns, const TStagingValue* values, std::size_t count);
     // Hands rows, or a refusal to log, to the writer; written at once while a query is open.
     void Send(Batch batch);
     void SendPending(Insert& insert);

@@ -11,6 +11,7 @@
 #include <QHash>
 
 #include <cstring>
+#include <optional>
 #include <span>
 
 namespace ruvo {
@@ -18,19 +19,16 @@ namespace ruvo {
 namespace {
 
 // Value conversions of the staging rows.
-QVariant Number(const QString& t) {
-    const auto v = ReadNumber(t);
-    return v ? QVariant(*v) : QVariant();
-}
-QVariant NumberOrZero(const QString& t) { return ReadNumber(t).value_or(0.0); }
-QVariant IntegerOrZero(const QString& t) { return ReadInteger(t).value_or(0); }
+std::optional<double> Number(const QString& t) { return ReadNumber(t); }
+double NumberOrZero(const QString& t) { return ReadNumber(t).value_or(0.0); }
+int IntegerOrZero(const QString& t) { return ReadInteger(t).value_or(0); }
 QVariant Integer(const QString& t) {
     const auto v = ReadInteger(t);
     return v ? QVariant(*v) : QVariant();
 }
-QVariant Truth(const QString& t) { return ReadTruth(t); }
+bool Truth(const QString& t) { return ReadTruth(t); }
 // Text for a numeric column: the store converts it, and refuses the row when it is no number.
-QVariant StoreText(const QString& t) { return t; }
+const QString& StoreText(const QString& t) { return t; }
 QVariant GuidValue(const QString& t) {
     const auto g = GuidFromString(t);
     return g ? QVariant(GuidToString(*g)) : QVariant();
@@ -258,15 +256,13 @@ void TXMLUnionData::UnionPriced(PricedSectionId id, const InterfaceLookup& looku
                 continue;
             }
             // Names and prices come from the resource summary; the composition may set its own limit.
-            const ResourceSumItem* s = lookup.ResourceSum(c.Code);
-            QVariant limited = s ? NumberOrZero(s->LimitedPrice) : QVariant(0.0);
-            if (c.LimitedPrice)
-                limited = NumberOrZero(*c.LimitedPrice);
+            static const ResourceSumItem none;
+            const ResourceSumItem* found = lookup.ResourceSum(c.Code);
+            const ResourceSumItem& s = found ? *found : none;
+            const double limited = NumberOrZero(c.LimitedPrice ? *c.LimitedPrice : s.LimitedPrice);
             db_.InsertValues(dehl, kResourceComposition,
-                             {db_.NewHandle(), owner, NewUid(), s ? s->OrdCode : QString(), c.Code,
-                              s ? s->Name : QString(), s ? s->Spe : QString(), s ? s->Unit : QString(),
-                              Number(c.Quantity), s ? NumberOrZero(s->Price) : QVariant(0.0), limited, c.Remark,
-                              s ? s->ResourceType : QString()});
+                             {db_.NewHandle(), owner, NewUid(), s.OrdCode, c.Code, s.Name, s.Spe, s.Unit,
+                              Number(c.Quantity), NumberOrZero(s.Price), limited, c.Remark, s.ResourceType});
         }
     };
 
