@@ -469,7 +469,7 @@ TEST_F(CliImport, HelpOfEveryProgramAndCommand) {
     QDir().mkpath(work);
     const QStringList commands{"info", "dump", "unpack", "pack", "make-setinfo", "make-edf", "make-packed-tender",
                                "new", "check", "report", "generate", "import", "export-xml", "encrypt", "burn",
-                               "disc-info", "drives"};
+                               "disc-info", "drives", "online", "diff", "carry-over", "excel-export", "excel-import"};
     struct Case {
         QString program;
         QStringList args;
@@ -504,6 +504,16 @@ TEST_F(CliImport, HelpOfEveryProgramAndCommand) {
         EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
     EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"libRUVO.so"});
+
+    // Every command of the tool has its line of purpose, and the list names no command this test lacks.
+    const QString help = QString::fromUtf8(ruvo::test::RunProcess(RUVO_BIN_DIR "/ruvo-cli", {"--help"}).out);
+    const QStringList lines = help.section("命令:\n", 1).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.size(), commands.size()) << help.toStdString();
+    for (const QString& line : lines) {
+        const QStringList words = line.split(' ', Qt::SkipEmptyParts);
+        ASSERT_GE(words.size(), 2) << line.toStdString();
+        EXPECT_TRUE(commands.contains(words[0])) << line.toStdString();
+    }
 
     // Without a display the desktop program says so instead of aborting.
     if (QFileInfo::exists(RUVO_BIN_DIR "/ruvo")) {
