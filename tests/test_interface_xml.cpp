@@ -10,6 +10,7 @@
 #include "support.h"
 
 #include <QFile>
+#include <optional>
 #include <gtest/gtest.h>
 
 using namespace ruvo;
@@ -703,6 +704,88 @@ InterfaceDocument FullDocument(const InterfaceWriteOptions& o) {
 }
 
 } // namespace
+
+// An import reads the priced rows and the compositions as it comes to them: what it reads must be what
+// the whole reading holds - every section, every row in order, every lookup, and the same refusal -
+// whether the file takes the light way (the usual shape) or goes through the parser (anything else).
+TEST(InterfaceXml, TheImportReadsWhatTheWholeReadingHolds) {
+    const QByteArray written = WriteInterfaceXml(FullDocument({.readerParts = true}), {.readerParts = true});
+    const QString body = gbk::Decode(written).mid(gbk::Decode(written).indexOf(u"<Project"_s));
+    const QString priced =
+        u"<ConstructionTable><ConstrucTable><ConstrucTitle Name=\"甲\"/></ConstrucTable><ConstrucTable>"
+        u"<ConstrucTitle Name=\"乙\"><ConstructList variable=\"V1\" Name='a\r\nb\tc'/><ConstructNorm DEID=\" 7\" "
+        u"Name=\"定额\"/></ConstrucTitle></ConstrucTable></ConstructionTable>"_s;
+    const QString compositions =
+        u"<NormTable><NormItem DEID=\"7\"><NormResourceItem Code=\"R1\" Quantity=\"1\"/></NormItem>"
+        u"<NormItem DEID=\"07\"><NormRateItem Name=\"费\" Rate=\"3\"/><Other/></NormItem></NormTable>"
+        u"<ListTable><ListItem Variant=\"V1\"><ListResourceItem Code=\"R1\"/></ListItem>"
+        u"<ListItem Variant=\"V1\"><ListResourceItem Code=\"R2\" LimitedPrice=\"\"/></ListItem></ListTable>"_s;
+    const QString attribute = u"<AttributeTable><AttributeItem GUID=\"{G}\" Area=\"32\"/></AttributeTable>"_s;
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"a written document", written},
+        {"written, then a comment: the parser's way", Gbk(u"<!-- 注 -->"_s + body)},
+        {"the last sub-section, the last list entry, norms by the integer of their key, blanks in values",
+         Gbk(u"<Project>"_s + attribute + priced + compositions + u"<ResourceTable/></Project>"_s)},
+        {"the same with CDATA: the parser's way",
+         Gbk(u"<Project>"_s + attribute + priced + u"<![CDATA[x]]>"_s + compositions + u"</Project>"_s)},
+        {"no sections at all", Gbk(u"<Project/>"_s)},
+        {"not well-formed", Gbk(u"<Project>"_s + priced)},
+    };
+    test::ScratchDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.file(u"清单.xml"_s);
+        test::WriteBytes(path, c.bytes);
+        QString fullError, importError;
+        InterfaceDocument full;
+        try {
+            full = ReadInterfaceXml(path);
+        } catch (const Error& e) {
+            fullError = e.Message();
+        }
+        std::optional<InterfaceImportData> read;
+        try {
+            read.emplace(ReadInterfaceForImport(path));
+        } catch (const Error& e) {
+            importError = e.Message();
+        }
+        EXPECT_EQ(importError, fullError);
+        if (!read)
+            continue;
+        for (int s = 0; s < kPricedSectionCount; ++s) {
+            std::vector<PricedRow> rows;
+            read->ForEachPriced(PricedSectionId(s), [&](const PricedRow& r) { rows.push_back(r); });
+            EXPECT_TRUE(rows == full.priced[s]) << "section " << s << ": " << rows.size();
+        }
+        const InterfaceLookup lookup(full);
+        auto same = [](const CompositionEntry* a, const CompositionEntry* b) {
+            return (!a && !b) || (a && b && a->rows == b->rows);
+        };
+        for (const CompositionEntry& e : full.lists)
+            EXPECT_TRUE(same(read->ListEntry(e.key), lookup.ListEntry(e.key))) << e.key.toStdString();
+        for (const CompositionEntry& e : full.norms)
+            EXPECT_TRUE(same(read->NormEntry(e.key), lookup.NormEntry(e.key))) << e.key.toStdString();
+        for (const QString& missing : {u"无"_s, u"999"_s})
+            EXPECT_TRUE(!read->ListEntry(missing) && !read->NormEntry(missing));
+        for (const ResourceSumItem& r : full.resourceSums)
+            EXPECT_EQ(read->ResourceSum(r.Code), &read->Document().resourceSums[std::size_t(lookup.ResourceSum(r.Code) - full.resourceSums.data())]);
+        // The rest of the document as the whole reading has it.
+        InterfaceDocument rest = full;
+        for (auto& rows : rest.priced)
+            rows.clear();
+        rest.norms.clear();
+        rest.lists.clear();
+        InterfaceDocument small = read->Document();
+        for (auto& rows : small.priced)
+            rows.clear();
+        small.norms.clear();
+        small.lists.clear();
+        EXPECT_TRUE(small == rest);
+    }
+}
 
 TEST(InterfaceXml, WrittenDocumentsReadBackUnchanged) {
     const InterfaceWriteOptions optionSets[] = {{}, {.controlPrice = true}, {.readerParts = true}};

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <functional>
 #include <iconv.h>
 #include <limits>
 #include <pugixml.hpp>
@@ -83,35 +84,316 @@ QByteArray GbkToUtf8(QByteArrayView in) {
     return out;
 }
 
-bool SameAsciiName(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
+bool SameAsciiName(std::string_view a, const char* b) {
+    std::size_t i = 0;
+    for (; i < a.size(); ++i, ++b) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(*b);
         if (x >= 'A' && x <= 'Z')
             x = static_cast<unsigned char>(x + 32);
         if (y >= 'A' && y <= 'Z')
             y = static_cast<unsigned char>(y + 32);
-        if (x != y)
+        if (x != y || y == 0)
             return false;
-        if (x == 0)
-            return true;
     }
+    return *b == 0;
 }
 
-QString AttributeText(const char* utf8) {
-    const QString s = QString::fromUtf8(utf8);
-    return std::strchr(utf8, '&') ? DecodeInterfaceEntities(s) : s;
+QString AttributeText(std::string_view utf8) {
+    const QString s = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    return utf8.find('&') != std::string_view::npos ? DecodeInterfaceEntities(s) : s;
 }
+
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool NameStart(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x80 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':';
+}
+bool NameChar(char c) { return NameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+
+// The two ways the elements of a file are held while it is read - the parser's tree, and the light
+// tree of a file of the usual shape - behind one small interface, so that one set of readers serves
+// both and both read alike.
+class PugiNode {
+public:
+    PugiNode() = default;
+    explicit PugiNode(pugi::xml_node n) : n_(n) {}
+    explicit operator bool() const { return bool(n_); }
+    bool operator==(const PugiNode& o) const { return n_ == o.n_; }
+    std::string_view Name() const { return n_.name(); }
+    PugiNode FirstElement() const { return Element(n_.first_child()); }
+    PugiNode NextElement() const { return Element(n_.next_sibling()); }
+    PugiNode Parent() const { return PugiNode(n_.parent()); }
+    // fn(name, value) for every attribute in order; the parser has already turned blanks and line
+    // breaks in values into spaces.
+    template <class Fn>
+    void Attributes(Fn&& fn) const {
+        for (pugi::xml_attribute a = n_.first_attribute(); a; a = a.next_attribute())
+            if (fn(std::string_view(a.name()), [v = a.value()] { return AttributeText(v); }))
+                return;
+    }
+    // Drops the elements below once they are read: their memory goes back while the rows of the
+    // model grow, so that the parsed tree and the model are not both held whole.
+    void Release() const {
+        pugi::xml_node n = n_; // a handle: the tree is the document's
+        while (pugi::xml_node c = n.last_child())
+            n.remove_child(c);
+    }
+    void Remove(PugiNode child) const {
+        pugi::xml_node n = n_;
+        n.remove_child(child.n_);
+    }
+
+private:
+    static PugiNode Element(pugi::xml_node n) {
+        while (n && n.type() != pugi::node_element)
+            n = n.next_sibling();
+        return PugiNode(n);
+    }
+    pugi::xml_node n_;
+};
+
+// The elements of a well-formed file of the usual shape (an XML declaration, elements with quoted
+// attributes, text and blanks): where each start tag stands and how they nest, 16 bytes an element;
+// names and attributes are read from the text when they are asked for. It takes only what the parser
+// takes as well (markup characters are ASCII in GBK and UTF-8, and no multi-byte character holds one)
+// and gives up on anything else - a comment, CDATA, a doctype, a processing instruction inside, a tag
+// it does not read, nesting beyond the bound - which leaves that file to the parser.
+class LightTree {
+public:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    struct Node {
+        std::uint32_t tag, first = kNone, next = kNone, parent = kNone;
+    };
+
+    static std::optional<LightTree> Build(std::string_view text) {
+        if (text.size() >= kNone || text.find('\0') != std::string_view::npos)
+            return std::nullopt;
+        LightTree t;
+        t.text_ = text;
+        const char* const begin = text.data();
+        const char* const end = begin + text.size();
+        const char* p = begin;
+        auto skipBlanks = [&] {
+            while (p < end && Blank(*p))
+                ++p;
+        };
+        auto name = [&]() -> std::string_view {
+            if (p >= end || !NameStart(*p))
+                return {};
+            const char* start = p++;
+            while (p < end && NameChar(*p))
+                ++p;
+            return {start, std::size_t(p - start)};
+        };
+        skipBlanks();
+        if (end - p > 5 && std::memcmp(p, "<?xml", 5) == 0 && Blank(p[5])) {
+            const std::size_t close = std::string_view(p, std::size_t(end - p)).find("?>");
+            if (close == std::string_view::npos)
+                return std::nullopt;
+            p += close + 2;
+            skipBlanks();
+        }
+        std::vector<std::uint32_t> open;     // the elements not yet closed
+        std::vector<std::uint32_t> lastChild; // of each open element
+        bool rootSeen = false;
+        for (;;) {
+            if (rootSeen && open.empty()) {
+                skipBlanks();
+                if (p != end)
+                    return std::nullopt;
+                break;
+            }
+            if (p >= end)
+                return std::nullopt;
+            if (*p != '<') {
+                if (open.empty())
+                    return std::nullopt;
+                p = static_cast<const char*>(std::memchr(p, '<', std::size_t(end - p)));
+                if (!p)
+                    return std::nullopt;
+                continue;
+            }
+            const char* tag = p++;
+            if (p < end && *p == '/') {
+                ++p;
+                const std::string_view n = name();
+                if (n.empty() || open.empty() || n != t.Name(open.back()))
+                    return std::nullopt;
+                skipBlanks();
+                if (p >= end || *p != '>')
+                    return std::nullopt;
+                ++p;
+                open.pop_back();
+                lastChild.pop_back();
+                continue;
+            }
+            if (name().empty())
+                return std::nullopt;
+            bool empty = false;
+            for (;;) {
+                const char* before = p;
+                skipBlanks();
+                if (p >= end)
+                    return std::nullopt;
+                if (*p == '>') {
+                    ++p;
+                    break;
+                }
+                if (*p == '/') {
+                    if (p + 1 >= end || p[1] != '>')
+                        return std::nullopt;
+                    p += 2;
+                    empty = true;
+                    break;
+                }
+                // An attribute: blanks before it, a name, "=", a quoted value.
+                if (p == before || name().empty())
+                    return std::nullopt;
+                skipBlanks();
+                if (p >= end || *p != '=')
+                    return std::nullopt;
+                ++p;
+                skipBlanks();
+                if (p >= end || (*p != '"' && *p != '\''))
+                    return std::nullopt;
+                const void* close = std::memchr(p + 1, *p, std::size_t(end - p - 1));
+                if (!close)
+                    return std::nullopt;
+                p = static_cast<const char*>(close) + 1;
+                ++t.attributes_;
+            }
+            if (open.size() + 1 > std::size_t(kMaxInterfaceDepth))
+                return std::nullopt;
+            const auto index = std::uint32_t(t.nodes_.size());
+            Node node{std::uint32_t(tag - begin)};
+            if (!open.empty()) {
+                node.parent = open.back();
+                if (lastChild.back() == kNone)
+                    t.nodes_[open.back()].first = index;
+                else
+                    t.nodes_[lastChild.back()].next = index;
+                lastChild.back() = index;
+            }
+            t.nodes_.push_back(node);
+            rootSeen = true;
+            if (!empty) {
+                open.push_back(index);
+                lastChild.push_back(kNone);
+            }
+        }
+        return t;
+    }
+
+    std::size_t ElementCount() const { return nodes_.size(); }
+    std::size_t AttributeCount() const { return attributes_; }
+    const Node& At(std::uint32_t i) const { return nodes_[i]; }
+    std::string_view Text() const { return text_; }
+
+    std::string_view Name(std::uint32_t i) const {
+        const char* p = text_.data() + nodes_[i].tag + 1;
+        const char* const end = text_.data() + text_.size();
+        const char* start = p;
+        while (p < end && NameChar(*p))
+            ++p;
+        return {start, std::size_t(p - start)};
+    }
+
+    // fn(name, value) for the attributes of the start tag of node i, as long as fn returns false.
+    template <class Fn>
+    void Attributes(std::uint32_t i, Fn&& fn) const {
+        const char* p = text_.data() + nodes_[i].tag + 1;
+        while (NameChar(*p))
+            ++p;
+        for (;;) {
+            while (Blank(*p))
+                ++p;
+            if (*p == '>' || *p == '/')
+                return;
+            const char* start = p;
+            while (NameChar(*p))
+                ++p;
+            const std::string_view attribute(start, std::size_t(p - start));
+            while (Blank(*p))
+                ++p;
+            ++p; // "="
+            while (Blank(*p))
+                ++p;
+            const char quote = *p++;
+            const char* value = p;
+            p = static_cast<const char*>(std::memchr(p, quote, std::size_t(text_.data() + text_.size() - p)));
+            const std::string_view raw(value, std::size_t(p - value));
+            ++p;
+            if (fn(attribute, [raw] { return ValueText(raw); }))
+                return;
+        }
+    }
+
+    // The start tag of node i, from "<" to its ">" (the first outside its quoted values).
+    std::string_view StartTag(std::uint32_t i) const {
+        const char* const start = text_.data() + nodes_[i].tag;
+        const char* const last = text_.data() + text_.size();
+        const char* p = start + 1;
+        while (*p != '>') {
+            if (*p == '"' || *p == '\'')
+                p = static_cast<const char*>(std::memchr(p + 1, *p, std::size_t(last - p - 1)));
+            ++p;
+        }
+        return {start, std::size_t(p + 1 - start)};
+    }
+
+private:
+    // A value as the parser gives it: every blank and line break a space (CR LF one space).
+    static QString ValueText(std::string_view raw) {
+        if (raw.find_first_of("\t\r\n") == std::string_view::npos)
+            return AttributeText(raw);
+        std::string v;
+        v.reserve(raw.size());
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            const char c = raw[i];
+            if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')
+                ++i;
+            v += c == '\t' || c == '\r' || c == '\n' ? ' ' : c;
+        }
+        return AttributeText(v);
+    }
+
+    std::string_view text_;
+    std::vector<Node> nodes_;
+    std::size_t attributes_ = 0;
+};
+
+class LightNode {
+public:
+    LightNode() = default;
+    LightNode(const LightTree* t, std::uint32_t i) : t_(t), i_(i) {}
+    explicit operator bool() const { return i_ != LightTree::kNone; }
+    bool operator==(const LightNode& o) const { return i_ == o.i_; }
+    std::string_view Name() const { return t_->Name(i_); }
+    LightNode FirstElement() const { return {t_, t_->At(i_).first}; }
+    LightNode NextElement() const { return {t_, t_->At(i_).next}; }
+    LightNode Parent() const { return {t_, t_->At(i_).parent}; }
+    template <class Fn>
+    void Attributes(Fn&& fn) const {
+        t_->Attributes(i_, std::forward<Fn>(fn));
+    }
+    void Release() const {}
+    void Remove(LightNode) const {}
+    std::uint32_t Index() const { return i_; }
+
+private:
+    const LightTree* t_ = nullptr;
+    std::uint32_t i_ = LightTree::kNone;
+};
 
 // Reads every attribute of the table; names ignore case and the first of two equal names counts.
-template <class T>
-void ReadFields(pugi::xml_node node, std::span<const Field<T>> fields, T& out) {
+template <class T, class N>
+void ReadFields(N node, std::span<const Field<T>> fields, T& out) {
     static_assert(sizeof(unsigned long long) * 8 >= 64);
     unsigned long long seen = 0;
     // Files write the attributes in the order of the table: the search starts after the last one found.
     // No two names of a table are equal, so where it starts changes nothing else.
     std::size_t next = 0;
-    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-        const char* name = a.name();
+    node.Attributes([&](std::string_view name, auto value) {
         for (std::size_t k = 0; k < fields.size(); ++k) {
             const std::size_t i = (next + k) % fields.size();
             if (!SameAsciiName(name, fields[i].name))
@@ -121,172 +403,242 @@ void ReadFields(pugi::xml_node node, std::span<const Field<T>> fields, T& out) {
             if (!(seen & bit)) {
                 seen |= bit;
                 if (fields[i].text)
-                    out.*(fields[i].text) = AttributeText(a.value());
+                    out.*(fields[i].text) = value();
                 else
-                    out.*(fields[i].optional) = AttributeText(a.value());
+                    out.*(fields[i].optional) = value();
             }
             break;
         }
-    }
-}
-
-pugi::xml_node FirstElement(pugi::xml_node parent) {
-    pugi::xml_node n = parent.first_child();
-    while (n && n.type() != pugi::node_element)
-        n = n.next_sibling();
-    return n;
-}
-
-pugi::xml_node NextElement(pugi::xml_node node) {
-    pugi::xml_node n = node.next_sibling();
-    while (n && n.type() != pugi::node_element)
-        n = n.next_sibling();
-    return n;
+        return false;
+    });
 }
 
 // A section directly under the root: the first of that name.
-pugi::xml_node TopSection(pugi::xml_node root, const char* name) { return root.child(name); }
+template <class N>
+N TopSection(N root, const char* name) {
+    if (!root)
+        return N();
+    for (N n = root.FirstElement(); n; n = n.NextElement())
+        if (n.Name() == name)
+            return n;
+    return N();
+}
 
 // A sub-section: the last of that name.
-pugi::xml_node SubSection(pugi::xml_node parent, const char* name) {
-    pugi::xml_node found;
+template <class N>
+N SubSection(N parent, const char* name) {
+    N found;
     if (!parent)
         return found;
-    for (pugi::xml_node n = FirstElement(parent); n; n = NextElement(n))
-        if (std::strcmp(n.name(), name) == 0)
+    for (N n = parent.FirstElement(); n; n = n.NextElement())
+        if (n.Name() == name)
             found = n;
     return found;
 }
 
 // The number of element children: rows are counted before they are read, so that their vector is
 // allocated once.
-std::size_t ElementCount(pugi::xml_node parent) {
+template <class N>
+std::size_t ElementCount(N parent) {
     std::size_t n = 0;
-    for (pugi::xml_node c = FirstElement(parent); c; c = NextElement(c))
-        ++n;
+    if (parent)
+        for (N c = parent.FirstElement(); c; c = c.NextElement())
+            ++n;
     return n;
 }
 
-// Drops the elements of a section once they are read: their memory goes back while the rows of the
-// model grow, so that the parsed tree and the model are not both held whole. The section itself stays,
-// for the lookups of the sections after it.
-void Release(pugi::xml_node section) {
-    while (pugi::xml_node c = section.last_child())
-        section.remove_child(c);
-}
-
-template <class T>
-std::vector<T> ReadItems(pugi::xml_node section, std::span<const Field<T>> fields) {
+template <class T, class N>
+std::vector<T> ReadItems(N section, std::span<const Field<T>> fields) {
     std::vector<T> items;
+    if (!section)
+        return items;
     items.reserve(ElementCount(section));
-    for (pugi::xml_node n = FirstElement(section); n; n = NextElement(n))
+    for (N n = section.FirstElement(); n; n = n.NextElement())
         ReadFields(n, fields, items.emplace_back());
-    Release(section);
+    section.Release();
     return items;
 }
 
 // Every element below `section` in document order with its depth (1 for the section's children),
 // walked without recursion so that deep nesting cannot exhaust the stack.
-template <class Fn>
-void PreOrder(pugi::xml_node section, Fn&& visit) {
+template <class N, class Fn>
+void PreOrder(N section, Fn&& visit) {
     if (!section)
         return;
-    pugi::xml_node n = FirstElement(section);
+    N n = section.FirstElement();
     int depth = 1;
     while (n) {
         visit(n, depth);
-        if (pugi::xml_node child = FirstElement(n)) {
+        if (N child = n.FirstElement()) {
             n = child;
             ++depth;
             continue;
         }
         for (;;) {
-            if (pugi::xml_node next = NextElement(n)) {
+            if (N next = n.NextElement()) {
                 n = next;
                 break;
             }
-            n = n.parent();
+            n = n.Parent();
             --depth;
             if (n == section) {
-                n = pugi::xml_node();
+                n = N();
                 break;
             }
         }
     }
 }
 
-std::vector<PricedRow> ReadPriced(pugi::xml_node section, const PricedNames& names) {
+template <class N>
+void ReadPricedRow(N n, int depth, const PricedNames& names, PricedRow& row) {
+    row.depth = depth;
+    if (n.Name() == names.title) {
+        row.kind = PricedRowKind::Title;
+        ReadFields(n, PricedTitleFields(), row);
+    } else {
+        row.kind = n.Name() == names.norm ? PricedRowKind::Norm : PricedRowKind::Item;
+        ReadFields(n, PricedItemFields(), row);
+    }
+}
+
+template <class N>
+std::vector<PricedRow> ReadPriced(N section, const PricedNames& names) {
     std::vector<PricedRow> rows;
     std::size_t count = 0;
-    PreOrder(section, [&](pugi::xml_node, int) { ++count; });
+    PreOrder(section, [&](N, int) { ++count; });
     rows.reserve(count);
-    PreOrder(section, [&](pugi::xml_node n, int depth) {
-        PricedRow& row = rows.emplace_back();
-        row.depth = depth;
-        if (std::strcmp(n.name(), names.title) == 0) {
-            row.kind = PricedRowKind::Title;
-            ReadFields(n, PricedTitleFields(), row);
-        } else {
-            row.kind = std::strcmp(n.name(), names.norm) == 0 ? PricedRowKind::Norm : PricedRowKind::Item;
-            ReadFields(n, PricedItemFields(), row);
-        }
-    });
-    Release(section);
+    PreOrder(section, [&](N n, int depth) { ReadPricedRow(n, depth, names, rows.emplace_back()); });
+    if (section)
+        section.Release();
     return rows;
 }
 
-std::vector<LevelRow> ReadLevels(pugi::xml_node section, std::span<const Field<LevelRow>> fields) {
+template <class N>
+std::vector<LevelRow> ReadLevels(N section, std::span<const Field<LevelRow>> fields) {
     std::vector<LevelRow> rows;
-    PreOrder(section, [&](pugi::xml_node n, int depth) {
+    PreOrder(section, [&](N n, int depth) {
         LevelRow& row = rows.emplace_back();
         row.depth = depth - 1;
         ReadFields(n, fields, row);
     });
-    Release(section);
+    if (section)
+        section.Release();
     return rows;
 }
 
-std::vector<LaborRow> ReadLabor(pugi::xml_node section) {
+template <class N>
+std::vector<LaborRow> ReadLabor(N section) {
     std::vector<LaborRow> rows;
-    for (pugi::xml_node n = FirstElement(section); n; n = NextElement(n)) {
+    if (!section)
+        return rows;
+    for (N n = section.FirstElement(); n; n = n.NextElement()) {
         ReadFields(n, LaborFields(), rows.emplace_back());
-        for (pugi::xml_node c = FirstElement(n); c; c = NextElement(c)) {
+        for (N c = n.FirstElement(); c; c = c.NextElement()) {
             LaborRow& row = rows.emplace_back();
             row.depth = 1;
             ReadFields(c, LaborFields(), row);
         }
     }
-    Release(section);
+    section.Release();
     return rows;
 }
 
-std::vector<CompositionEntry> ReadCompositions(pugi::xml_node section, const char* keyName) {
+// The key of a composition entry (`DEID` of a norm entry, `Variant` of a bill-item entry).
+template <class N>
+QString EntryKey(N entry, const char* keyName) {
+    QString key;
+    entry.Attributes([&](std::string_view name, auto value) {
+        if (!SameAsciiName(name, keyName))
+            return false;
+        key = value();
+        return true;
+    });
+    return key;
+}
+
+template <class N>
+void ReadEntryRows(N entry, std::vector<CompositionRow>& rows) {
+    rows.clear();
+    rows.reserve(ElementCount(entry));
+    for (N c = entry.FirstElement(); c; c = c.NextElement()) {
+        const std::string_view name = c.Name();
+        if (name == "NormResourceItem" || name == "ListResourceItem") {
+            ReadFields(c, CompositionResourceFields(), rows.emplace_back());
+        } else if (name == "NormRateItem" || name == "ListRateItem") {
+            CompositionRow& row = rows.emplace_back();
+            row.rate = true;
+            ReadFields(c, CompositionRateFields(), row);
+        }
+    }
+}
+
+template <class N>
+std::vector<CompositionEntry> ReadCompositions(N section, const char* keyName) {
     std::vector<CompositionEntry> entries;
+    if (!section)
+        return entries;
     entries.reserve(ElementCount(section));
     // The largest sections: every entry goes as soon as it is read.
-    for (pugi::xml_node n = FirstElement(section), next; n; n = next) {
-        next = NextElement(n);
+    for (N n = section.FirstElement(), next; n; n = next) {
+        next = n.NextElement();
         CompositionEntry& entry = entries.emplace_back();
-        entry.rows.reserve(ElementCount(n));
-        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
-            if (SameAsciiName(a.name(), keyName)) {
-                entry.key = AttributeText(a.value());
-                break;
-            }
-        for (pugi::xml_node c = FirstElement(n); c; c = NextElement(c)) {
-            const char* name = c.name();
-            if (std::strcmp(name, "NormResourceItem") == 0 || std::strcmp(name, "ListResourceItem") == 0) {
-                ReadFields(c, CompositionResourceFields(), entry.rows.emplace_back());
-            } else if (std::strcmp(name, "NormRateItem") == 0 || std::strcmp(name, "ListRateItem") == 0) {
-                CompositionRow& row = entry.rows.emplace_back();
-                row.rate = true;
-                ReadFields(c, CompositionRateFields(), row);
-            }
-        }
-        section.remove_child(n);
+        entry.key = EntryKey(n, keyName);
+        ReadEntryRows(n, entry.rows);
+        section.Remove(n);
     }
-    Release(section);
+    section.Release();
     return entries;
+}
+
+// The sections of a document below its root. `big` false leaves out the priced rows, the norms and
+// the lists, which an import reads as it comes to them.
+template <class N>
+void ReadSections(N root, InterfaceDocument& d, bool big) {
+    const N basic = TopSection(root, "BasicInforTable");
+    d.hasBasicInforTable = bool(basic);
+    d.basicInfor = ReadItems(basic, BasicInforFields());
+    d.rateSets = ReadItems(TopSection(root, "RateSetBBTable"), RateSetFields());
+
+    const N construction = TopSection(root, "ConstructionTable");
+    d.hasConstructionTable = bool(construction);
+    if (big) {
+        for (PricedSectionId id :
+             {PricedSectionId::Construc, PricedSectionId::Electromechanica, PricedSectionId::Metal}) {
+            const PricedNames& names = PricedSectionNames(id);
+            d.Priced(id) = ReadPriced(SubSection(construction, names.section), names);
+        }
+        const PricedNames& measures = PricedSectionNames(PricedSectionId::MeasureProject);
+        d.Priced(PricedSectionId::MeasureProject) = ReadPriced(TopSection(root, measures.section), measures);
+    }
+
+    d.otherProjects = ReadLevels(TopSection(root, "OtherProjectTable"), OtherProjectFields());
+    d.sporadicWork = ReadLevels(TopSection(root, "SporadicWorkProjectTable"), SporadicWorkFields());
+    d.costs = ReadLevels(TopSection(root, "CostTable"), CostFields());
+
+    const N resources = TopSection(root, "ResourceTable");
+    d.hasResourceTable = bool(resources);
+    d.primaryMaterials = ReadItems(SubSection(resources, "PrimaryMaterialTable"), PrimaryMaterialFields());
+    d.resourceSums = ReadItems(SubSection(resources, "ResourceSumTable"), ResourceSumFields());
+    d.biddingMaterials = ReadItems(SubSection(resources, "BiddingMaterialTable"), BiddingMaterialFields());
+    d.biddingMachines = ReadItems(SubSection(resources, "BiddingMachineTable"), BiddingMachineFields());
+    const N concrete = SubSection(resources, "ConcreteTable");
+    d.concreteList = ReadItems(SubSection(concrete, "ConcreteList"), ConcreteListFields());
+    d.concreteMaterials = ReadItems(SubSection(concrete, "ConcreteMaterial"), ConcreteMaterialFields());
+    const N machinery = SubSection(resources, "ConstructionMachineryTable");
+    d.machineryList = ReadItems(SubSection(machinery, "ConstructionMachineryList"), MachineryListFields());
+    d.machineryMaterials = ReadItems(SubSection(machinery, "CMMPU"), MachineryMaterialFields());
+    const N ewwbb = SubSection(resources, "EWWBBTable");
+    d.windPrices = ReadItems(SubSection(ewwbb, "WindPriceTable"), EnergyPriceFields());
+    d.waterPrices = ReadItems(SubSection(ewwbb, "WaterPriceTable"), EnergyPriceFields());
+    d.electricityPrices = ReadItems(SubSection(ewwbb, "ElectrovalenceTable"), EnergyPriceFields());
+    d.ballastPrices = ReadItems(SubSection(ewwbb, "BallastPriceTable"), BallastPriceFields());
+    d.ballastList = ReadItems(SubSection(ewwbb, "BallastListTable"), BallastListFields());
+    d.labor = ReadLabor(SubSection(resources, "LaborTable"));
+
+    if (big) {
+        d.norms = ReadCompositions(TopSection(root, "NormTable"), "DEID");
+        d.lists = ReadCompositions(TopSection(root, "ListTable"), "Variant");
+    }
 }
 
 QString ParseProblem(pugi::xml_parse_status status) {
@@ -593,145 +945,29 @@ InterfaceDocument Parse(QByteArrayView bytes, const QString& sourceName, bool ou
                         QByteArray* owner = nullptr, const QString& path = {});
 InterfaceDocument ReadFile(const QString& path, bool outlineOnly, const QString& shownName);
 
-bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool NameStart(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u >= 0x80 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':';
-}
-bool NameChar(char c) { return NameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
-
 // The outline read straight from the file's bytes, without converting or parsing the whole file, for
-// files of the usual shape: an XML declaration, then elements with quoted attributes, text and blanks.
-// It accepts only what the parser accepts as well (markup characters are ASCII in GBK and in UTF-8,
-// and a GBK character never holds one), and gives up on anything else - a comment, CDATA, a doctype,
-// a processing instruction inside, a tag it does not read, markup beyond the bounds for the file's
-// size -, leaving that file to the parser, which also words the error of a file that is not well-formed.
+// the files the light tree takes (it reads the raw GBK as well as UTF-8: markup is ASCII in both);
+// every other file is left to the parser, which also words the error of a file that is not well-formed.
 std::optional<InterfaceDocument> QuickOutline(QByteArrayView bytes) {
-    const char* const end = bytes.data() + bytes.size();
-    const char* p = bytes.data();
-    if (std::memchr(p, 0, std::size_t(bytes.size())))
+    const std::optional<LightTree> tree = LightTree::Build(std::string_view(bytes.data(), std::size_t(bytes.size())));
+    if (!tree)
         return std::nullopt;
-    auto skipBlanks = [&] {
-        while (p < end && Blank(*p))
-            ++p;
-    };
-    auto name = [&]() -> std::string_view {
-        if (p >= end || !NameStart(*p))
-            return {};
-        const char* start = p++;
-        while (p < end && NameChar(*p))
-            ++p;
-        return {start, std::size_t(p - start)};
-    };
-    skipBlanks();
-    if (end - p > 5 && std::memcmp(p, "<?xml", 5) == 0 && Blank(p[5])) {
-        const std::string_view rest(p, std::size_t(end - p));
-        const std::size_t close = rest.find("?>");
-        if (close == std::string_view::npos)
-            return std::nullopt;
-        p += close + 2;
-        skipBlanks();
-    }
-    InterfaceDocument d;
-    std::vector<std::string_view> open; // the names of the elements not yet closed
-    qint64 elements = 0, attributes = 0;
-    bool rootSeen = false, inAttributeTable = false;
-    std::string_view attributeTag; // the start tag of the first element of the first AttributeTable
-    for (;;) {
-        if (rootSeen && open.empty()) {
-            skipBlanks();
-            if (p != end)
-                return std::nullopt;
-            break;
-        }
-        if (p >= end)
-            return std::nullopt;
-        if (*p != '<') {
-            if (open.empty())
-                return std::nullopt;
-            p = static_cast<const char*>(std::memchr(p, '<', std::size_t(end - p)));
-            if (!p)
-                return std::nullopt;
-            continue;
-        }
-        const char* tag = p++;
-        if (p < end && *p == '/') {
-            ++p;
-            const std::string_view n = name();
-            if (n.empty() || open.empty() || n != open.back())
-                return std::nullopt;
-            skipBlanks();
-            if (p >= end || *p != '>')
-                return std::nullopt;
-            ++p;
-            if (open.size() == 2)
-                inAttributeTable = false;
-            open.pop_back();
-            continue;
-        }
-        const std::string_view n = name();
-        if (n.empty())
-            return std::nullopt;
-        ++elements;
-        bool empty = false;
-        for (;;) {
-            const char* before = p;
-            skipBlanks();
-            if (p >= end)
-                return std::nullopt;
-            if (*p == '>') {
-                ++p;
-                break;
-            }
-            if (*p == '/') {
-                if (p + 1 >= end || p[1] != '>')
-                    return std::nullopt;
-                p += 2;
-                empty = true;
-                break;
-            }
-            // An attribute: blanks before it, a name, "=", a quoted value.
-            if (p == before || name().empty())
-                return std::nullopt;
-            skipBlanks();
-            if (p >= end || *p != '=')
-                return std::nullopt;
-            ++p;
-            skipBlanks();
-            if (p >= end || (*p != '"' && *p != '\''))
-                return std::nullopt;
-            const void* close = std::memchr(p + 1, *p, std::size_t(end - p - 1));
-            if (!close)
-                return std::nullopt;
-            p = static_cast<const char*>(close) + 1;
-            ++attributes;
-        }
-        const std::size_t depth = open.size() + 1;
-        if (depth > std::size_t(kMaxInterfaceDepth))
-            return std::nullopt;
-        rootSeen = true;
-        if (depth == 2) {
-            if (n == "AttributeTable" && !d.hasAttributeTable) {
-                d.hasAttributeTable = true;
-                inAttributeTable = !empty;
-            }
-            d.hasBasicInforTable = d.hasBasicInforTable || n == "BasicInforTable";
-            d.hasConstructionTable = d.hasConstructionTable || n == "ConstructionTable";
-            d.hasResourceTable = d.hasResourceTable || n == "ResourceTable";
-        } else if (depth == 3 && inAttributeTable && attributeTag.empty()) {
-            attributeTag = std::string_view(tag, std::size_t(p - tag));
-        }
-        if (!empty)
-            open.push_back(n);
-    }
     // The bounds of CheckInterfaceMarkup, which are larger for the converted text: within them here,
     // within them there.
-    if (elements > std::min<qint64>(kMaxInterfaceElements, bytes.size() / 16 + 100000) ||
-        attributes > bytes.size() / 8 + 100000)
+    if (qint64(tree->ElementCount()) > std::min<qint64>(kMaxInterfaceElements, bytes.size() / 16 + 100000) ||
+        qint64(tree->AttributeCount()) > bytes.size() / 8 + 100000)
         return std::nullopt;
-    if (!attributeTag.empty()) {
+    InterfaceDocument d;
+    const LightNode root(&*tree, 0);
+    const LightNode attributeTable = TopSection(root, "AttributeTable");
+    d.hasAttributeTable = bool(attributeTable);
+    d.hasBasicInforTable = bool(TopSection(root, "BasicInforTable"));
+    d.hasConstructionTable = bool(TopSection(root, "ConstructionTable"));
+    d.hasResourceTable = bool(TopSection(root, "ResourceTable"));
+    if (const LightNode first = attributeTable ? attributeTable.FirstElement() : LightNode()) {
         // The tag alone, closed, converted and read as the parser reads it in the whole file.
-        QByteArray alone(attributeTag.data(), qsizetype(attributeTag.size()));
+        const std::string_view tag = tree->StartTag(first.Index());
+        QByteArray alone(tag.data(), qsizetype(tag.size()));
         if (!alone.endsWith("/>"))
             alone.insert(alone.size() - 1, '/');
         QByteArray utf8 = GbkToUtf8(alone);
@@ -739,7 +975,7 @@ std::optional<InterfaceDocument> QuickOutline(QByteArrayView bytes) {
         const unsigned options = pugi::parse_minimal | pugi::parse_eol | pugi::parse_wconv_attribute;
         if (!doc.load_buffer_inplace(utf8.data(), std::size_t(utf8.size()), options, pugi::encoding_utf8))
             return std::nullopt;
-        ReadFields(doc.document_element(), AttributeFields(), d.attributes.emplace());
+        ReadFields(PugiNode(doc.document_element()), AttributeFields(), d.attributes.emplace());
     }
     return d;
 }
@@ -767,10 +1003,11 @@ InterfaceDocument ParseInterfaceOutline(QByteArrayView bytes, const QString& sou
 
 namespace {
 
-// `owner`, when given, holds `bytes`, read from `path`: it is emptied once the text is converted, and
-// a message that needs the original text reads the file again.
-InterfaceDocument Parse(QByteArrayView bytes, const QString& sourceName, bool outlineOnly, QByteArray* owner,
-                        const QString& path) {
+// The checks before anything is parsed, and the text converted to UTF-8. `owner`, when given, holds
+// `bytes`, read from `path`: it is emptied once the text is converted, and a message that needs the
+// original text reads the file again (`original`).
+QByteArray Convert(QByteArrayView bytes, const QString& sourceName, QByteArray* owner, const QString& path,
+                   std::function<QByteArray()>& original) {
     if (bytes.size() > kMaxInterfaceFileBytes)
         throw Error(QStringLiteral("%1过大（%2 字节），无法读取：接口文件最大为 %3 字节。")
                         .arg(DisplayName(sourceName))
@@ -782,14 +1019,13 @@ InterfaceDocument Parse(QByteArrayView bytes, const QString& sourceName, bool ou
     QByteArray utf8 = GbkToUtf8(bytes);
     if (owner) {
         owner->clear();
-        bytes = {};
+        original = [path] {
+            QFile again(path);
+            return again.open(QIODevice::ReadOnly) ? again.readAll() : QByteArray();
+        };
+    } else {
+        original = [bytes] { return bytes.toByteArray(); };
     }
-    auto original = [&]() -> QByteArray {
-        if (!owner)
-            return bytes.toByteArray();
-        QFile again(path);
-        return again.open(QIODevice::ReadOnly) ? again.readAll() : QByteArray();
-    };
     // The parser passes over text before the first markup; here that means bytes that are not XML.
     for (qsizetype i = 0; i < utf8.size() && utf8[i] != '<'; ++i)
         if (utf8[i] != ' ' && utf8[i] != '\t' && utf8[i] != '\r' && utf8[i] != '\n')
@@ -797,6 +1033,20 @@ InterfaceDocument Parse(QByteArrayView bytes, const QString& sourceName, bool ou
                             .arg(DisplayName(sourceName))
                             .arg(QString::fromUtf8(utf8.left(i)).size() + 1));
     CheckInterfaceMarkup(utf8, sourceName);
+    return utf8;
+}
+
+template <class N>
+void ReadAttributes(N root, InterfaceDocument& d) {
+    const N attributeTable = TopSection(root, "AttributeTable");
+    d.hasAttributeTable = bool(attributeTable);
+    if (const N first = attributeTable ? attributeTable.FirstElement() : N())
+        ReadFields(first, AttributeFields(), d.attributes.emplace());
+}
+
+// The converted text through the parser, into the whole document (or its outline).
+InterfaceDocument ParseText(QByteArray& utf8, const QString& sourceName, bool outlineOnly,
+                            const std::function<QByteArray()>& original) {
     pugi::xml_document doc;
     const unsigned options = pugi::parse_minimal | pugi::parse_eol | pugi::parse_wconv_attribute;
     const pugi::xml_parse_result r =
@@ -832,64 +1082,26 @@ InterfaceDocument Parse(QByteArrayView bytes, const QString& sourceName, bool ou
         }
     }
     InterfaceDocument d;
-
-    const pugi::xml_node attributeTable = TopSection(root, "AttributeTable");
-    d.hasAttributeTable = bool(attributeTable);
-    if (const pugi::xml_node first = FirstElement(attributeTable))
-        ReadFields(first, AttributeFields(), d.attributes.emplace());
+    const PugiNode top(root);
+    ReadAttributes(top, d);
     if (outlineOnly) {
-        d.hasBasicInforTable = bool(TopSection(root, "BasicInforTable"));
-        d.hasConstructionTable = bool(TopSection(root, "ConstructionTable"));
-        d.hasResourceTable = bool(TopSection(root, "ResourceTable"));
+        d.hasBasicInforTable = bool(TopSection(top, "BasicInforTable"));
+        d.hasConstructionTable = bool(TopSection(top, "ConstructionTable"));
+        d.hasResourceTable = bool(TopSection(top, "ResourceTable"));
         return d;
     }
-
-    const pugi::xml_node basic = TopSection(root, "BasicInforTable");
-    d.hasBasicInforTable = bool(basic);
-    d.basicInfor = ReadItems(basic, BasicInforFields());
-    d.rateSets = ReadItems(TopSection(root, "RateSetBBTable"), RateSetFields());
-
-    const pugi::xml_node construction = TopSection(root, "ConstructionTable");
-    d.hasConstructionTable = bool(construction);
-    for (PricedSectionId id :
-         {PricedSectionId::Construc, PricedSectionId::Electromechanica, PricedSectionId::Metal}) {
-        const PricedNames& names = PricedSectionNames(id);
-        d.Priced(id) = ReadPriced(SubSection(construction, names.section), names);
-    }
-    const PricedNames& measures = PricedSectionNames(PricedSectionId::MeasureProject);
-    d.Priced(PricedSectionId::MeasureProject) = ReadPriced(TopSection(root, measures.section), measures);
-
-    d.otherProjects = ReadLevels(TopSection(root, "OtherProjectTable"), OtherProjectFields());
-    d.sporadicWork = ReadLevels(TopSection(root, "SporadicWorkProjectTable"), SporadicWorkFields());
-    d.costs = ReadLevels(TopSection(root, "CostTable"), CostFields());
-
-    const pugi::xml_node resources = TopSection(root, "ResourceTable");
-    d.hasResourceTable = bool(resources);
-    d.primaryMaterials = ReadItems(SubSection(resources, "PrimaryMaterialTable"), PrimaryMaterialFields());
-    d.resourceSums = ReadItems(SubSection(resources, "ResourceSumTable"), ResourceSumFields());
-    d.biddingMaterials = ReadItems(SubSection(resources, "BiddingMaterialTable"), BiddingMaterialFields());
-    d.biddingMachines = ReadItems(SubSection(resources, "BiddingMachineTable"), BiddingMachineFields());
-    const pugi::xml_node concrete = SubSection(resources, "ConcreteTable");
-    d.concreteList = ReadItems(SubSection(concrete, "ConcreteList"), ConcreteListFields());
-    d.concreteMaterials = ReadItems(SubSection(concrete, "ConcreteMaterial"), ConcreteMaterialFields());
-    const pugi::xml_node machinery = SubSection(resources, "ConstructionMachineryTable");
-    d.machineryList = ReadItems(SubSection(machinery, "ConstructionMachineryList"), MachineryListFields());
-    d.machineryMaterials = ReadItems(SubSection(machinery, "CMMPU"), MachineryMaterialFields());
-    const pugi::xml_node ewwbb = SubSection(resources, "EWWBBTable");
-    d.windPrices = ReadItems(SubSection(ewwbb, "WindPriceTable"), EnergyPriceFields());
-    d.waterPrices = ReadItems(SubSection(ewwbb, "WaterPriceTable"), EnergyPriceFields());
-    d.electricityPrices = ReadItems(SubSection(ewwbb, "ElectrovalenceTable"), EnergyPriceFields());
-    d.ballastPrices = ReadItems(SubSection(ewwbb, "BallastPriceTable"), BallastPriceFields());
-    d.ballastList = ReadItems(SubSection(ewwbb, "BallastListTable"), BallastListFields());
-    d.labor = ReadLabor(SubSection(resources, "LaborTable"));
-
-    d.norms = ReadCompositions(TopSection(root, "NormTable"), "DEID");
-    d.lists = ReadCompositions(TopSection(root, "ListTable"), "Variant");
+    ReadSections(top, d, true);
     return d;
 }
 
-InterfaceDocument ReadFile(const QString& path, bool outlineOnly, const QString& shownName) {
-    const QString name = shownName.isEmpty() ? QFileInfo(path).fileName() : shownName;
+InterfaceDocument Parse(QByteArrayView bytes, const QString& sourceName, bool outlineOnly, QByteArray* owner,
+                        const QString& path) {
+    std::function<QByteArray()> original;
+    QByteArray utf8 = Convert(bytes, sourceName, owner, path, original);
+    return ParseText(utf8, sourceName, outlineOnly, original);
+}
+
+QByteArray ReadBytes(const QString& path, const QString& name) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("无法打开接口文件“%1”：%2").arg(path, f.errorString()));
@@ -901,7 +1113,12 @@ InterfaceDocument ReadFile(const QString& path, bool outlineOnly, const QString&
     QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("无法读取接口文件“%1”：%2").arg(path, f.errorString()));
-    f.close();
+    return bytes;
+}
+
+InterfaceDocument ReadFile(const QString& path, bool outlineOnly, const QString& shownName) {
+    const QString name = shownName.isEmpty() ? QFileInfo(path).fileName() : shownName;
+    QByteArray bytes = ReadBytes(path, name);
     if (outlineOnly)
         if (std::optional<InterfaceDocument> quick = QuickOutline(bytes))
             return std::move(*quick);
@@ -909,6 +1126,118 @@ InterfaceDocument ReadFile(const QString& path, bool outlineOnly, const QString&
 }
 
 } // namespace
+
+// The big sections of a file read through the light tree: where they stand, and the composition
+// entries by their keys.
+struct InterfaceImportData::Lazy {
+    QByteArray text;
+    std::optional<LightTree> tree;
+    LightNode priced[kPricedSectionCount];
+    QHash<QString, std::uint32_t> lists; // the last entry of a key counts
+    QHash<int, std::uint32_t> norms;     // the last entry whose key reads as that integer
+};
+
+InterfaceImportData::InterfaceImportData(InterfaceDocument doc) : doc_(std::move(doc)) { IndexResources(); }
+
+InterfaceImportData::InterfaceImportData(InterfaceImportData&&) noexcept = default;
+InterfaceImportData& InterfaceImportData::operator=(InterfaceImportData&&) noexcept = default;
+InterfaceImportData::~InterfaceImportData() = default;
+
+void InterfaceImportData::IndexResources() {
+    for (int i = 0; i < int(doc_.resourceSums.size()); ++i)
+        if (!resources_.contains(doc_.resourceSums[i].Code)) // the first item of a code counts
+            resources_.insert(doc_.resourceSums[i].Code, i);
+    if (lazy_)
+        return;
+    for (int i = 0; i < int(doc_.lists.size()); ++i)
+        lists_.insert(doc_.lists[i].key, i);
+    for (int i = 0; i < int(doc_.norms.size()); ++i)
+        norms_.insert(ReadInteger(doc_.norms[i].key).value_or(0), i);
+}
+
+void InterfaceImportData::ForEachPriced(PricedSectionId id, const std::function<void(const PricedRow&)>& fn) const {
+    if (!lazy_) {
+        for (const PricedRow& r : doc_.Priced(id))
+            fn(r);
+        return;
+    }
+    const PricedNames& names = PricedSectionNames(id);
+    PreOrder(lazy_->priced[static_cast<int>(id)], [&](LightNode n, int depth) {
+        PricedRow row;
+        ReadPricedRow(n, depth, names, row);
+        fn(row);
+    });
+}
+
+const CompositionEntry* InterfaceImportData::ListEntry(const QString& variable) {
+    if (!lazy_) {
+        const auto it = lists_.constFind(variable);
+        return it == lists_.cend() ? nullptr : &doc_.lists[std::size_t(*it)];
+    }
+    const auto it = lazy_->lists.constFind(variable);
+    if (it == lazy_->lists.cend())
+        return nullptr;
+    ReadEntryRows(LightNode(&*lazy_->tree, *it), list_.rows);
+    list_.key = variable;
+    return &list_;
+}
+
+const CompositionEntry* InterfaceImportData::NormEntry(const QString& deid) {
+    const int key = ReadInteger(deid).value_or(0);
+    if (!lazy_) {
+        const auto it = norms_.constFind(key);
+        return it == norms_.cend() ? nullptr : &doc_.norms[std::size_t(*it)];
+    }
+    const auto it = lazy_->norms.constFind(key);
+    if (it == lazy_->norms.cend())
+        return nullptr;
+    ReadEntryRows(LightNode(&*lazy_->tree, *it), norm_.rows);
+    norm_.key = deid;
+    return &norm_;
+}
+
+const ResourceSumItem* InterfaceImportData::ResourceSum(const QString& code) const {
+    const auto it = resources_.constFind(code);
+    return it == resources_.cend() ? nullptr : &doc_.resourceSums[std::size_t(*it)];
+}
+
+InterfaceImportData ReadInterfaceForImport(const QString& path, const QString& shownName) {
+    const QString name = shownName.isEmpty() ? QFileInfo(path).fileName() : shownName;
+    QByteArray bytes = ReadBytes(path, name);
+    return ImportData(bytes, name, &bytes, path);
+}
+
+InterfaceImportData ParseInterfaceForImport(QByteArrayView bytes, const QString& sourceName) {
+    return ImportData(bytes, sourceName, nullptr, {});
+}
+
+InterfaceImportData ImportData(QByteArrayView bytes, const QString& name, QByteArray* owner, const QString& path) {
+    std::function<QByteArray()> original;
+    QByteArray utf8 = Convert(bytes, name, owner, path, original);
+    auto lazy = std::make_unique<InterfaceImportData::Lazy>();
+    lazy->tree = LightTree::Build(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+    if (!lazy->tree)
+        return InterfaceImportData(ParseText(utf8, name, false, original));
+    lazy->text = std::move(utf8); // the tree's text: its buffer stays where it is
+    const LightNode root(&*lazy->tree, 0);
+    InterfaceImportData data;
+    ReadAttributes(root, data.doc_);
+    ReadSections(root, data.doc_, false);
+    const LightNode construction = TopSection(root, "ConstructionTable");
+    for (PricedSectionId id : {PricedSectionId::Construc, PricedSectionId::Electromechanica, PricedSectionId::Metal})
+        lazy->priced[static_cast<int>(id)] = SubSection(construction, PricedSectionNames(id).section);
+    lazy->priced[static_cast<int>(PricedSectionId::MeasureProject)] =
+        TopSection(root, PricedSectionNames(PricedSectionId::MeasureProject).section);
+    if (const LightNode norms = TopSection(root, "NormTable"))
+        for (LightNode n = norms.FirstElement(); n; n = n.NextElement())
+            lazy->norms.insert(ReadInteger(EntryKey(n, "DEID")).value_or(0), n.Index());
+    if (const LightNode lists = TopSection(root, "ListTable"))
+        for (LightNode n = lists.FirstElement(); n; n = n.NextElement())
+            lazy->lists.insert(EntryKey(n, "Variant"), n.Index());
+    data.lazy_ = std::move(lazy);
+    data.IndexResources();
+    return data;
+}
 
 InterfaceLookup::InterfaceLookup(const InterfaceDocument& doc) : doc_(doc) {
     for (int i = 0; i < int(doc.lists.size()); ++i)

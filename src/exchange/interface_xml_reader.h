@@ -9,8 +9,11 @@
 #include "interface_model.h"
 
 #include <QByteArrayView>
+#include <QHash>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace ruvo {
@@ -37,6 +40,50 @@ InterfaceDocument ReadInterfaceOutline(const QString& path, const QString& shown
 // The outline of bytes, as above: the same flags and attributes, or the same error, as
 // ParseInterfaceXml gives.
 InterfaceDocument ParseInterfaceOutline(QByteArrayView bytes, const QString& sourceName = {});
+
+// What an import reads of a file. For a file of the usual shape the priced rows and the compositions
+// are read as the run comes to them, from the file's text and a light index of its elements, so that
+// the whole model is never held; every other file is read whole as ReadInterfaceXml reads it. Either
+// way the rows, the lookups and the messages are those of ReadInterfaceXml.
+class InterfaceImportData {
+public:
+    // Over a document already read.
+    explicit InterfaceImportData(InterfaceDocument doc);
+    InterfaceImportData(InterfaceImportData&&) noexcept;
+    InterfaceImportData& operator=(InterfaceImportData&&) noexcept;
+    ~InterfaceImportData();
+
+    // Every section but, when read as the run needs them, the priced rows, the norms and the lists.
+    const InterfaceDocument& Document() const { return doc_; }
+    // The rows of a priced section in document order.
+    void ForEachPriced(PricedSectionId id, const std::function<void(const PricedRow&)>& fn) const;
+    // The lookups of InterfaceLookup. An entry returned stays valid until the next call of the same
+    // function.
+    const CompositionEntry* ListEntry(const QString& variable);
+    const CompositionEntry* NormEntry(const QString& deid);
+    const ResourceSumItem* ResourceSum(const QString& code) const;
+
+    struct Lazy;
+
+private:
+    friend InterfaceImportData ImportData(QByteArrayView bytes, const QString& name, QByteArray* owner,
+                                          const QString& path);
+    InterfaceImportData() = default;
+    void IndexResources();
+
+    InterfaceDocument doc_;
+    std::unique_ptr<Lazy> lazy_;
+    QHash<QString, int> lists_, resources_;
+    QHash<int, int> norms_;
+    CompositionEntry list_, norm_; // the entries last read, in the lazy form
+};
+
+// Reads the file for an import; throws ruvo::Error as ReadInterfaceXml does.
+InterfaceImportData ReadInterfaceForImport(const QString& path, const QString& shownName = {});
+// The same from bytes.
+InterfaceImportData ParseInterfaceForImport(QByteArrayView bytes, const QString& sourceName = {});
+// Both: `owner`, when given, holds `bytes`, read from `path` (see ReadInterfaceForImport).
+InterfaceImportData ImportData(QByteArrayView bytes, const QString& name, QByteArray* owner, const QString& path);
 
 // Undoes "&amp;", "&lt;", "&gt;", "&apos;", "&quot;" and numeric references ("&#65;", "&#x41;") to a
 // character below 255; every other text from an "&" to the next ";", and an "&" with no ";" after it,

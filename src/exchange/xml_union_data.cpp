@@ -111,11 +111,17 @@ PricedTables PricedTablesOf(PricedSectionId id) {
 
 TXMLUnionData::TXMLUnionData(TDataBaseFile& db, IDataProvider* provider, const QString& path, const QString& basis,
                              const QString& projectGuid, bool skipChecks, const TUnionOptions& options)
-    : TXMLUnionData(db, provider, ReadInterfaceXml(path), basis, projectGuid, skipChecks, options) {}
+    : TXMLUnionData(db, provider, ReadInterfaceForImport(path), basis, projectGuid, skipChecks, options) {}
 
 TXMLUnionData::TXMLUnionData(TDataBaseFile& db, IDataProvider* provider, InterfaceDocument doc, const QString& basis,
                              const QString& projectGuid, bool skipChecks, const TUnionOptions& options)
-    : db_(db), provider_(provider), doc_(std::move(doc)), basis_(basis), projectGuid_(projectGuid),
+    : TXMLUnionData(db, provider, InterfaceImportData(std::move(doc)), basis, projectGuid, skipChecks, options) {}
+
+TXMLUnionData::TXMLUnionData(TDataBaseFile& db, IDataProvider* provider, InterfaceImportData data,
+                             const QString& basis, const QString& projectGuid, bool skipChecks,
+                             const TUnionOptions& options)
+    : db_(db), provider_(provider), data_(std::move(data)), doc_(data_.Document()), basis_(basis),
+      projectGuid_(projectGuid),
       skipChecks_(skipChecks), options_(options) {
     if (!provider_)
         throw Error(QStringLiteral("没有工程数据的提供者，无法导入！"));
@@ -130,10 +136,9 @@ void TXMLUnionData::Union() {
         UnionFLSZ();
         if (!doc_.hasConstructionTable)
             MissingSection("ConstructionTable");
-        const InterfaceLookup lookup(doc_);
         for (PricedSectionId id : {PricedSectionId::Construc, PricedSectionId::Electromechanica, PricedSectionId::Metal,
                                    PricedSectionId::MeasureProject})
-            UnionPriced(id, lookup);
+            UnionPriced(id);
         UnionLevels("QTXM");
         UnionLevels("GCHZ");
         if (!doc_.hasResourceTable)
@@ -238,7 +243,7 @@ void TXMLUnionData::UnionFLSZ() {
                           Number(r.ProfitFee), Number(r.TaxesFee), r.Remark});
 }
 
-void TXMLUnionData::UnionPriced(PricedSectionId id, const InterfaceLookup& lookup) {
+void TXMLUnionData::UnionPriced(PricedSectionId id) {
     const PricedTables t = PricedTablesOf(id);
     const QString table = QString::fromLatin1(t.table);
     const QString dehl = table + QStringLiteral("_DEHL");
@@ -257,7 +262,7 @@ void TXMLUnionData::UnionPriced(PricedSectionId id, const InterfaceLookup& looku
             }
             // Names and prices come from the resource summary; the composition may set its own limit.
             static const ResourceSumItem none;
-            const ResourceSumItem* found = lookup.ResourceSum(c.Code);
+            const ResourceSumItem* found = data_.ResourceSum(c.Code);
             const ResourceSumItem& s = found ? *found : none;
             const double limited = NumberOrZero(c.LimitedPrice ? *c.LimitedPrice : s.LimitedPrice);
             db_.InsertValues(dehl, kResourceComposition,
@@ -266,7 +271,7 @@ void TXMLUnionData::UnionPriced(PricedSectionId id, const InterfaceLookup& looku
         }
     };
 
-    for (const PricedRow& r : doc_.Priced(id)) {
+    data_.ForEachPriced(id, [&](const PricedRow& r) {
         const bool title = r.kind == PricedRowKind::Title;
         const int handle = db_.NewHandle();
         db_.InsertValues(
@@ -313,10 +318,10 @@ void TXMLUnionData::UnionPriced(PricedSectionId id, const InterfaceLookup& looku
              Number(r.EquipmentPriceLower),
              Number(r.BRate),
              Number(r.BEquipmentRate)});
-        compositions(lookup.ListEntry(r.Variable), handle);
+        compositions(data_.ListEntry(r.Variable), handle);
         if (r.kind == PricedRowKind::Norm)
-            compositions(lookup.NormEntry(r.DEID), handle);
-    }
+            compositions(data_.NormEntry(r.DEID), handle);
+    });
 }
 
 void TXMLUnionData::UnionLevels(const char* which) {

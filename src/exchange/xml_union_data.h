@@ -7,6 +7,7 @@
 #include "data_base_file.h"
 #include "interfaces/exchange_interfaces.h"
 #include "interface_model.h"
+#include "interface_xml_reader.h"
 
 #include <QString>
 
@@ -27,6 +28,8 @@ public:
     // The same over a document already read.
     TXMLUnionData(TDataBaseFile& db, IDataProvider* provider, InterfaceDocument doc, const QString& basis,
                   const QString& projectGuid, bool skipChecks, const TUnionOptions& options = {});
+    TXMLUnionData(TDataBaseFile& db, IDataProvider* provider, InterfaceImportData data, const QString& basis,
+                  const QString& projectGuid, bool skipChecks, const TUnionOptions& options = {});
     ~TXMLUnionData();
     TXMLUnionData(const TXMLUnionData&) = delete;
     TXMLUnionData& operator=(const TXMLUnionData&) = delete;
@@ -35,12 +38,12 @@ public:
     // rejections are EImportException, a missing AttributeItem or section a plain ruvo::Error.
     void Union();
 
-    const InterfaceDocument& Document() const { return doc_; }
+    const InterfaceDocument& Document() const { return data_.Document(); }
 
 private:
     void UnionJBXX();
     void UnionFLSZ();
-    void UnionPriced(PricedSectionId id, const InterfaceLookup& lookup);
+    void UnionPriced(PricedSectionId id);
     void UnionLevels(const char* table);
     void UnionZYCL();
     void UnionCJHZ();
@@ -57,7 +60,8 @@ private:
 
     TDataBaseFile& db_;
     IDataProvider* provider_;
-    InterfaceDocument doc_;
+    InterfaceImportData data_;
+    const InterfaceDocument& doc_; // data_'s
     QString basis_;
     QString projectGuid_;
     bool skipChecks_;
