@@ -58,6 +58,7 @@ InterfaceDocument MakeLargeInterface(const LargeInterfaceShape& shape) {
     a.GUID = QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC964FF}");
     a.Area = QStringLiteral("32");
     a.SerialNumber = QStringLiteral("YS-000123");
+    a.Mode = QStringLiteral("1"); // a list that budget software made: the import takes every row
     for (int i = 0; i < 40; ++i)
         d.basicInfor.push_back({QString::number(i + 1), QStringLiteral("基本信息%1").arg(i), {},
                                 QStringLiteral("内容%1").arg(i), {}, QStringLiteral("JBXX_%1").arg(i)});

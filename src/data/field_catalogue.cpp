@@ -1,5 +1,7 @@
 #include "field_catalogue.h"
 
+#include <array>
+#include <cstdint>
 #include <stdexcept>
 
 namespace ruvo {
@@ -355,9 +357,26 @@ const RecordType RGYS{"RGYS", 640, kRGYS, kSize640, kConvRGYS};
 } // namespace records
 
 const FieldDef* RecordType::Field(std::string_view caption) const {
+    // Rows are read and written field by field by name, mostly with the same few texts: where a text
+    // was found is remembered by its address (per thread, checked on use) instead of searching the
+    // record's fields every time.
+    struct Found {
+        const RecordType* type = nullptr;
+        const char* text = nullptr;
+        std::size_t size = 0;
+        const FieldDef* field = nullptr;
+    };
+    thread_local std::array<Found, 256> found{};
+    Found& slot = found[(reinterpret_cast<std::uintptr_t>(caption.data()) >> 3 ^
+                         reinterpret_cast<std::uintptr_t>(this) >> 4) &
+                        (found.size() - 1)];
+    if (slot.type == this && slot.text == caption.data() && slot.size == caption.size() && slot.field->Named(caption))
+        return slot.field;
     for (const FieldDef& f : fields)
-        if (f.Named(caption))
+        if (f.Named(caption)) {
+            slot = {this, caption.data(), caption.size(), &f};
             return &f;
+        }
     return nullptr;
 }
 

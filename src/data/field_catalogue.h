@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -35,7 +36,13 @@ struct FieldDef {
 
     int Size() const { return kind == FieldKind::Text ? width + 1 : width; }
     QString Caption() const { return QString::fromUtf8(caption); }
-    bool Named(std::string_view name) const { return name == caption || (alias && name == alias); }
+    // Compared where they differ, without measuring the caption first: lookups by name are many.
+    bool Named(std::string_view name) const { return Is(caption, name) || (alias && Is(alias, name)); }
+
+private:
+    static bool Is(const char* text, std::string_view name) {
+        return std::strncmp(text, name.data(), name.size()) == 0 && text[name.size()] == '\0';
+    }
 };
 
 struct RecordType {

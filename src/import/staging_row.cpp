@@ -22,10 +22,9 @@ TDataSet OpenStagingDataSet(const QString& table) {
 }
 
 QVariant TStagingRow::Value(const char* column) const {
-    const QString name = QString::fromLatin1(column);
-    const int i = ds_->ColumnIndex(name);
+    const int i = ds_->ColumnIndex(column);
     if (i < 0)
-        throw Error(QStringLiteral("暂存数据缺少字段 %1").arg(name));
+        throw Error(QStringLiteral("暂存数据缺少字段 %1").arg(QString::fromLatin1(column)));
     return ds_->Value(row_, i);
 }
 

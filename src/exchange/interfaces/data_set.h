@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ruvo {
 
@@ -31,6 +33,20 @@ public:
         return -1;
     }
     bool HasColumn(const QString& name) const { return ColumnIndex(name) >= 0; }
+    // The same for a name in Latin-1 letters. The importer asks for the same few columns of every row
+    // by the same texts: where a text was found is remembered by its address (and checked on use).
+    int ColumnIndex(const char* latin1) const {
+        for (const auto& [text, i] : found_)
+            if (text == latin1 && columns_[i].compare(QLatin1StringView(latin1), Qt::CaseInsensitive) == 0)
+                return i;
+        for (qsizetype i = 0; i < columns_.size(); ++i)
+            if (columns_[i].compare(QLatin1StringView(latin1), Qt::CaseInsensitive) == 0) {
+                if (found_.size() < 64)
+                    found_.emplace_back(latin1, static_cast<int>(i));
+                return static_cast<int>(i);
+            }
+        return -1;
+    }
 
     // Starts a new row; its values become visible with Post.
     void Append() {
@@ -71,6 +87,7 @@ private:
     QList<QVariant> pending_;
     bool open_ = false;
     bool editing_ = false;
+    mutable std::vector<std::pair<const char*, int>> found_; // see ColumnIndex(const char*)
 };
 
 } // namespace ruvo
