@@ -733,6 +733,8 @@ TEST(InterfaceXml, TheImportReadsWhatTheWholeReadingHolds) {
          Gbk(u"<Project>"_s + attribute + priced + u"<![CDATA[x]]>"_s + compositions + u"</Project>"_s)},
         {"no sections at all", Gbk(u"<Project/>"_s)},
         {"not well-formed", Gbk(u"<Project>"_s + priced)},
+        {"more elements than the bound", Gbk(u"<P>"_s + u"<a/>"_s.repeated(140000) + u"</P>"_s)},
+        {"more attributes than the bound", Gbk(u"<P"_s + u" b=\"\""_s.repeated(280000) + u"/>"_s)},
     };
     test::ScratchDir dir;
     for (const Case& c : cases) {
@@ -753,6 +755,9 @@ TEST(InterfaceXml, TheImportReadsWhatTheWholeReadingHolds) {
             importError = e.Message();
         }
         EXPECT_EQ(importError, fullError);
+        if (std::string_view(c.what).starts_with("more")) {
+            EXPECT_TRUE(fullError.contains(u"过多"_s)) << fullError.toStdString();
+        }
         if (!read)
             continue;
         for (int s = 0; s < kPricedSectionCount; ++s) {

@@ -383,6 +383,8 @@ int Convert(StagingCells& out, const ColumnBinding& binding, const TStagingValue
     case TStagingValue::Truth:
         return ConvertTruth(out, binding, v.integer() != 0);
     case TStagingValue::Text:
+        if (v.canonicalGuid() && binding.column->type == StagingType::Guid)
+            return out.Text(v.text());
         return ConvertText(out, binding, v.text());
     case TStagingValue::Variant:
         break;

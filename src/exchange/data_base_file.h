@@ -75,12 +75,20 @@ public:
     TStagingValue(const QVariant& v) : kind_(Variant), variant_(&v) {}
     TStagingValue(const std::optional<double>& v) : kind_(v ? Real : Null), real_(v.value_or(0)) {}
     TStagingValue(const char*) = delete; // not a truth value
+    // A GUID text known to be in the stored form ("{8-4-4-4-12}", upper case), which a GUID column
+    // then takes without reading it.
+    static TStagingValue CanonicalGuid(const QString& v) {
+        TStagingValue g(v);
+        g.canonical_ = true;
+        return g;
+    }
 
     enum Kind { Null, Integer, Real, Truth, Text, Variant };
     Kind kind() const { return kind_; }
     qint64 integer() const { return integer_; } // Integer, and Truth as 1 or 0
     double real() const { return real_; }
     const QString& text() const { return *text_; }
+    bool canonicalGuid() const { return canonical_; }
     const QVariant& variant() const { return *variant_; }
 
 private:
@@ -89,6 +97,7 @@ private:
     double real_ = 0;
     const QString* text_ = nullptr;
     const QVariant* variant_ = nullptr;
+    bool canonical_ = false;
 };
 
 class TDataBaseFile {

@@ -920,24 +920,31 @@ MarkupCount CountMarkup(QByteArrayView text, int depthLimit) {
 
 } // namespace
 
-void CheckInterfaceMarkup(QByteArrayView text, const QString& sourceName) {
-    const MarkupCount c = CountMarkup(text, kMaxInterfaceDepth);
+namespace {
+
+void CheckMarkupCounts(const MarkupCount& c, qint64 size, const QString& sourceName) {
     if (c.depth > kMaxInterfaceDepth)
         throw Error(QStringLiteral("%1的元素嵌套超过 %2 层，无法读取。").arg(DisplayName(sourceName)).arg(kMaxInterfaceDepth));
     // The parsed tree takes about 64 bytes per element and 40 per attribute: more markup than a few
     // times the file's size in that is no interface data, only a way to exhaust the memory.
-    const qint64 limit = std::min<qint64>(kMaxInterfaceElements, text.size() / 16 + 100000);
+    const qint64 limit = std::min<qint64>(kMaxInterfaceElements, size / 16 + 100000);
     if (c.elements > limit)
         throw Error(QStringLiteral("%1的元素过多（%2 个），无法读取：这个大小的接口文件最多 %3 个元素。")
                         .arg(DisplayName(sourceName))
                         .arg(c.elements)
                         .arg(limit));
-    const qint64 attributeLimit = text.size() / 8 + 100000;
+    const qint64 attributeLimit = size / 8 + 100000;
     if (c.attributes > attributeLimit)
         throw Error(QStringLiteral("%1的属性过多（%2 个），无法读取：这个大小的接口文件最多 %3 个属性。")
                         .arg(DisplayName(sourceName))
                         .arg(c.attributes)
                         .arg(attributeLimit));
+}
+
+} // namespace
+
+void CheckInterfaceMarkup(QByteArrayView text, const QString& sourceName) {
+    CheckMarkupCounts(CountMarkup(text, kMaxInterfaceDepth), text.size(), sourceName);
 }
 
 namespace {
@@ -1007,7 +1014,7 @@ namespace {
 // `bytes`, read from `path`: it is emptied once the text is converted, and a message that needs the
 // original text reads the file again (`original`).
 QByteArray Convert(QByteArrayView bytes, const QString& sourceName, QByteArray* owner, const QString& path,
-                   std::function<QByteArray()>& original) {
+                   std::function<QByteArray()>& original, bool checkMarkup = true) {
     if (bytes.size() > kMaxInterfaceFileBytes)
         throw Error(QStringLiteral("%1过大（%2 字节），无法读取：接口文件最大为 %3 字节。")
                         .arg(DisplayName(sourceName))
@@ -1032,7 +1039,8 @@ QByteArray Convert(QByteArrayView bytes, const QString& sourceName, QByteArray* 
             throw Error(QStringLiteral("%1不是有效的 XML：开头不是 XML 标记（第 1 行第 %2 列）。")
                             .arg(DisplayName(sourceName))
                             .arg(QString::fromUtf8(utf8.left(i)).size() + 1));
-    CheckInterfaceMarkup(utf8, sourceName);
+    if (checkMarkup)
+        CheckInterfaceMarkup(utf8, sourceName);
     return utf8;
 }
 
@@ -1213,11 +1221,16 @@ InterfaceImportData ParseInterfaceForImport(QByteArrayView bytes, const QString&
 
 InterfaceImportData ImportData(QByteArrayView bytes, const QString& name, QByteArray* owner, const QString& path) {
     std::function<QByteArray()> original;
-    QByteArray utf8 = Convert(bytes, name, owner, path, original);
+    // The bounds of the markup are checked on the light tree's counts where it takes the file: they are
+    // what CheckInterfaceMarkup would count (it nests no deeper than the bound).
+    QByteArray utf8 = Convert(bytes, name, owner, path, original, false);
     auto lazy = std::make_unique<InterfaceImportData::Lazy>();
     lazy->tree = LightTree::Build(std::string_view(utf8.constData(), std::size_t(utf8.size())));
-    if (!lazy->tree)
+    if (!lazy->tree) {
+        CheckInterfaceMarkup(utf8, name);
         return InterfaceImportData(ParseText(utf8, name, false, original));
+    }
+    CheckMarkupCounts({qint64(lazy->tree->ElementCount()), qint64(lazy->tree->AttributeCount()), 0}, utf8.size(), name);
     lazy->text = std::move(utf8); // the tree's text: its buffer stays where it is
     const LightNode root(&*lazy->tree, 0);
     InterfaceImportData data;

@@ -34,6 +34,11 @@ QVariant GuidValue(const QString& t) {
     return g ? QVariant(GuidToString(*g)) : QVariant();
 }
 QString NewUid() { return GuidToString(NewGuid()); }
+// A new identity for a row, in the stored form already: the store takes it as it is.
+struct FreshUid {
+    QString text = NewUid();
+    operator TStagingValue() const { return TStagingValue::CanonicalGuid(text); }
+};
 
 const QString kJBXX = QStringLiteral("Handle,PHandle,UID,OrdCode,Name,Unit,Content,Remark,Variable");
 const QString kPricedColumns = QStringLiteral(
@@ -182,7 +187,7 @@ void TXMLUnionData::UnionJBXX() {
                               item.Unit, item.Content, item.Remark, item.Variable});
         else
             db_.InsertValues(table, kJBXX,
-                             {db_.NewHandle(), 0, NewUid(), QString(), QString(), QString(), QString(), QString(),
+                             {db_.NewHandle(), 0, FreshUid(), QString(), QString(), QString(), QString(), QString(),
                               QString()});
     }
 
@@ -225,7 +230,7 @@ void TXMLUnionData::UnionJBXX() {
     };
     for (const auto& r : attributes)
         db_.InsertValues(table, kJBXX,
-                         {db_.NewHandle(), 0, NewUid(), QString(), QString::fromUtf8(r.name), QString(), r.content,
+                         {db_.NewHandle(), 0, FreshUid(), QString(), QString::fromUtf8(r.name), QString(), r.content,
                           QString(), QString::fromLatin1(r.variable)});
 
     if (ReadRealNameMode() && !skipChecks_)
@@ -239,7 +244,7 @@ void TXMLUnionData::UnionFLSZ() {
     const QString cols = QStringLiteral("Handle,PHandle,UID,Code,Name,MeasuresFee,IndirectFee,ProfitFee,TaxesFee,Remark");
     for (const RateSetBBItem& r : doc_.rateSets)
         db_.InsertValues(QStringLiteral("FLSZ"), cols,
-                         {db_.NewHandle(), 0, NewUid(), r.Code, r.Name, Number(r.MeasuresFee), Number(r.IndirectFee),
+                         {db_.NewHandle(), 0, FreshUid(), r.Code, r.Name, Number(r.MeasuresFee), Number(r.IndirectFee),
                           Number(r.ProfitFee), Number(r.TaxesFee), r.Remark});
 }
 
@@ -256,7 +261,7 @@ void TXMLUnionData::UnionPriced(PricedSectionId id) {
         for (const CompositionRow& c : entry->rows) {
             if (c.rate) {
                 db_.InsertValues(deqf, kFeeComposition,
-                                 {db_.NewHandle(), owner, NewUid(), c.OrdCode, c.Name, c.Unit, Number(c.Rate),
+                                 {db_.NewHandle(), owner, FreshUid(), c.OrdCode, c.Name, c.Unit, Number(c.Rate),
                                   Number(c.Total), c.Remark, c.Formula, IntegerOrZero(c.FeeID)});
                 continue;
             }
@@ -266,7 +271,7 @@ void TXMLUnionData::UnionPriced(PricedSectionId id) {
             const ResourceSumItem& s = found ? *found : none;
             const double limited = NumberOrZero(c.LimitedPrice ? *c.LimitedPrice : s.LimitedPrice);
             db_.InsertValues(dehl, kResourceComposition,
-                             {db_.NewHandle(), owner, NewUid(), s.OrdCode, c.Code, s.Name, s.Spe, s.Unit,
+                             {db_.NewHandle(), owner, FreshUid(), s.OrdCode, c.Code, s.Name, s.Spe, s.Unit,
                               Number(c.Quantity), NumberOrZero(s.Price), limited, c.Remark, s.ResourceType});
         }
     };
@@ -364,7 +369,7 @@ void TXMLUnionData::UnionCJHZ() {
                                         "MaterialsBC,TC,Remark,ResourceType,ResourceMark");
     for (const ResourceSumItem& r : doc_.resourceSums)
         db_.InsertValues(QStringLiteral("CJHZ"), cols,
-                         {db_.NewHandle(), 0, NewUid(), r.OrdCode, r.Code, r.Name, r.Spe, r.Unit, StoreText(r.Quantity),
+                         {db_.NewHandle(), 0, FreshUid(), r.OrdCode, r.Code, r.Name, r.Spe, r.Unit, StoreText(r.Quantity),
                           StoreText(r.Price), StoreText(r.LimitedPrice), StoreText(r.MaterialsBC), r.TC, r.Remark,
                           StoreText(r.ResourceType), Truth(r.ResourceMark)});
 }
@@ -399,7 +404,7 @@ void TXMLUnionData::UnionPHB() {
         "AdditiveTotal");
     for (const ConcreteListItem& r : doc_.concreteList)
         db_.InsertValues(QStringLiteral("PHB"), cols,
-                         {db_.NewHandle(), 0, NewUid(), r.OrdCode, r.Code, r.ConcreteStrength, r.CementStrength,
+                         {db_.NewHandle(), 0, FreshUid(), r.OrdCode, r.Code, r.ConcreteStrength, r.CementStrength,
                           r.Grading, r.WaterCementRatio, Number(r.Cement), Number(r.Sand), StoreText(r.Pebble),
                           Number(r.Water), Number(r.Admixture), Number(r.Additive), Number(r.Price),
                           StoreText(r.ConcreteBC), r.Remark, Number(r.CementTotal), Number(r.SandTotal),
@@ -411,7 +416,7 @@ void TXMLUnionData::UnionPHB_CL() {
     const QString cols = QStringLiteral("Handle,PHandle,UID,Code,Unit,LimitedPrice,MaterialsBC");
     for (const MaterialPriceItem& r : doc_.concreteMaterials)
         db_.InsertValues(QStringLiteral("PHB_CL"), cols,
-                         {db_.NewHandle(), 0, NewUid(), r.Code, r.Unit, Number(r.LimitedPrice), Number(r.MaterialsBC)});
+                         {db_.NewHandle(), 0, FreshUid(), r.Code, r.Unit, Number(r.LimitedPrice), Number(r.MaterialsBC)});
 }
 
 void TXMLUnionData::UnionJXTB() {
@@ -422,7 +427,7 @@ void TXMLUnionData::UnionJXTB() {
     for (const MachineryListItem& r : doc_.machineryList)
         db_.InsertValues(QStringLiteral("JXTB"), cols,
                          {db_.NewHandle(),         0,
-                          NewUid(),                r.OrdCode,
+                          FreshUid(),                r.OrdCode,
                           r.Code,                  r.Name,
                           r.Spe,                   Number(r.FirstKindCost),
                           Number(r.Labour),        Number(r.Gasoline),
@@ -443,14 +448,14 @@ void TXMLUnionData::UnionJXTB_CL() {
     const QString cols = QStringLiteral("Handle,PHandle,UID,Code,Unit,LimitedPrice");
     for (const MaterialPriceItem& r : doc_.machineryMaterials)
         db_.InsertValues(QStringLiteral("JXTB_CL"), cols,
-                         {db_.NewHandle(), 0, NewUid(), r.Code, r.Unit, Number(r.LimitedPrice)});
+                         {db_.NewHandle(), 0, FreshUid(), r.Code, r.Unit, Number(r.LimitedPrice)});
 }
 
 void TXMLUnionData::UnionUnitPrices(const char* table, const std::vector<UnitPriceItem>& items) {
     const QString cols = QStringLiteral("Handle,PHandle,UID,Code,Name,Unit,Fomulas,Total,Remark");
     for (const UnitPriceItem& r : items)
         db_.InsertValues(QString::fromLatin1(table), cols,
-                         {db_.NewHandle(), 0, NewUid(), r.Code, r.Name, r.Unit, r.Formulas, StoreText(r.Total),
+                         {db_.NewHandle(), 0, FreshUid(), r.Code, r.Name, r.Unit, r.Formulas, StoreText(r.Total),
                           r.Remark});
 }
 
@@ -458,7 +463,7 @@ void TXMLUnionData::UnionSSL() {
     const QString cols = QStringLiteral("Handle,PHandle,UID,Code,Name,Unit,Fomulas,Price,Ratio,Total,Remark");
     for (const UnitPriceItem& r : doc_.ballastPrices)
         db_.InsertValues(QStringLiteral("SSL"), cols,
-                         {db_.NewHandle(), 0, NewUid(), r.Code, r.Name, r.Unit, r.Formulas, Number(r.Price),
+                         {db_.NewHandle(), 0, FreshUid(), r.Code, r.Name, r.Unit, r.Formulas, Number(r.Price),
                           Number(r.Ratio), Number(r.Total), r.Remark});
 }
 
@@ -466,14 +471,14 @@ void TXMLUnionData::UnionSSLGX() {
     const QString cols = QStringLiteral("Handle,PHandle,UID,Code,Name,Fomulas,Price");
     for (const UnitPriceItem& r : doc_.ballastList)
         db_.InsertValues(QStringLiteral("SSLGX"), cols,
-                         {db_.NewHandle(), 0, NewUid(), r.Code, r.Name, r.Formulas, Number(r.Price)});
+                         {db_.NewHandle(), 0, FreshUid(), r.Code, r.Name, r.Formulas, Number(r.Price)});
 }
 
 void TXMLUnionData::UnionRGYS() {
     const QString cols = QStringLiteral("Handle,PHandle,UID,Dq,Dj,OrdCode,Name,Formulas,Total");
     for (const LaborRow& r : doc_.labor)
         db_.InsertValues(QStringLiteral("RGYS"), cols,
-                         {db_.NewHandle(), 0, NewUid(), r.dq, r.dj, r.OrdCode, r.Name, r.Formulas, Number(r.Total)});
+                         {db_.NewHandle(), 0, FreshUid(), r.dq, r.dj, r.OrdCode, r.Name, r.Formulas, Number(r.Total)});
 }
 
 } // namespace ruvo
