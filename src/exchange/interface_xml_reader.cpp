@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -103,12 +104,25 @@ QString AttributeText(std::string_view utf8) {
     return utf8.find('&') != std::string_view::npos ? DecodeInterfaceEntities(s) : s;
 }
 
-bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool NameStart(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u >= 0x80 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':';
-}
-bool NameChar(char c) { return NameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+// The characters of markup as the parser tells them apart: blanks, the first character of a name, the
+// others of a name (every byte of a multi-byte character counts as a letter).
+enum : std::uint8_t { kBlank = 1, kNameStart = 2, kNameChar = 4 };
+constexpr std::array<std::uint8_t, 256> kCharClass = [] {
+    std::array<std::uint8_t, 256> c{};
+    for (int b : {' ', '\t', '\r', '\n'})
+        c[std::size_t(b)] = kBlank;
+    for (int b = 0; b < 256; ++b) {
+        const bool start = b >= 0x80 || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b == '_' || b == ':';
+        if (start)
+            c[std::size_t(b)] = kNameStart | kNameChar;
+        else if ((b >= '0' && b <= '9') || b == '-' || b == '.')
+            c[std::size_t(b)] = kNameChar;
+    }
+    return c;
+}();
+inline bool Blank(char c) { return kCharClass[static_cast<unsigned char>(c)] & kBlank; }
+inline bool NameStart(char c) { return kCharClass[static_cast<unsigned char>(c)] & kNameStart; }
+inline bool NameChar(char c) { return kCharClass[static_cast<unsigned char>(c)] & kNameChar; }
 
 // The two ways the elements of a file are held while it is read - the parser's tree, and the light
 // tree of a file of the usual shape - behind one small interface, so that one set of readers serves
@@ -193,8 +207,13 @@ public:
             p += close + 2;
             skipBlanks();
         }
-        std::vector<std::uint32_t> open;     // the elements not yet closed
-        std::vector<std::uint32_t> lastChild; // of each open element
+        struct Open {
+            std::uint32_t node;
+            std::string_view name;
+            std::uint32_t lastChild = kNone;
+        };
+        std::vector<Open> open; // the elements not yet closed
+        t.nodes_.reserve(text.size() / 256);
         bool rootSeen = false;
         for (;;) {
             if (rootSeen && open.empty()) {
@@ -217,17 +236,17 @@ public:
             if (p < end && *p == '/') {
                 ++p;
                 const std::string_view n = name();
-                if (n.empty() || open.empty() || n != t.Name(open.back()))
+                if (n.empty() || open.empty() || n != open.back().name)
                     return std::nullopt;
                 skipBlanks();
                 if (p >= end || *p != '>')
                     return std::nullopt;
                 ++p;
                 open.pop_back();
-                lastChild.pop_back();
                 continue;
             }
-            if (name().empty())
+            const std::string_view elementName = name();
+            if (elementName.empty())
                 return std::nullopt;
             bool empty = false;
             for (;;) {
@@ -267,19 +286,18 @@ public:
             const auto index = std::uint32_t(t.nodes_.size());
             Node node{std::uint32_t(tag - begin)};
             if (!open.empty()) {
-                node.parent = open.back();
-                if (lastChild.back() == kNone)
-                    t.nodes_[open.back()].first = index;
+                Open& parent = open.back();
+                node.parent = parent.node;
+                if (parent.lastChild == kNone)
+                    t.nodes_[parent.node].first = index;
                 else
-                    t.nodes_[lastChild.back()].next = index;
-                lastChild.back() = index;
+                    t.nodes_[parent.lastChild].next = index;
+                parent.lastChild = index;
             }
             t.nodes_.push_back(node);
             rootSeen = true;
-            if (!empty) {
-                open.push_back(index);
-                lastChild.push_back(kNone);
-            }
+            if (!empty)
+                open.push_back({index, elementName});
         }
         return t;
     }
