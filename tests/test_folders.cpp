@@ -1,3 +1,4 @@
+#include "atomic_file.h"
 #include "folders.h"
 #include "scratch_files.h"
 #include "program_folder.h"
@@ -148,4 +149,31 @@ TEST(ScratchSweep, RemovesWhatGoneProcessesListedAndNothingElse) {
     }
     EXPECT_EQ(QDir(dir.file(u"out"_s)).entryList({u".z.RD.*"_s}, QDir::AllEntries | QDir::Hidden), QStringList());
     qunsetenv("XDG_CACHE_HOME");
+}
+
+// Replacing a file syncs it, except below the folder a run declares unsynced (its private state
+// folder); a file in a folder whose name only begins the same is synced, and the content is replaced
+// either way.
+TEST(AtomicFiles, OnlyTheUnsyncedFolderIsNotSynced) {
+    using namespace ruvo;
+    test::ScratchDir dir;
+    const QString scratch = dir.file(QStringLiteral("state"));
+    QDir().mkpath(scratch);
+    SetUnsyncedFolder(scratch);
+    struct Case {
+        QString path;
+        bool synced;
+    } cases[] = {
+        {scratch + QStringLiteral("/我的工程/Temp/a.dat"), false},
+        {scratch + QStringLiteral("/b.RD"), false},
+        {dir.file(QStringLiteral("state2/c.RD")), true},
+        {dir.file(QStringLiteral("d.RD")), true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SyncsWrites(c.path), c.synced) << c.path.toStdString();
+        ReplaceFileContents(c.path, "new");
+        EXPECT_EQ(test::ReadBytes(c.path), QByteArray("new"));
+    }
+    SetUnsyncedFolder(QString());
+    EXPECT_TRUE(SyncsWrites(cases[0].path));
 }

@@ -15,7 +15,14 @@
 namespace ruvo {
 namespace {
 
+QString& UnsyncedFolder() {
+    static QString folder; // set once at start, before any other thread
+    return folder;
+}
+
 void SyncFolder(const QString& folder) {
+    if (!SyncsWrites(folder + QStringLiteral("/.")))
+        return;
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
@@ -49,6 +56,15 @@ QString SystemErrorText(int error) {
     case 0: return QStringLiteral("未知原因");
     default: return QStringLiteral("系统错误 %1（%2）").arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
     }
+}
+
+void SetUnsyncedFolder(const QString& folder) {
+    UnsyncedFolder() = folder.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) + u'/';
+}
+
+bool SyncsWrites(const QString& path) {
+    const QString& folder = UnsyncedFolder();
+    return folder.isEmpty() || !QFileInfo(path).absoluteFilePath().startsWith(folder);
 }
 
 TAtomicFile::TAtomicFile(const QString& target) : target_(QFileInfo(target).absoluteFilePath()) {}
@@ -86,7 +102,7 @@ void TAtomicFile::Write(const char* data, qint64 size) {
 void TAtomicFile::Commit() {
     if (!file_ || file_->fd() < 0)
         throw Error(QStringLiteral("无法写入文件“%1”").arg(target_));
-    if (::fsync(file_->fd()) != 0)
+    if (SyncsWrites(target_) && ::fsync(file_->fd()) != 0)
         throw Error(QStringLiteral("写入文件“%1”失败：%2").arg(target_, SystemErrorText(errno)));
     // The new file is private (0600); it takes the mode of the one it replaces.
     const QFileDevice::Permissions mode =

@@ -36,6 +36,13 @@ private:
     std::unique_ptr<class TScratchEntry> file_;
 };
 
+// Files below `folder` are replaced without being synced to disk first: a folder that nobody reads
+// once the process ends (the private state folder of a command-line run) gains nothing from it but the
+// wait. An empty folder (the default) syncs everything.
+void SetUnsyncedFolder(const QString& folder);
+// Whether a file written at `path` is synced (with its folder) before it replaces its target.
+bool SyncsWrites(const QString& path);
+
 // Writes bytes over `path` as above; throws Error.
 void ReplaceFileContents(const QString& path, const QByteArray& bytes);
 // Copies `from` over `to` as above; throws Error naming the file and the reason.

@@ -109,6 +109,8 @@ int main(int argc, char** argv) {
             return Refused;
         }
         SetStateFolder(state.path());
+        // Nothing reads the private folder once the run ends: what is written there is not synced.
+        SetUnsyncedFolder(state.path());
         try {
             const int said = ErrorLines();
             const int code = c.run(args);
