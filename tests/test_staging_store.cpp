@@ -222,6 +222,8 @@ TEST_F(StagingStore, ValuesAreTakenAsTheirColumnNeedsThem) {
         {"fraction into Int rounded", u"JZBF"_s, u"Handle,RateClass"_s, {1, 2.6}, u"RateClass"_s, 3},
         {"pair of surrogates is one character", u"FDJ"_s, u"Handle,Unit"_s, {1, u"𠀀"_s.repeated(20)}, u"Unit"_s,
          u"𠀀"_s.repeated(20)},
+        {"a lone surrogate becomes the replacement character", u"FDJ"_s, u"Handle,Remark"_s,
+         {1, QString(u"a"_s + QChar(0xD800) + u"b"_s)}, u"Remark"_s, QString(u"a"_s + QChar(0xFFFD) + u"b"_s)},
         {"GUID with braces in lower case", u"FDJ"_s, u"Handle,UID"_s, {1, u"{6f9619ff-8b86-d011-b42d-00c04fc964ff}"_s},
          u"UID"_s, guid},
     };

@@ -6,6 +6,7 @@
 #include "ruvo_log.h"
 
 #include <QFile>
+#include <QStringEncoder>
 #include <QUuid>
 
 #include <charconv>
@@ -89,7 +90,7 @@ struct StagingCell {
 
 struct StagingCells {
     std::vector<StagingCell> cells;
-    std::string bytes;
+    QByteArray bytes;
     int rows = 0;
 
     int Null() {
@@ -109,20 +110,12 @@ struct StagingCells {
         return SQLITE_OK;
     }
     int Text(const QString& text) {
-        const std::size_t offset = bytes.size();
-        // Most values are codes and numbers: plain ASCII needs no conversion of its own.
-        const ushort* u = text.utf16();
-        qsizetype k = 0;
-        while (k < text.size() && u[k] < 0x80)
-            ++k;
-        if (k == text.size()) {
-            bytes.resize(offset + std::size_t(k));
-            for (qsizetype j = 0; j < k; ++j)
-                bytes[offset + std::size_t(j)] = char(u[j]);
-        } else {
-            const QByteArray utf8 = text.toUtf8();
-            bytes.append(utf8.constData(), std::size_t(utf8.size()));
-        }
+        const qsizetype offset = bytes.size();
+        // At most three bytes of UTF-8 for a UTF-16 unit; QByteArray leaves the room it adds unset.
+        bytes.resize(offset + text.size() * 3);
+        QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        char* const end = utf8.appendToBuffer(bytes.data() + offset, text);
+        bytes.truncate(end - bytes.constData());
         StagingCell& c = cells.emplace_back();
         c.kind = StagingCell::Text;
         c.text = {std::uint32_t(offset), std::uint32_t(bytes.size() - offset)};
@@ -131,11 +124,11 @@ struct StagingCells {
     // Drops what was added since `cellCount` cells and `byteCount` bytes (a refused row).
     void Truncate(std::size_t cellCount, std::size_t byteCount) {
         cells.resize(cellCount);
-        bytes.resize(byteCount);
+        bytes.truncate(qsizetype(byteCount));
     }
     void Clear() {
         cells.clear();
-        bytes.clear();
+        bytes.truncate(0);
         rows = 0;
     }
     // Binds `count` cells from `first` to the parameters from 1.
@@ -155,7 +148,7 @@ struct StagingCells {
                 rc = sqlite3_bind_double(s, i, c.real);
                 break;
             case StagingCell::Text:
-                rc = sqlite3_bind_text(s, i, bytes.data() + c.text.offset, int(c.text.length), SQLITE_STATIC);
+                rc = sqlite3_bind_text(s, i, bytes.constData() + c.text.offset, int(c.text.length), SQLITE_STATIC);
                 break;
             }
             if (rc != SQLITE_OK)
@@ -777,11 +770,12 @@ void TDataBaseFile::InsertRow(const QString& table, const QString& columns, cons
         return;
     }
     StagingCells& rows = insert->pending;
-    if (rows.cells.capacity() == 0) {
+    // A buffer may come from another table's rows: it grows once to this one's.
+    if (rows.rows == 0) {
         rows.cells.reserve(insert->columnsBound.size() * kRowsPerStatement);
-        rows.bytes.reserve(4096);
+        rows.bytes.reserve(16384);
     }
-    const std::size_t cellMark = rows.cells.size(), byteMark = rows.bytes.size();
+    const std::size_t cellMark = rows.cells.size(), byteMark = std::size_t(rows.bytes.size());
     for (std::size_t i = 0; i < count; ++i) {
         const ColumnBinding& column = insert->columnsBound[i];
         if (Convert(rows, column, values[i]) == kRefused) {
