@@ -6,6 +6,10 @@
 //   script_seconds    the script on the same file
 //   ratio             cli_seconds / script_seconds (target <= 0.5)
 //   cli_peak_rss      the import's resident-set high-water mark, and per byte of the file
+//   project_peak_rss  opening the imported project (dump of one table): what holding the project costs
+//   process_peak_rss  the tool doing nothing (--version)
+//   import_over_project_per_file_byte  (import peak - project peak) / file size: what the import needs
+//                     beyond the project it makes (target <= 3)
 //   linearity         the same import of a list twice as large: its time over the first one's
 // Every figure is the median of the repetitions (--repetitions N, default 3).
 
@@ -160,6 +164,10 @@ int main(int argc, char** argv) {
                     {python, script, Local(file), Local(schema), Local(dir.filePath(QStringLiteral("script.mdb")))});
                 scriptTimes.push_back(s.seconds);
             }
+            // What the project itself takes, opened from the result, and the tool with nothing to do.
+            const Timed opened = RunTimed({cli, "--home", home, "dump", Local(dir.filePath(QStringLiteral("out.RD"))),
+                                           "--table", "JBXX", "--password", "pw"});
+            const Timed idle = RunTimed({cli, "--version"});
             const double c = Median(cliTimes), s = Median(scriptTimes);
             cliTotals.push_back(c);
             QJsonObject f;
@@ -170,6 +178,10 @@ int main(int argc, char** argv) {
             f[QStringLiteral("ratio")] = c / s;
             f[QStringLiteral("cli_peak_rss_bytes")] = Median(peaks);
             f[QStringLiteral("cli_peak_rss_per_file_byte")] = Median(peaks) / double(bytes);
+            f[QStringLiteral("project_peak_rss_bytes")] = double(opened.peakBytes);
+            f[QStringLiteral("process_peak_rss_bytes")] = double(idle.peakBytes);
+            f[QStringLiteral("import_over_project_per_file_byte")] =
+                (Median(peaks) - double(opened.peakBytes)) / double(bytes);
             out[factor == 1 ? QStringLiteral("single") : QStringLiteral("double")] = f;
             std::fprintf(stderr, "factor %d: ruvo-cli %.2f s, script %.2f s, ratio %.2f\n", factor, c, s, c / s);
         }
