@@ -131,7 +131,7 @@ public:
     void Flush() {
         if (!buffer_.isEmpty()) {
             WriteThrough(buffer_.constData(), buffer_.size());
-            buffer_.clear();
+            buffer_.truncate(0); // keeps the buffer's room (clear() would give it back)
         }
     }
 
