@@ -58,11 +58,18 @@ TGuid TStagingRow::Uid() const {
 }
 
 std::vector<TStagingRow> RowsByHandle(const TDataSet& ds) {
-    std::vector<TStagingRow> rows;
+    // Each row's Handle read once; the store gives its rows in that order already, which is checked
+    // before anything is sorted.
+    std::vector<std::pair<int, int>> order; // Handle, row
+    order.reserve(std::size_t(ds.RowCount()));
     for (int i = 0; i < ds.RowCount(); ++i)
-        rows.emplace_back(ds, i);
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const TStagingRow& a, const TStagingRow& b) { return a.Handle() < b.Handle(); });
+        order.emplace_back(TStagingRow(ds, i).Handle(), i);
+    if (!std::is_sorted(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; }))
+        std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<TStagingRow> rows;
+    rows.reserve(order.size());
+    for (const auto& [handle, row] : order)
+        rows.emplace_back(ds, row);
     return rows;
 }
 
