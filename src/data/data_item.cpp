@@ -5,13 +5,29 @@
 #include "gbk_codec.h"
 #include "null_number.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace ruvo {
 
+namespace {
+
+// A zero-filled record of its own. calloc, not new[](): memory the heap has just taken from the system
+// is zero already, and calloc does not clear it again, so that adding many rows faults in their pages
+// once instead of writing them twice.
+std::uint8_t* NewRecord(std::size_t size) {
+    auto* p = static_cast<std::uint8_t*>(std::calloc(1, size));
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+} // namespace
+
 TDataItem::TDataItem(TDataList* owner, const RecordType& type, std::uint8_t* storage)
     : type_(type), owner_(owner),
-      data_(storage ? storage : new std::uint8_t[type.size](), RecordRelease{storage == nullptr}) {}
+      data_(storage ? storage : NewRecord(std::size_t(type.size)), RecordRelease{storage == nullptr}) {}
 
 TDataItem::~TDataItem() = default;
 

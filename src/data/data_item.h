@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -86,7 +87,7 @@ private:
         bool owned = true;
         void operator()(std::uint8_t* p) const noexcept {
             if (owned)
-                delete[] p;
+                std::free(p);
         }
     };
 
