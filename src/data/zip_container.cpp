@@ -610,7 +610,7 @@ bool ExchangeFolders(const QString& a, const QString& b) {
                        RENAME_EXCHANGE) == 0;
 }
 
-// A large file deflated on several threads, as pigz does: in blocks, each deflated on its own with the
+// A large file deflated on several threads (up to eight), as pigz does: in blocks, each deflated on its own with the
 // 32 KiB before it as its dictionary and ended with a sync flush (the last one finished), so that the
 // blocks joined are one deflate stream. Given to libzip already compressed, with its CRC and sizes.
 struct Precompressed {
@@ -723,7 +723,7 @@ std::unique_ptr<Precompressed> DeflateInParallel(const QString& path, ProgressRe
         return nullptr;
     const auto size = std::uint64_t(st.st_size);
     const std::uint64_t blocks = (size + kDeflateBlock - 1) / kDeflateBlock;
-    const unsigned workers = unsigned(std::min<std::uint64_t>({cores, blocks, 4}));
+    const unsigned workers = unsigned(std::min<std::uint64_t>({cores, blocks, 8}));
     std::vector<DeflatedBlock> done(blocks);
     std::atomic<std::uint64_t> next{0};
     std::vector<std::future<void>> running;
