@@ -7,13 +7,14 @@
 
 namespace ruvo {
 
-TVerControl::TVerControl(const RecordType& type, int version) : type_(type), version_(version) {
-    if (version_ > 0) {
-        previous_ = std::make_unique<TVerControl>(type, version_ - 1);
-        scratch_.assign(previous_->RecordSize(), 0);
-    } else {
-        scratch_.assign(1, 0);
+TVerControl::TVerControl(const RecordType& type, int version) : type_(type), version_(version) {}
+
+TVerControl* TVerControl::Previous() const {
+    if (version_ > 0 && !previous_) {
+        previous_ = std::make_unique<TVerControl>(type_, version_ - 1);
+        scratch_.assign(std::size_t(previous_->RecordSize()), 0);
     }
+    return previous_.get();
 }
 
 TVerControl::~TVerControl() = default;
@@ -28,7 +29,7 @@ void CopyTextField(std::uint8_t* target, const std::uint8_t* source, int width) 
 }
 
 void TVerControl::Upgrade(std::uint8_t* target) {
-    if (!previous_)
+    if (!Previous())
         return;
     std::memset(target, 0, RecordSize());
     const std::uint8_t* old = scratch_.data();
@@ -65,7 +66,7 @@ int TVerControl::SizeOfVersion(int v) const {
         v = 0;
     if (v == version_)
         return RecordSize();
-    return previous_->SizeOfVersion(v);
+    return Previous()->SizeOfVersion(v);
 }
 
 void TVerControl::ConvertRecord(std::uint8_t* target, const std::uint8_t* stored, int v) {
@@ -73,8 +74,8 @@ void TVerControl::ConvertRecord(std::uint8_t* target, const std::uint8_t* stored
         v = 0;
     if (v == version_) {
         std::memcpy(target, stored, RecordSize());
-    } else if (previous_) {
-        previous_->ConvertRecord(scratch_.data(), stored, v);
+    } else if (TVerControl* previous = Previous()) {
+        previous->ConvertRecord(scratch_.data(), stored, v);
         Upgrade(target);
     }
 }

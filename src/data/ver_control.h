@@ -29,10 +29,14 @@ public:
     void ConvertRecord(std::uint8_t* target, const std::uint8_t* stored, int v);
 
 private:
+    // The converter of the version before, made when a record of an older version is first met: every
+    // list has a converter, and most never read an old record.
+    TVerControl* Previous() const;
+
     const RecordType& type_;
     int version_;
-    std::unique_ptr<TVerControl> previous_;
-    std::vector<std::uint8_t> scratch_;
+    mutable std::unique_ptr<TVerControl> previous_;
+    mutable std::vector<std::uint8_t> scratch_;
 };
 
 // Copies a text field of the stored form, keeping the length within the field's width.
