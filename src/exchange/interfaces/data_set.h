@@ -50,7 +50,11 @@ public:
 
     // Starts a new row; its values become visible with Post.
     void Append() {
-        pending_ = QList<QVariant>(columns_.size());
+        if (pending_.size() != std::size_t(columns_.size()))
+            pending_ = std::vector<QVariant>(std::size_t(columns_.size()));
+        else
+            for (QVariant& v : pending_)
+                v = QVariant();
         editing_ = true;
     }
     // Sets a column of the row being appended; a column the dataset lacks is an error of the caller.
@@ -58,33 +62,46 @@ public:
         const int i = ColumnIndex(column);
         if (!editing_ || i < 0)
             throw std::invalid_argument("no such column in the dataset: " + column.toStdString());
-        pending_[i] = value;
+        pending_[std::size_t(i)] = value;
     }
     // The same by the column's position, for fillers that look their columns up once.
-    void SetValue(int column, const QVariant& value) {
-        if (!editing_ || column < 0 || column >= pending_.size())
+    void SetValue(int column, QVariant value) {
+        if (!editing_ || column < 0 || std::size_t(column) >= pending_.size())
             throw std::invalid_argument("no such column in the dataset: " + std::to_string(column));
-        pending_[column] = value;
+        pending_[std::size_t(column)] = std::move(value);
     }
     void Post() {
         if (!editing_)
             return;
-        rows_.push_back(std::move(pending_));
+        // The rows lie one after the other in one array: no allocation of its own for every row.
+        for (QVariant& v : pending_)
+            cells_.push_back(std::move(v));
+        ++rowCount_;
         editing_ = false;
     }
 
-    int RowCount() const { return static_cast<int>(rows_.size()); }
+    int RowCount() const { return rowCount_; }
     QVariant Value(int row, const QString& column) const {
         const int i = ColumnIndex(column);
-        return (row < 0 || row >= RowCount() || i < 0) ? QVariant() : rows_[row][i];
+        return (row < 0 || row >= RowCount() || i < 0) ? QVariant() : Cell(row, i);
     }
-    QVariant Value(int row, int column) const { return rows_.at(row).value(column); }
-    void Clear() { rows_.clear(); }
+    QVariant Value(int row, int column) const {
+        return (row < 0 || row >= RowCount() || column < 0 || column >= columns_.size()) ? QVariant() : Cell(row, column);
+    }
+    void Clear() {
+        cells_.clear();
+        rowCount_ = 0;
+    }
 
 private:
+    const QVariant& Cell(int row, int column) const {
+        return cells_[std::size_t(row) * std::size_t(columns_.size()) + std::size_t(column)];
+    }
+
     QStringList columns_;
-    QList<QList<QVariant>> rows_;
-    QList<QVariant> pending_;
+    std::vector<QVariant> cells_; // row by row
+    int rowCount_ = 0;
+    std::vector<QVariant> pending_;
     bool open_ = false;
     bool editing_ = false;
     mutable std::vector<std::pair<const char*, int>> found_; // see ColumnIndex(const char*)
