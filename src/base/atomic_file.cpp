@@ -20,16 +20,6 @@ QString& UnsyncedFolder() {
     return folder;
 }
 
-void SyncFolder(const QString& folder) {
-    if (!SyncsWrites(folder + QStringLiteral("/.")))
-        return;
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 QString FileName(const QString& path) { return QFileInfo(path).fileName(); }
 
 } // namespace
@@ -67,6 +57,18 @@ bool SyncsWrites(const QString& path) {
     return folder.isEmpty() || !QFileInfo(path).absoluteFilePath().startsWith(folder);
 }
 
+bool SyncFileFor(int fd, const QString& path) { return !SyncsWrites(path) || ::fsync(fd) == 0; }
+
+void SyncFolder(const QString& folder) {
+    if (!SyncsWrites(folder + QStringLiteral("/.")))
+        return;
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 TAtomicFile::TAtomicFile(const QString& target) : target_(QFileInfo(target).absoluteFilePath()) {}
 
 TAtomicFile::~TAtomicFile() = default; // the scratch entry removes an uncommitted file
@@ -102,7 +104,7 @@ void TAtomicFile::Write(const char* data, qint64 size) {
 void TAtomicFile::Commit() {
     if (!file_ || file_->fd() < 0)
         throw Error(QStringLiteral("无法写入文件“%1”").arg(target_));
-    if (SyncsWrites(target_) && ::fsync(file_->fd()) != 0)
+    if (!SyncFileFor(file_->fd(), target_))
         throw Error(QStringLiteral("写入文件“%1”失败：%2").arg(target_, SystemErrorText(errno)));
     // The new file is private (0600); it takes the mode of the one it replaces.
     const QFileDevice::Permissions mode =

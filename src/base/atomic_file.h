@@ -42,6 +42,11 @@ private:
 void SetUnsyncedFolder(const QString& folder);
 // Whether a file written at `path` is synced (with its folder) before it replaces its target.
 bool SyncsWrites(const QString& path);
+// Flushes the file open as `fd`, written for `path`, to disk unless SyncsWrites says it need not be;
+// false (errno set) when the system refused.
+bool SyncFileFor(int fd, const QString& path);
+// The same for a folder's entries (after a rename into it); a failure is not reported.
+void SyncFolder(const QString& folder);
 
 // Writes bytes over `path` as above; throws Error.
 void ReplaceFileContents(const QString& path, const QByteArray& bytes);

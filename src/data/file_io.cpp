@@ -179,7 +179,7 @@ template <typename Fn> void WriteAtomically(const QString& path, Fn&& fill, bool
     SaveFileSink sink(file);
     fill(sink);
     sink.Flush();
-    if (!file.flush() || (durable && SyncsWrites(path) && ::fsync(file.handle()) != 0) || !file.commit())
+    if (!file.flush() || (durable && !SyncFileFor(file.handle(), path)) || !file.commit())
         throw Error(QStringLiteral("保存文件“%1”失败：%2").arg(path, file.errorString()));
 }
 

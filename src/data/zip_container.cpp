@@ -560,16 +560,6 @@ bool NoLinksOnTheWay(const QString& root, const QString& rel) {
     return true;
 }
 
-void SyncFolder(const QString& folder) {
-    if (!SyncsWrites(folder + QStringLiteral("/.")))
-        return;
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // Adds to the staged folder, as hard links (copies where links cannot be made), the files of the
 // existing destination that the archive does not replace. False when the destination holds what
 // cannot be carried over that way (a link, a file where a folder is staged).
@@ -825,7 +815,7 @@ void WriteZipContainer(const QString& archivePath, const QList<TZipSource>& entr
         char end[kEndRecordSize] = {};
         std::memcpy(end, kZipEndSignature, 4);
         const Fd fd(::open(QFile::encodeName(tmpPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-        if (fd.get() < 0 || !WriteAll(fd.get(), end, sizeof end) || (SyncsWrites(archivePath) && ::fsync(fd.get()) != 0))
+        if (fd.get() < 0 || !WriteAll(fd.get(), end, sizeof end) || !SyncFileFor(fd.get(), archivePath))
             throw Error(QStringLiteral("写入文件“%1”失败：%2").arg(archivePath, SystemErrorText(errno)));
     } else {
         int code = 0;
@@ -875,7 +865,7 @@ void WriteZipContainer(const QString& archivePath, const QList<TZipSource>& entr
         Fd fd(raw);
         const ZipLayout layout = WalkZip(fd.get(), tmpPath, SignaturesOf(TZipSignatures::Standard), 0xFFFF);
         WriteSignatures(fd.get(), archivePath, layout, SignaturesOf(TZipSignatures::Program));
-        if (SyncsWrites(archivePath) && ::fsync(fd.get()) != 0)
+        if (!SyncFileFor(fd.get(), archivePath))
             throw Error(QStringLiteral("写入文件“%1”失败：%2").arg(archivePath, SystemErrorText(errno)));
     }
     // The archive gets the mode of the file it replaces, or the usual one for a new document.
