@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <exception>
+#include <functional>
 
 namespace ruvo {
 namespace {
@@ -89,6 +90,28 @@ QList<QTreeWidgetItem*> Checked(QTreeWidget* list) {
         if (list->topLevelItem(i)->checkState(list->columnCount() - 1) == Qt::Checked)
             rows << list->topLevelItem(i);
     return rows;
+}
+
+// The one row checked in the list, or null after telling the user that none or more than one is.
+QTreeWidgetItem* TheOneChecked(QTreeWidget* list, const QString& what, IUserInteraction& ui) {
+    const QList<QTreeWidgetItem*> rows = Checked(list);
+    if (rows.isEmpty()) {
+        ui.ShowInfo(QStringLiteral("未选中任何%1！").arg(what), QStringLiteral("提示"));
+        return nullptr;
+    }
+    if (rows.size() > 1) {
+        ui.ShowInfo(QStringLiteral("只允许选中一个%1！").arg(what), QStringLiteral("提示"));
+        return nullptr;
+    }
+    return rows.front();
+}
+
+// Runs `fetch` once, after the dialog is first painted, so that the progress window stands over it.
+void FetchWhenFirstShown(QDialog* dialog, bool& scheduled, std::function<void()> fetch) {
+    if (scheduled)
+        return;
+    scheduled = true;
+    QTimer::singleShot(0, dialog, std::move(fetch));
 }
 
 } // namespace
@@ -216,14 +239,10 @@ Tfrm_EAptitude::Tfrm_EAptitude(TOnlineClient& client, IUserInteraction& ui, cons
 
 void Tfrm_EAptitude::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!scheduled_) {
-        scheduled_ = true;
-        // After the window has been painted, so that the progress window stands over it.
-        QTimer::singleShot(0, this, [this] {
-            if (!fetched_)
-                FetchList();
-        });
-    }
+    FetchWhenFirstShown(this, scheduled_, [this] {
+        if (!fetched_)
+            FetchList();
+    });
 }
 
 void Tfrm_EAptitude::FetchList() {
@@ -248,16 +267,10 @@ void Tfrm_EAptitude::FetchList() {
 }
 
 void Tfrm_EAptitude::btnOKClick() {
-    const QList<QTreeWidgetItem*> rows = Checked(EAptitudeTreeList);
-    if (rows.isEmpty()) {
-        ui_.ShowInfo(QStringLiteral("未选中任何企业资质！"), QStringLiteral("提示"));
+    const QTreeWidgetItem* row = TheOneChecked(EAptitudeTreeList, QStringLiteral("企业资质"), ui_);
+    if (!row)
         return;
-    }
-    if (rows.size() > 1) {
-        ui_.ShowInfo(QStringLiteral("只允许选中一个企业资质！"), QStringLiteral("提示"));
-        return;
-    }
-    chosen_ = rows.front()->text(1);
+    chosen_ = row->text(1);
     accept();
 }
 
@@ -289,13 +302,10 @@ Tfrm_SelectManager::Tfrm_SelectManager(TOnlineClient& client, IUserInteraction& 
 
 void Tfrm_SelectManager::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!scheduled_) {
-        scheduled_ = true;
-        QTimer::singleShot(0, this, [this] {
-            if (!fetched_)
-                FetchList();
-        });
-    }
+    FetchWhenFirstShown(this, scheduled_, [this] {
+        if (!fetched_)
+            FetchList();
+    });
 }
 
 QComboBox* Tfrm_SelectManager::AptitudeBox(int row) const {
@@ -342,16 +352,10 @@ void Tfrm_SelectManager::FetchList() {
 }
 
 void Tfrm_SelectManager::btnOKClick() {
-    const QList<QTreeWidgetItem*> rows = Checked(ManagerTreeList);
-    if (rows.isEmpty()) {
-        ui_.ShowInfo(QStringLiteral("未选中任何项目经理！"), QStringLiteral("提示"));
+    QTreeWidgetItem* checked = TheOneChecked(ManagerTreeList, QStringLiteral("项目经理"), ui_);
+    if (!checked)
         return;
-    }
-    if (rows.size() > 1) {
-        ui_.ShowInfo(QStringLiteral("只允许选中一个项目经理！"), QStringLiteral("提示"));
-        return;
-    }
-    const int row = ManagerTreeList->indexOfTopLevelItem(rows.front());
+    const int row = ManagerTreeList->indexOfTopLevelItem(checked);
     QComboBox* box = AptitudeBox(row);
     const QString aptitude = box ? box->currentText() : QString();
     if (aptitude.trimmed().isEmpty()) {
