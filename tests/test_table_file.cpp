@@ -4,6 +4,7 @@
 #include "record_arena.h"
 #include "rv_database.h"
 #include "support.h"
+#include "zip_container.h"
 
 #include <QDir>
 #include <algorithm>
@@ -571,6 +572,34 @@ TEST(TableFile, AFailedWriteLeavesTheOldFile) {
     EXPECT_THROW(io->WriteTable(QStringLiteral("RGYS"), bad), Error);
     EXPECT_EQ(ReadBytes(path), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("t.dat")});
+}
+
+TEST(TableFile, AWriteCanDeflateTheFileAsItGoes) {
+    ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("t.dat"));
+    auto io = TFileIO::CreateEmpty(path);
+    TJBXXDataList jbxx;
+    for (int i = 0; i < 300; ++i)
+        jbxx.Add();
+    io->SetDeflateOnWrite(true);
+    io->WriteTable(QStringLiteral("JBXX"), jbxx);
+    const TDeflatedEntry e = io->TakeDeflatedForm();
+    ASSERT_TRUE(e.deflated);
+    const QByteArray bytes = ReadBytes(path);
+    EXPECT_EQ(e.deflated->size, std::uint64_t(bytes.size()));
+    EXPECT_EQ(e.For(path), e.deflated);
+    // Packed with the form, the file comes out as it is.
+    const QString archive = dir.file(QStringLiteral("p.RD"));
+    WriteZipContainer(archive, {{path, QStringLiteral("t.dat"), e}});
+    EXPECT_EQ(ReadZipEntry(archive, QStringLiteral("t.dat"), {}, 1 << 30), bytes);
+    // Handed over once; a write without it, or turning it off, leaves none.
+    EXPECT_FALSE(io->TakeDeflatedForm().deflated);
+    io->WriteTable(QStringLiteral("JBXX"), jbxx);
+    io->SetDeflateOnWrite(false);
+    EXPECT_FALSE(io->TakeDeflatedForm().deflated);
+    io->WriteTable(QStringLiteral("JBXX"), jbxx);
+    EXPECT_FALSE(io->TakeDeflatedForm().deflated);
+    EXPECT_EQ(e.For(path), nullptr); // the file was written again since
 }
 
 TEST(TableFile, EmptyBlocksMayNameAnyOffset) {

@@ -1,5 +1,6 @@
 // The zip container against real peers (unzip, Python's zipfile, zip) and against hostile archives.
 
+#include "block_deflate.h"
 #include "error.h"
 #include "support.h"
 #include "zip_container.h"
@@ -10,7 +11,10 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
+#include <utime.h>
+#include <zlib.h>
 
 using namespace ruvo;
 using ruvo::test::ReadBytes;
@@ -336,14 +340,8 @@ TEST(ZipContainer, LimitsAndSharedDataAreRefused) {
 
     // A small package that unpacks to a thousand times its size is refused before anything is
     // written; the same content under the size that is always allowed comes out.
-    const QString zeros = dir.file(QStringLiteral("zeros.bin"));
-    {
-        QFile f(zeros);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(f.resize(qint64(80) << 20));
-    }
     const QString bomb = dir.file(QStringLiteral("bomb.RD"));
-    WriteZipContainer(bomb, {{zeros, QStringLiteral("zeros.bin")}});
+    ASSERT_TRUE(QFile::rename(Crafted(dir, QStringLiteral("z.writestr('zeros.bin', bytes(80 << 20))")), bomb));
     ASSERT_LT(QFileInfo(bomb).size(), 1 << 20);
     const QString why = Message([&] { ExtractZipContainer(bomb, dir.file(QStringLiteral("b"))); });
     EXPECT_TRUE(why.contains(QStringLiteral("bomb.RD")) && why.contains(QStringLiteral("超过上限 200 倍"))) << why.toStdString();
@@ -411,4 +409,129 @@ TEST(ZipContainer, SafeEntryPaths) {
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(SafeEntryPath(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
+
+namespace {
+
+// A raw deflate stream inflated by zlib; nothing when it is not exactly one whole stream.
+std::optional<QByteArray> Inflated(const QByteArray& deflated, qsizetype size) {
+    QByteArray out(size + 1, Qt::Uninitialized);
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+        return std::nullopt;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(deflated.constData()));
+    z.avail_in = uInt(deflated.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    const int rc = inflate(&z, Z_FINISH);
+    const bool whole = rc == Z_STREAM_END && z.avail_in == 0;
+    out.truncate(qsizetype(z.total_out));
+    inflateEnd(&z);
+    return whole ? std::optional<QByteArray>(out) : std::nullopt;
+}
+
+QByteArray RandomBytes(qsizetype n, unsigned seed) {
+    std::mt19937 g(seed);
+    QByteArray b(n, Qt::Uninitialized);
+    for (char& c : b)
+        c = char(g());
+    return b;
+}
+
+// Fixed-size records, mostly empty room, with a little text and numbers in each: a table file's shape.
+QByteArray Records(int count) {
+    QByteArray b(qsizetype(count) * 5536, '\0');
+    for (int i = 0; i < count; ++i) {
+        char* r = b.data() + qsizetype(i) * 5536;
+        const QByteArray code = QByteArray::number(500101001001LL + i);
+        std::memcpy(r + 8, code.constData(), std::size_t(code.size()));
+        std::memcpy(r + 200, "\xcd\xc1\xb7\xbd\xbf\xaa\xcd\xda", 8); // 土方开挖 in GBK
+        const double quantity = 1234.5 + i;
+        std::memcpy(r + 4000, &quantity, sizeof quantity);
+    }
+    return b;
+}
+
+std::shared_ptr<const TDeflatedFile> DeflatedInChunks(const QByteArray& bytes, unsigned workers, qsizetype chunk) {
+    TBlockDeflater d(workers);
+    for (qsizetype p = 0; p < bytes.size(); p += chunk)
+        d.Append(bytes.constData() + p, std::size_t(std::min(chunk, bytes.size() - p)));
+    return d.Finish();
+}
+
+} // namespace
+
+TEST(BlockDeflate, EveryStreamInflatesToItsBytes) {
+    QByteArray text;
+    while (text.size() < (1300 << 10))
+        text += QByteArray::number(text.size() % 9973) + " <QdItem Code=\"500101001001\" Name=\"土方开挖\" Unit=\"m3\"/>\n";
+    // Matches at the window's far end: the same bytes again 32768 and 32769 bytes later.
+    const QByteArray far = RandomBytes(32768, 1);
+    const QByteArray farMatches = far + far.left(300) + RandomBytes(32469, 2) + far.left(300) + far;
+    QByteArray everyByte;
+    for (int k = 0; k < 3000; ++k)
+        everyByte += char(k % 256);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        double atMost; // of the input's size, where it should compress
+    } cases[] = {
+        {"empty", QByteArray(), 0},
+        {"one byte", QByteArray("x"), 0},
+        {"three", QByteArray("aaa"), 0},
+        {"exactly one block", QByteArray(512 << 10, 'x'), 0.01},
+        {"one block and a byte", QByteArray((512 << 10) + 1, 'y'), 0.01},
+        {"random, across blocks", RandomBytes((1536 << 10) + 17, 3), 0},
+        {"text", text, 0.3},
+        {"records", Records(600), 0.05},
+        {"far matches", farMatches, 0},
+        {"every byte value", everyByte.repeated(40), 0.05},
+    };
+    for (const auto& c : cases) {
+        for (unsigned workers : {1u, 3u}) {
+            for (qsizetype chunk : {qsizetype(4093), qsizetype(1) << 20}) {
+                SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(workers) + " workers, chunks of " +
+                             std::to_string(chunk));
+                const auto d = DeflatedInChunks(c.bytes, workers, chunk);
+                ASSERT_TRUE(d);
+                EXPECT_EQ(d->size, std::uint64_t(c.bytes.size()));
+                EXPECT_EQ(d->crc, std::uint32_t(crc32_z(0, reinterpret_cast<const Bytef*>(c.bytes.constData()),
+                                                        std::size_t(c.bytes.size()))));
+                const std::optional<QByteArray> back = Inflated(d->data, c.bytes.size());
+                ASSERT_TRUE(back);
+                EXPECT_TRUE(*back == c.bytes);
+                if (c.atMost > 0) {
+                    EXPECT_LT(double(d->data.size()), c.atMost * double(c.bytes.size()));
+                }
+            }
+        }
+    }
+}
+
+TEST(BlockDeflate, AFormStandsForItsFileOnlyWhileTheFileIsUnchanged) {
+    ScratchDir dir;
+    const QString file = dir.file(QStringLiteral("t.dat"));
+    const QByteArray bytes = Records(700);
+    WriteBytes(file, bytes);
+    // A form of other bytes under the file's stamp shows which one the package takes.
+    const QByteArray other = Records(700).replace("500101", "999999");
+    const TDeflatedEntry form{*TFileStamp::Of(file), TBlockDeflater::Deflate(other)};
+    const QString archive = dir.file(QStringLiteral("p.RD"));
+    auto packed = [&] {
+        WriteZipContainer(archive, {{file, QStringLiteral("t.dat"), form}}, {QStringLiteral("pw"), {}});
+        ExtractZipContainer(archive, dir.file(QStringLiteral("out")), {QStringLiteral("pw"), {}, false, {}});
+        const QByteArray got = ReadBytes(dir.file(QStringLiteral("out/t.dat")));
+        QDir(dir.file(QStringLiteral("out"))).removeRecursively();
+        return got;
+    };
+    EXPECT_TRUE(packed() == other);
+
+    // Touched, or written again: the file itself is read.
+    const utimbuf earlier{0, 1000000};
+    ASSERT_EQ(::utime(QFile::encodeName(file).constData(), &earlier), 0);
+    EXPECT_TRUE(packed() == bytes);
+    const QByteArray changed = bytes + "more";
+    WriteBytes(file, changed);
+    EXPECT_TRUE(packed() == changed);
+    EXPECT_EQ(form.For(dir.file(QStringLiteral("missing"))), nullptr);
 }

@@ -127,7 +127,8 @@ private:
 // Buffered writing into the new file.
 class SaveFileSink : public ByteSink {
 public:
-    explicit SaveFileSink(QSaveFile& file) : file_(file) { buffer_.reserve(BufferSize); }
+    // `tee`, when given, is handed every byte written as well.
+    SaveFileSink(QSaveFile& file, TBlockDeflater* tee) : file_(file), tee_(tee) { buffer_.reserve(BufferSize); }
     void Flush() {
         if (!buffer_.isEmpty()) {
             WriteThrough(buffer_.constData(), buffer_.size());
@@ -150,8 +151,11 @@ private:
     void WriteThrough(const void* data, std::int64_t n) {
         if (file_.write(static_cast<const char*>(data), n) != n)
             throw Error(QStringLiteral("保存文件“%1”失败：%2").arg(file_.fileName(), file_.errorString()));
+        if (tee_)
+            tee_->Append(data, std::size_t(n));
     }
     QSaveFile& file_;
+    TBlockDeflater* tee_;
     QByteArray buffer_;
 };
 
@@ -172,11 +176,12 @@ void WriteHeader(ByteSink& out, const TTableFileHeader& h) {
 
 // Writes a whole file image atomically: a new file beside the old one, flushed to disk (unless it is
 // a scratch file), renamed over it.
-template <typename Fn> void WriteAtomically(const QString& path, Fn&& fill, bool durable = true) {
+template <typename Fn>
+void WriteAtomically(const QString& path, Fn&& fill, bool durable = true, TBlockDeflater* tee = nullptr) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw Error(QStringLiteral("无法写入文件“%1”：%2").arg(path, file.errorString()));
-    SaveFileSink sink(file);
+    SaveFileSink sink(file, tee);
     fill(sink);
     sink.Flush();
     if (!file.flush() || (durable && !SyncFileFor(file.handle(), path)) || !file.commit())
@@ -261,6 +266,10 @@ void TFileIO::WriteTables(std::span<const TTableSlot> tables,
     }
 
     const QString target = writeTo_.isEmpty() ? path_ : writeTo_;
+    deflating_.reset();
+    std::unique_ptr<TBlockDeflater> deflater;
+    if (deflateOnWrite_)
+        deflater = std::make_unique<TBlockDeflater>();
     WriteAtomically(target, [&](ByteSink& out) {
         WriteHeader(out, h);
         for (std::size_t i = 0; i < h.entries.size(); ++i) {
@@ -289,9 +298,21 @@ void TFileIO::WriteTables(std::span<const TTableSlot> tables,
                 out.Write(block, src.length);
             }
         }
-    }, durable_);
+    }, durable_, deflater.get());
     path_ = target;
     writeTo_.clear();
+    if (const std::optional<TFileStamp> stamp = deflater ? TFileStamp::Of(target) : std::nullopt) {
+        deflating_ = std::move(deflater);
+        deflatingStamp_ = *stamp;
+    }
+}
+
+TDeflatedEntry TFileIO::TakeDeflatedForm() {
+    if (!deflating_)
+        return {};
+    TDeflatedEntry e{deflatingStamp_, deflating_->Finish()};
+    deflating_.reset();
+    return e;
 }
 
 } // namespace ruvo

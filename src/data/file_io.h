@@ -2,6 +2,7 @@
 // The binary table file: a 28-byte header, a directory of 64-byte entries and one data block per
 // table. Every write builds a new file beside the old one and renames it over it.
 
+#include "block_deflate.h"
 #include "data_list.h"
 #include "dir_entry.h"
 
@@ -60,10 +61,24 @@ public:
     // a rewrite.
     void WriteNextTo(const QString& path) { writeTo_ = path; }
 
+    // While set, every write also deflates the file as it goes, for the package the file is packed
+    // into next (see TakeDeflatedForm). Clearing it drops a form not taken.
+    void SetDeflateOnWrite(bool on) {
+        deflateOnWrite_ = on;
+        if (!on)
+            deflating_.reset();
+    }
+    // The deflated form of the last write, with the stamp of the file it wrote; empty when the last
+    // write made none. Finishes the deflating and hands the form over once.
+    TDeflatedEntry TakeDeflatedForm();
+
 private:
     QString path_;
     QString writeTo_;
     bool durable_ = true;
+    bool deflateOnWrite_ = false;
+    std::unique_ptr<TBlockDeflater> deflating_;
+    TFileStamp deflatingStamp_;
 };
 
 } // namespace ruvo

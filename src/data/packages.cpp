@@ -102,7 +102,7 @@ bool PackProject(const QString& packagePath, const TPackOptions& o, QString* err
         const QString wf = Folder(o.workingFolder);
         QList<TZipSource> sources;
         for (const QString& name : ProjectPackageEntries(o))
-            sources.push_back({wf + name, name});
+            sources.push_back({wf + name, name, o.deflated.value(name)});
         WriteZipContainer(packagePath, sources);
         return true;
     } catch (const Error& e) {

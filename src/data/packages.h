@@ -5,6 +5,7 @@
 
 #include "zip_container.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -16,6 +17,8 @@ struct TPackOptions {
     bool isTender = false; // role: tendering or bidding
     bool BZSM = false;     // Setting.ini [Set] BZSM: pack the explanation PDFs
     bool TBHFL = false;    // Setting.ini [Set] TBHFL: pack the bid letter appendix (bidding role)
+    // Deflated forms made as files of the working folder were written, by file name.
+    QHash<QString, TDeflatedEntry> deflated = {};
 };
 
 // The working-folder files a project package holds, in package order, existing regular files only.

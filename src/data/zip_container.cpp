@@ -1,6 +1,7 @@
 #include "zip_container.h"
 
 #include "atomic_file.h"
+#include "block_deflate.h"
 #include "error.h"
 #include "gbk_codec.h"
 #include "scratch_files.h"
@@ -21,10 +22,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <future>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -43,10 +42,6 @@ constexpr std::uint64_t kCentralHeaderSize = 46;
 constexpr std::uint64_t kLocalHeaderSize = 30;
 constexpr std::uint64_t kMaxComment = 0xFFFF;
 // Past these sizes libzip would write ZIP64 records, which the signature layer does not carry.
-// zlib's usual level, as zip uses: libzip's own default is the slowest, 9, for a few per cent less.
-// Fast deflate: a tender's package carries its interface data (tens of megabytes of XML), which the
-// default level takes several times longer to squeeze for a few per cent of size.
-constexpr zip_uint32_t kDeflateLevel = 1;
 constexpr std::uint64_t kMaxArchiveBytes = 0xFFFFFFFFull - (64ull << 20);
 
 struct SignatureSet {
@@ -600,13 +595,9 @@ bool ExchangeFolders(const QString& a, const QString& b) {
                        RENAME_EXCHANGE) == 0;
 }
 
-// A large file deflated on several threads (up to eight), as pigz does: in blocks, each deflated on its own with the
-// 32 KiB before it as its dictionary and ended with a sync flush (the last one finished), so that the
-// blocks joined are one deflate stream. Given to libzip already compressed, with its CRC and sizes.
+// A deflated form handed to libzip as it is, with its CRC and sizes.
 struct Precompressed {
-    QByteArray data;
-    std::uint64_t size = 0;
-    uLong crc = 0;
+    std::shared_ptr<const TDeflatedFile> form;
     time_t mtime = 0;
     std::uint64_t pos = 0;
     zip_error_t error{};
@@ -618,13 +609,14 @@ struct Precompressed {
 
     static zip_int64_t Callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
         auto* p = static_cast<Precompressed*>(state);
+        const QByteArray& bytes = p->form->data;
         switch (cmd) {
         case ZIP_SOURCE_OPEN:
             p->pos = 0;
             return 0;
         case ZIP_SOURCE_READ: {
-            const std::uint64_t n = std::min<std::uint64_t>(len, std::uint64_t(p->data.size()) - p->pos);
-            std::memcpy(data, p->data.constData() + p->pos, n);
+            const std::uint64_t n = std::min<std::uint64_t>(len, std::uint64_t(bytes.size()) - p->pos);
+            std::memcpy(data, bytes.constData() + p->pos, n);
             p->pos += n;
             return zip_int64_t(n);
         }
@@ -634,11 +626,11 @@ struct Precompressed {
         case ZIP_SOURCE_STAT: {
             auto* st = static_cast<zip_stat_t*>(data);
             zip_stat_init(st);
-            st->size = p->size;
-            st->comp_size = std::uint64_t(p->data.size());
+            st->size = p->form->size;
+            st->comp_size = std::uint64_t(bytes.size());
             st->comp_method = ZIP_CM_DEFLATE;
             st->encryption_method = ZIP_EM_NONE;
-            st->crc = zip_uint32_t(p->crc);
+            st->crc = zip_uint32_t(p->form->crc);
             st->mtime = p->mtime;
             st->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD |
                          ZIP_STAT_CRC | ZIP_STAT_MTIME;
@@ -656,92 +648,30 @@ struct Precompressed {
     }
 };
 
-constexpr std::uint64_t kDeflateBlock = 512u << 10;
-constexpr std::uint64_t kParallelDeflateFrom = 4 * kDeflateBlock;
-constexpr std::uint64_t kDictionary = 32768;
+// Below this size libzip deflates a file itself, on the calling thread.
+constexpr std::uint64_t kParallelDeflateFrom = 2u << 20;
 
-struct DeflatedBlock {
-    QByteArray data;
-    uLong crc = 0;
-    std::uint64_t length = 0;
-    bool ok = false;
-};
-
-// Block `index` of the file open as `fd` (`size` bytes).
-DeflatedBlock DeflateBlock(int fd, std::uint64_t size, std::uint64_t index) {
-    DeflatedBlock b;
-    const std::uint64_t start = index * kDeflateBlock;
-    b.length = std::min(kDeflateBlock, size - start);
-    const std::uint64_t before = std::min(kDictionary, start);
-    QByteArray in(qsizetype(before + b.length), Qt::Uninitialized);
-    std::uint64_t got = 0;
-    while (got < std::uint64_t(in.size())) {
-        const ssize_t r = ::pread(fd, in.data() + got, std::size_t(in.size()) - got, off_t(start - before + got));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return b;
-        got += std::uint64_t(r);
-    }
-    z_stream z{};
-    if (deflateInit2(&z, int(kDeflateLevel), Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return b;
-    const auto* bytes = reinterpret_cast<Bytef*>(in.data());
-    if (before > 0)
-        deflateSetDictionary(&z, bytes, uInt(before));
-    b.data.resize(qsizetype(deflateBound(&z, uLong(b.length)) + 16));
-    z.next_in = const_cast<Bytef*>(bytes + before);
-    z.avail_in = uInt(b.length);
-    z.next_out = reinterpret_cast<Bytef*>(b.data.data());
-    z.avail_out = uInt(b.data.size());
-    const bool last = start + b.length == size;
-    const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
-    b.ok = (last ? rc == Z_STREAM_END : rc == Z_OK) && z.avail_in == 0;
-    b.data.truncate(qsizetype(z.total_out));
-    deflateEnd(&z);
-    b.crc = crc32_z(0, bytes + before, std::size_t(b.length));
-    return b;
-}
-
-// Null when the file is small, the machine has one core, or the file could not be read (libzip then
-// reads it itself and says why).
-std::unique_ptr<Precompressed> DeflateInParallel(const QString& path, ProgressReporter& reporter) {
-    const unsigned cores = std::thread::hardware_concurrency();
+// The deflated form of a large file, made on several threads; null when the file is small or could not
+// be read (libzip then reads it itself and says why).
+std::shared_ptr<const TDeflatedFile> DeflateInParallel(const QString& path, ProgressReporter& reporter) {
     const Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
     struct stat st {};
-    if (cores < 2 || fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || std::uint64_t(st.st_size) < kParallelDeflateFrom)
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || std::uint64_t(st.st_size) < kParallelDeflateFrom)
         return nullptr;
-    const auto size = std::uint64_t(st.st_size);
-    const std::uint64_t blocks = (size + kDeflateBlock - 1) / kDeflateBlock;
-    const unsigned workers = unsigned(std::min<std::uint64_t>({cores, blocks, 8}));
-    std::vector<DeflatedBlock> done(blocks);
-    std::atomic<std::uint64_t> next{0};
-    std::vector<std::future<void>> running;
-    for (unsigned w = 0; w < workers; ++w)
-        running.push_back(std::async(std::launch::async, [&] {
-            for (std::uint64_t i; (i = next.fetch_add(1)) < blocks;)
-                done[i] = DeflateBlock(fd.get(), size, i);
-        }));
-    for (auto& r : running)
-        r.wait();
-    auto out = std::make_unique<Precompressed>();
-    out->size = size;
-    out->mtime = st.st_mtime;
-    qsizetype total = 0;
-    for (const DeflatedBlock& b : done) {
-        if (!b.ok)
+    TBlockDeflater deflater;
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t r = ::read(fd.get(), buffer.data(), buffer.size());
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
             return nullptr;
-        total += b.data.size();
+        if (r == 0)
+            break;
+        deflater.Append(buffer.data(), std::size_t(r));
+        reporter.Advance(std::uint64_t(r));
     }
-    out->data.reserve(total);
-    out->crc = crc32_z(0, nullptr, 0);
-    for (DeflatedBlock& b : done) {
-        out->data.append(b.data);
-        out->crc = crc32_combine(out->crc, b.crc, z_off_t(b.length));
-        b.data = QByteArray();
-        reporter.Advance(b.length);
-    }
-    return out;
+    return deflater.Size() == std::uint64_t(st.st_size) ? deflater.Finish() : nullptr;
 }
 
 struct CloseProgress {
@@ -833,7 +763,15 @@ void WriteZipContainer(const QString& archivePath, const QList<TZipSource>& entr
             zip_error_t err;
             zip_error_init(&err);
             zip_source_t* src = nullptr;
-            if (auto p = DeflateInParallel(s.filePath, reporter)) {
+            std::shared_ptr<const TDeflatedFile> form = s.deflated.For(s.filePath);
+            if (form)
+                reporter.Advance(form->size);
+            else
+                form = DeflateInParallel(s.filePath, reporter);
+            if (form) {
+                auto p = std::make_unique<Precompressed>();
+                p->form = std::move(form);
+                p->mtime = QFileInfo(s.filePath).lastModified().toSecsSinceEpoch();
                 src = zip_source_function_create(&Precompressed::Callback, p.get(), &err);
                 precompressed.push_back(std::move(p));
             } else {
@@ -847,7 +785,7 @@ void WriteZipContainer(const QString& archivePath, const QList<TZipSource>& entr
                 zip_source_free(src);
                 fail(QStringLiteral("无法添加“%1”").arg(s.entryName));
             }
-            if (zip_set_file_compression(za, zip_uint64_t(idx), ZIP_CM_DEFLATE, kDeflateLevel) != 0)
+            if (zip_set_file_compression(za, zip_uint64_t(idx), ZIP_CM_DEFLATE, zip_uint32_t(kPackDeflateLevel)) != 0)
                 fail(QStringLiteral("无法设置“%1”的压缩方式").arg(s.entryName));
             if (!password.isEmpty() &&
                 zip_file_set_encryption(za, zip_uint64_t(idx), ZIP_EM_TRAD_PKWARE, password.constData()) != 0)

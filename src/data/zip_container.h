@@ -8,6 +8,8 @@
 // destination, symbolic links are refused, the entry count and the unpacked size are bounded, and an
 // extraction that fails leaves the destination as it was.
 
+#include "block_deflate.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -42,10 +44,12 @@ std::optional<QString> CheckUnpackedSize(const QString& archivePath, std::uint64
                                          std::uint64_t unpackedSize, const QString& destFolder,
                                          const TZipLimits& limits);
 
-// One file on disk and the name it takes in the archive (a relative path with '/').
+// One file on disk and the name it takes in the archive (a relative path with '/'), with its deflated
+// form when one was made as the file was written (used while the file is unchanged).
 struct TZipSource {
     QString filePath;
     QString entryName;
+    TDeflatedEntry deflated = {};
 };
 
 struct TZipWriteOptions {

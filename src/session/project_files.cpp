@@ -75,6 +75,32 @@ void SetBusConfTender(const TSessionContext& ctx, const QString& version, const 
                          {{"prjversion", version}, {"prjid", id}, {"prjname", name}, {"prjjjgf", ctx.switches.PriceStandard}});
 }
 
+// While a save writes the single projects' table files, each is deflated as it is written, for the
+// package made next.
+class DeflateWhileWriting {
+public:
+    explicit DeflateWhileWriting(const TSPrjList& sprjs) : sprjs_(sprjs) { Set(true); }
+    ~DeflateWhileWriting() { Set(false); }
+    DeflateWhileWriting(const DeflateWhileWriting&) = delete;
+    DeflateWhileWriting& operator=(const DeflateWhileWriting&) = delete;
+
+    // The forms made, by file name.
+    void TakeInto(QHash<QString, TDeflatedEntry>& forms) const {
+        for (const auto& sprj : sprjs_)
+            if (TFileIO* f = sprj ? sprj->DataBase().File() : nullptr)
+                if (TDeflatedEntry e = f->TakeDeflatedForm(); e.deflated)
+                    forms.insert(QFileInfo(f->FileName()).fileName(), std::move(e));
+    }
+
+private:
+    void Set(bool on) const {
+        for (const auto& sprj : sprjs_)
+            if (TFileIO* f = sprj ? sprj->DataBase().File() : nullptr)
+                f->SetDeflateOnWrite(on);
+    }
+    const TSPrjList& sprjs_;
+};
+
 } // namespace
 
 bool TProjectSession::SaveProject(const ProgressCallback& progress) {
@@ -82,6 +108,7 @@ bool TProjectSession::SaveProject(const ProgressCallback& progress) {
         return false;
     const QString work = WorkingFolder();
     QDir().mkpath(work);
+    const DeflateWhileWriting deflating(sprjs_);
     try {
         CommitEdits(true, progress);
         WriteSingleProjects(project_->XmlFile().FileName(), sprjs_);
@@ -119,6 +146,9 @@ bool TProjectSession::SaveProject(const ProgressCallback& progress) {
     options.isTender = ctx_.isTender;
     options.BZSM = ctx_.switches.BZSM;
     options.TBHFL = ctx_.switches.TBHFL;
+    deflating.TakeInto(options.deflated);
+    if (receivedTender_.deflated)
+        options.deflated.insert(QStringLiteral("ZB.xml"), receivedTender_);
     QString why;
     if (!PackProject(vip, options, &why)) {
         UI().ShowInfo(why.isEmpty() ? QStringLiteral("压缩文件失败") : QStringLiteral("压缩文件失败：%1").arg(why));

@@ -62,6 +62,7 @@ void TProjectSession::ResetProject() {
     projectNature.clear();
     projectCategory.clear();
     taxRegion.clear();
+    receivedTender_ = {};
 }
 
 bool TProjectSession::OpenProjectWindow(const QString& baseName) {

@@ -4,6 +4,7 @@
 // program's windows and the command-line tool both work through it.
 
 #include "bid_document.h"
+#include "block_deflate.h"
 #include "check_manager.h"
 #include "ichildd.h"
 #include "project_info.h"
@@ -198,6 +199,9 @@ private:
     std::function<void(const QString&)> importProgress_;
     void RunLongStep(const std::function<void()>& step);
     int generationRuns_ = 0;
+    // The tender's interface file as received ("ZB.xml" of the working folder), deflated for the
+    // package when it was imported.
+    TDeflatedEntry receivedTender_;
 };
 
 } // namespace ruvo

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <future>
 
 namespace ruvo {
 namespace {
@@ -17,6 +18,47 @@ namespace {
 bool CopyOver(const QString& from, const QString& to) {
     QFile::remove(to);
     return QFile::copy(from, to);
+}
+
+// The file as received, copied to `to` and deflated in the same pass, beside the import; null when
+// the copy failed (and then no copy is left).
+std::shared_ptr<const TDeflatedFile> CopyAndDeflate(const QString& from, const QString& to) {
+    QFile in(from), out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return nullptr;
+    TBlockDeflater deflater(1);
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const qint64 n = in.read(buffer.data(), qint64(buffer.size()));
+        if (n < 0 || (n > 0 && out.write(buffer.data(), n) != n)) {
+            out.close();
+            QFile::remove(to);
+            return nullptr;
+        }
+        if (n == 0)
+            break;
+        deflater.Append(buffer.data(), std::size_t(n));
+    }
+    if (!out.flush()) {
+        out.close();
+        QFile::remove(to);
+        return nullptr;
+    }
+    return deflater.Finish();
+}
+
+// Puts the file as received in place as `to`: the copy made beside the import with its deflated form,
+// or a new copy when that one failed.
+TDeflatedEntry KeepAsReceived(const QString& from, const QString& copied,
+                              std::shared_ptr<const TDeflatedFile> deflated, const QString& to) {
+    QFile::remove(to);
+    if (deflated && QFile::rename(copied, to))
+        if (const std::optional<TFileStamp> stamp = TFileStamp::Of(to))
+            return {*stamp, std::move(deflated)};
+    QFile::remove(copied);
+    if (!QFileInfo::exists(to))
+        QFile::copy(from, to);
+    return {};
 }
 
 } // namespace
@@ -58,6 +100,22 @@ bool TProjectSession::ImportInterfaceFile(const QString& chosenFile, bool announ
         return false;
 
     const QString work = WorkingFolder();
+    // The tender keeps the file as received: copied, and deflated for the package, beside the import.
+    const QString received = work + QStringLiteral(".ZB.xml.received");
+    std::future<std::shared_ptr<const TDeflatedFile>> receivedForm;
+    if (ctx_.isTender)
+        receivedForm = std::async(std::launch::async, CopyAndDeflate, chosenFile, received);
+    struct DropCopy {
+        const QString& path;
+        std::future<std::shared_ptr<const TDeflatedFile>>& form;
+        ~DropCopy() {
+            if (form.valid()) {
+                form.wait();
+                QFile::remove(path);
+            }
+        }
+    } dropCopy{received, receivedForm};
+
     const QString copy = work + QStringLiteral("zbjm.xml");
     if (!CopyOver(chosenFile, copy)) {
         UI().ShowInfo(QStringLiteral("无法复制文件“%1”，不能导入!").arg(chosenFile), QStringLiteral("提示"));
@@ -137,7 +195,7 @@ bool TProjectSession::ImportInterfaceFile(const QString& chosenFile, bool announ
             Current().SetQDGuid(boqId);
             SetSingleProjectBoqId(project_->XmlFile().FileName(), CurrentIndex(), boqId);
         }
-        CopyOver(chosenFile, work + QStringLiteral("ZB.xml"));
+        receivedTender_ = KeepAsReceived(chosenFile, received, receivedForm.get(), work + QStringLiteral("ZB.xml"));
     }
     if (ctx_.switches.IsImportJBXX > 0)
         project_->JBXX().Assign(*Current().DataBase().List(TableId::JBXX));
