@@ -129,7 +129,7 @@ struct TBlockDeflater::State {
 
 TBlockDeflater::TBlockDeflater(unsigned workers) : s_(std::make_unique<State>()) {
     if (workers == 0)
-        workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+        workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
     s_->maxWorkers = workers;
     s_->current.reserve(qsizetype(kDictionary + kBlock));
 }

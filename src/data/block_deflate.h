@@ -51,7 +51,8 @@ struct TDeflatedEntry {
 
 class TBlockDeflater {
 public:
-    // Deflates on `workers` threads at most; 0 takes the machine's cores, up to eight.
+    // Deflates on `workers` threads at most; 0 takes the machine's cores, up to four (one codes some
+    // 4 GB of table file a second: more only cost their start).
     explicit TBlockDeflater(unsigned workers = 0);
     ~TBlockDeflater();
     TBlockDeflater(const TBlockDeflater&) = delete;

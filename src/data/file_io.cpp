@@ -269,7 +269,7 @@ void TFileIO::WriteTables(std::span<const TTableSlot> tables,
     deflating_.reset();
     std::unique_ptr<TBlockDeflater> deflater;
     if (deflateOnWrite_)
-        deflater = std::make_unique<TBlockDeflater>();
+        deflater = std::make_unique<TBlockDeflater>(2); // two keep up with the writing
     WriteAtomically(target, [&](ByteSink& out) {
         WriteHeader(out, h);
         for (std::size_t i = 0; i < h.entries.size(); ++i) {
