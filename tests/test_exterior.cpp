@@ -292,3 +292,36 @@ TEST_F(ExteriorExport, UnloadingAfterARunReleasesTheLibrary) {
     ASSERT_TRUE(library_.unload());
     EXPECT_FALSE(test::ReadBytes(u"/proc/self/maps"_s).contains("libRUVO.so"));
 }
+
+TEST(DataSet, RowsAreSeenOncePostedAndARowStartedAgainIsEmpty) {
+    TDataSet ds(QStringList{u"Handle"_s, u"Name"_s, u"Quantity"_s});
+    ds.Open();
+    ds.Reserve(2);
+    ds.Append();
+    ds.SetValue(0, 1);
+    ds.SetValue(u"name"_s, u"土方开挖"_s);
+    EXPECT_EQ(ds.RowCount(), 0); // not before it is posted
+    ds.Post();
+    ds.Append();
+    ds.SetValue(2, 9.5);
+    ds.Append(); // started again: nothing of the abandoned row stays
+    ds.SetValue(0, 2);
+    ds.Post();
+    ds.Post(); // nothing being appended: no row
+    ASSERT_EQ(ds.RowCount(), 2);
+    EXPECT_EQ(ds.Value(0, u"NAME"_s).toString(), u"土方开挖"_s);
+    EXPECT_EQ(ds.Value(1, 0).toInt(), 2);
+    EXPECT_FALSE(ds.Value(1, 2).isValid());
+    EXPECT_FALSE(ds.Value(2, 0).isValid());
+    EXPECT_FALSE(ds.Value(0, 3).isValid());
+    EXPECT_THROW(ds.SetValue(0, 1), std::invalid_argument); // no row being appended
+    ds.Append();
+    EXPECT_THROW(ds.SetValue(3, 1), std::invalid_argument);
+    EXPECT_THROW(ds.SetValue(u"Unit"_s, 1), std::invalid_argument);
+    ds.Clear();
+    EXPECT_EQ(ds.RowCount(), 0);
+    ds.Append();
+    ds.SetValue(1, u"x"_s);
+    ds.Post();
+    EXPECT_EQ(ds.Value(0, 1).toString(), u"x"_s);
+}

@@ -671,16 +671,17 @@ void TDataBaseFile::ExcuteSQL(const QString& statement) {
 
 int TDataBaseFile::NewHandle() { return ++handle_; }
 
-TStagingQuery TDataBaseFile::OpenQuery(const QString& table, const QString& condition) {
+sqlite3_stmt* TDataBaseFile::Select(const QString& what, const QString& table, const QString& condition,
+                                    const QString& order) {
     // Only the staging tables are asked for; the name goes into the statement text.
     if (!FindStagingTable(table))
         throw Error(QStringLiteral("暂存数据库中没有表“%1”").arg(table));
     Flush();
-    QString sql = QStringLiteral("Select * From [") + table + u']';
+    QString sql = QStringLiteral("Select ") + what + QStringLiteral(" From [") + table + u']';
     const QString where = condition.trimmed();
     if (!where.isEmpty())
         sql += QStringLiteral(" Where ") + where;
-    sql += QStringLiteral(" Order By Handle ");
+    sql += order;
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK || !stmt) {
@@ -688,7 +689,22 @@ TStagingQuery TDataBaseFile::OpenQuery(const QString& table, const QString& cond
         sqlite3_finalize(stmt);
         throw Error(QStringLiteral("查询暂存表“%1”失败：%2").arg(table, reason));
     }
-    return TStagingQuery(stmt, table, &openQueries_);
+    return stmt;
+}
+
+TStagingQuery TDataBaseFile::OpenQuery(const QString& table, const QString& condition) {
+    return TStagingQuery(Select(QStringLiteral("*"), table, condition, QStringLiteral(" Order By Handle ")), table,
+                         &openQueries_);
+}
+
+int TDataBaseFile::CountRows(const QString& table, const QString& condition) {
+    sqlite3_stmt* stmt = Select(QStringLiteral("count(*)"), table, condition, QString());
+    const int rc = sqlite3_step(stmt);
+    const int n = rc == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : 0;
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_ROW)
+        throw Error(QStringLiteral("读取暂存表“%1”失败：%2").arg(table, SqliteMessage(db_)));
+    return n;
 }
 
 TDataBaseFile::Insert* TDataBaseFile::Prepare(const QString& table, const QString& columns) {

@@ -119,6 +119,8 @@ public:
     // "Select * From [table] Where condition Order By Handle"; an empty condition selects every row.
     // Throws ruvo::Error for a table that does not exist or a condition that cannot run.
     TStagingQuery OpenQuery(const QString& table, const QString& condition = {});
+    // How many rows OpenQuery would give.
+    int CountRows(const QString& table, const QString& condition = {});
     // Writes one row: `columns` are the comma-separated column names, `values` their values in the same
     // order. A value is taken as its column needs it, as an SQL literal would be: numbers into text
     // columns as their decimal text, numeric text into numeric columns as the number, truth values as
@@ -141,6 +143,8 @@ private:
     class Writer;
     void Begin();
     void LogFailure(const QString& reason);
+    // "Select <what> From [table] Where condition<order>", prepared; throws as OpenQuery does.
+    sqlite3_stmt* Select(const QString& what, const QString& table, const QString& condition, const QString& order);
     Insert* Prepare(const QString& table, const QString& columns);
     void InsertRow(const QString& table, const QString& columns, const TStagingValue* values, std::size_t count);
     // Hands rows, or a refusal to log, to the writer; written at once while a query is open.

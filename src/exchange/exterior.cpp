@@ -30,8 +30,11 @@ int TXMLExterior::Copy(const char* table, std::optional<int> parent, TDataSet* d
         return -1;
     const QString name = QString::fromLatin1(table);
     try {
-        TStagingQuery q = db_->OpenQuery(name, parent ? QStringLiteral("PHandle =") + QString::number(*parent)
-                                                      : QString());
+        const QString condition = parent ? QStringLiteral("PHandle =") + QString::number(*parent) : QString();
+        // A whole table comes in one piece, into room made for it at once; a parent's few rows need none.
+        if (!parent)
+            ds->Reserve(ds->RowCount() + db_->CountRows(name, condition));
+        TStagingQuery q = db_->OpenQuery(name, condition);
         // Which query column fills which dataset column, decided before any row is copied.
         std::vector<std::pair<int, int>> columns; // dataset column, query column
         const QStringList& names = ds->Columns();

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -48,13 +49,19 @@ public:
         return -1;
     }
 
-    // Starts a new row; its values become visible with Post.
+    // Room for this many rows in all, for a filler that knows how many come.
+    void Reserve(int rows) {
+        if (rows > 0)
+            cells_.reserve(std::size_t(rows) * std::size_t(columns_.size()));
+    }
+    // Starts a new row; its values become visible with Post. The row is made in place, after the posted
+    // ones: a row started again before it was posted starts empty again.
     void Append() {
-        if (pending_.size() != std::size_t(columns_.size()))
-            pending_ = std::vector<QVariant>(std::size_t(columns_.size()));
+        const std::size_t n = std::size_t(columns_.size());
+        if (editing_)
+            std::fill(cells_.end() - std::ptrdiff_t(n), cells_.end(), QVariant());
         else
-            for (QVariant& v : pending_)
-                v = QVariant();
+            cells_.resize(cells_.size() + n);
         editing_ = true;
     }
     // Sets a column of the row being appended; a column the dataset lacks is an error of the caller.
@@ -62,20 +69,17 @@ public:
         const int i = ColumnIndex(column);
         if (!editing_ || i < 0)
             throw std::invalid_argument("no such column in the dataset: " + column.toStdString());
-        pending_[std::size_t(i)] = value;
+        Pending(i) = value;
     }
     // The same by the column's position, for fillers that look their columns up once.
     void SetValue(int column, QVariant value) {
-        if (!editing_ || column < 0 || std::size_t(column) >= pending_.size())
+        if (!editing_ || column < 0 || column >= columns_.size())
             throw std::invalid_argument("no such column in the dataset: " + std::to_string(column));
-        pending_[std::size_t(column)] = std::move(value);
+        Pending(column) = std::move(value);
     }
     void Post() {
         if (!editing_)
             return;
-        // The rows lie one after the other in one array: no allocation of its own for every row.
-        for (QVariant& v : pending_)
-            cells_.push_back(std::move(v));
         ++rowCount_;
         editing_ = false;
     }
@@ -91,17 +95,20 @@ public:
     void Clear() {
         cells_.clear();
         rowCount_ = 0;
+        editing_ = false;
     }
 
 private:
+    QVariant& Pending(int column) {
+        return cells_[std::size_t(rowCount_) * std::size_t(columns_.size()) + std::size_t(column)];
+    }
     const QVariant& Cell(int row, int column) const {
         return cells_[std::size_t(row) * std::size_t(columns_.size()) + std::size_t(column)];
     }
 
     QStringList columns_;
-    std::vector<QVariant> cells_; // row by row
+    std::vector<QVariant> cells_; // row by row, the row being appended last
     int rowCount_ = 0;
-    std::vector<QVariant> pending_;
     bool open_ = false;
     bool editing_ = false;
     mutable std::vector<std::pair<const char*, int>> found_; // see ColumnIndex(const char*)
