@@ -55,3 +55,22 @@ TEST(GbkCodec, EveryTwoByteCharacterDecodesToTheOneThatEncodesBack) {
         }
     EXPECT_EQ(decoded, 126 * 190);
 }
+
+TEST(GbkCodec, EveryCharacterOfTheBasicPlaneEncodesAloneAsInsideAText) {
+    for (char16_t c = 0x80; c != 0; ++c) {
+        if (QChar::isSurrogate(c))
+            continue;
+        const QString one(QChar{c});
+        const QByteArray alone = gbk::Encode(one);
+        // The few the system's converter has no code for (some of the private use area) become "?".
+        const bool coded = alone != "?";
+        ASSERT_TRUE(alone.size() == 2 || alone.size() == 4 || !coded) << std::hex << int(c);
+        // Met before now, and beside characters of other lengths: the same bytes.
+        const QString text = u"a"_s + one + u"水"_s + one + u"𠀀"_s;
+        const QByteArray expected = "a" + alone + "\xCB\xAE" + alone + gbk::Encode(u"𠀀"_s);
+        EXPECT_EQ(gbk::Encode(text), expected) << std::hex << int(c);
+        if (coded) {
+            EXPECT_EQ(gbk::Decode(alone), one) << std::hex << int(c);
+        }
+    }
+}
