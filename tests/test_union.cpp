@@ -9,10 +9,12 @@
 #include "interfaces/import_exception.h"
 #include "gbk_codec.h"
 #include "program_folder.h"
+#include "staging_schema.h"
 #include "support.h"
 #include "xml_union_data.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -499,6 +501,47 @@ TEST_F(UnionRun, FilesOfAnotherProjectOrRegionAreRejected) {
         EXPECT_TRUE(Rows("FLSZ").isEmpty());
         EXPECT_EQ(LogLines(), QStringList{u"Union: "_s + c.message});
     }
+}
+
+TEST_F(UnionRun, AttributeNamesInLowerCaseGiveTheSameStaging) {
+    // Every staging value but the GUIDs a run makes afresh, table by table in Handle order.
+    auto staging = [&] {
+        QStringList all;
+        for (const StagingTable& t : StagingTables())
+            for (const Row& r : Rows(t.name.toLatin1().constData()))
+                for (const StagingColumn& c : t.columns)
+                    if (c.type != StagingType::Guid)
+                        all << t.name + u'.' + c.name + u'=' + (r[c.name.toLatin1().constData()].isNull() ? u"null"_s : r[c.name.toLatin1().constData()].toString());
+        return all;
+    };
+    AddRow(TableId::JBXX, {{"引用号", u"JBXX_GCSX_GCMC"_s}, {"项目名称", u"工程名称"_s}});
+    // A title with an empty quantity.
+    const QString file = QString::fromUtf8(kPricedFile)
+                             .replace(u"<ConstrucTitle Name=\"开挖\" Variable=\"T2\">"_s,
+                                      u"<ConstrucTitle Name=\"开挖\" Variable=\"T2\" Quantity=\"\">"_s);
+    ASSERT_NE(file, QString::fromUtf8(kPricedFile));
+    ASSERT_FALSE(Run(file.toUtf8().constData()));
+    const QStringList upper = staging();
+    ASSERT_GT(upper.size(), 300);
+    // It is stored empty, not as 0.
+    const QList<Row> titles = Rows("JZBF", u"Type = 3"_s);
+    ASSERT_EQ(titles.size(), 1);
+    EXPECT_TRUE(titles[0]["Quantity"].isNull());
+
+    const QString& lower = file;
+    static const QRegularExpression attribute(u"( [A-Za-z]+)="_s);
+    QString out;
+    qsizetype from = 0;
+    for (auto it = attribute.globalMatch(lower); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += lower.mid(from, m.capturedStart(1) - from) + m.captured(1).toLower();
+        from = m.capturedEnd(1);
+    }
+    out += lower.mid(from);
+    ASSERT_NE(out, lower);
+    ASSERT_TRUE(out.contains(u"quantity=\"\""_s));
+    ASSERT_FALSE(Run(out.toUtf8().constData()));
+    EXPECT_EQ(staging(), upper);
 }
 
 TEST_F(UnionRun, MissingSectionsEndTheRunInTheirStep) {
