@@ -261,3 +261,30 @@ TEST(Cli, InstalledIntoADestdirItRunsFromThere) {
     EXPECT_TRUE(QFileInfo::exists(data.file(QStringLiteral("ruvo/招标报表/表2-1 封面.fr3"))));
     EXPECT_EQ(FilesBelow(usr), installed);
 }
+
+// Packaged for Debian: cpack makes a .deb of the same files, depending on the Debian packages of the
+// libraries the programs link, which dpkg would install with it.
+TEST(Cli, PackagedAsADebItDependsOnTheLibrariesItLinks) {
+    ScratchDir out;
+    const ruvo::test::ProcessRun pack = ruvo::test::RunProcess(
+        QStringLiteral("cpack"), {QStringLiteral("--config"), QStringLiteral(RUVO_BIN_DIR "/../CPackConfig.cmake"),
+                                  QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("-B"), out.path(),
+                                  // what is checked is what it holds and needs: not squeezing it saves most of the time
+                                  QStringLiteral("-D"), QStringLiteral("CPACK_DEBIAN_COMPRESSION_TYPE=none")});
+    ASSERT_EQ(pack.code, 0) << pack.text().toStdString();
+    const QStringList debs = QDir(out.path()).entryList({QStringLiteral("ruvo_*.deb")}, QDir::Files);
+    ASSERT_EQ(debs.size(), 1) << pack.text().toStdString();
+    const QString deb = out.file(debs[0]);
+    const ruvo::test::ProcessRun depends =
+        ruvo::test::RunProcess(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), deb, QStringLiteral("Depends")});
+    ASSERT_EQ(depends.code, 0) << depends.text().toStdString();
+    for (const char* package : {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libsqlite3-0", "libzip4", "libsodium23",
+                                "libqpdf29", "libpugixml1v5", "libarchive13", "libburn4", "libxlsxwriter4", "zlib1g",
+                                "fonts-wqy-microhei"})
+        EXPECT_TRUE(depends.out.contains(package)) << package << ": " << depends.out.toStdString();
+    const ruvo::test::ProcessRun listing = ruvo::test::RunProcess(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), deb});
+    ASSERT_EQ(listing.code, 0) << listing.text().toStdString();
+    for (const char* file : {"./usr/bin/ruvo-cli", "./usr/bin/ruvo", "./usr/lib/libRUVO.so", "./usr/share/ruvo/Setting.ini",
+                             "./usr/share/applications/ruvo.desktop", "./usr/share/mime/packages/ruvo.xml"})
+        EXPECT_TRUE(listing.out.contains(file)) << file;
+}
