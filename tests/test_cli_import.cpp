@@ -666,3 +666,46 @@ TEST_F(CliImport, TheShippedSamplesAreGeneratedAndPriceABid) {
     const QString text = ruvo::test::PageTexts(pdf).join(QString());
     EXPECT_TRUE(text.contains("2392817.80")) << text.toStdString();
 }
+
+// A run waits for the disk only for what it hands back: the tables, settings and copies it writes into
+// its private folder are not synced (nobody reads them after the run), the result is.
+TEST_F(CliImport, OnlyTheResultWaitsForTheDisk) {
+    if (ruvo::test::RunProcess("strace", {"-o", "/dev/null", "true"}).code != 0)
+        GTEST_SKIP() << "strace cannot trace processes here";
+    const QString tender = File("青山水库.RD");
+    CliResult r = Cli({"new", "--role", "tender", "-o", tender, "--name", "青山水库", "--unit", "局", "--password", "pw"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString list = File("清单.xml");
+    WriteBytes(list, InterfaceFile("GUID=\"" + kGuid + "\" Mode=\"1\" Basis=\"2018\"", kTenderBody));
+    const QString out = File("导入结果.RD");
+    const QString trace = File("trace.txt");
+    const ruvo::test::ProcessRun run = ruvo::test::RunProcess(
+        "strace", {"-f", "-y", "-e", "trace=fsync,fdatasync,sync_file_range,msync", "-o", trace, RUVO_BIN_DIR "/ruvo-cli",
+                   "--home", home, "import", tender, list, "-o", out, "--role", "tender", "--password", "pw"},
+        {.unsetEnv = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}});
+    ASSERT_EQ(run.code, 0) << run.text().toStdString();
+    // The paths strace shows of the files synced, its octal escapes undone.
+    QStringList synced;
+    for (const QByteArray& line : ReadBytes(trace).split('\n')) {
+        const qsizetype open = line.indexOf('<'), close = line.indexOf('>', open);
+        if (!line.contains("sync") || open < 0 || close < open)
+            continue;
+        QByteArray path;
+        for (qsizetype i = open + 1; i < close; ++i)
+            if (line[i] == '\\' && i + 3 < close) {
+                path += char(line.mid(i + 1, 3).toInt(nullptr, 8));
+                i += 3;
+            } else {
+                path += line[i];
+            }
+        synced << QString::fromUtf8(path);
+    }
+    ASSERT_FALSE(synced.isEmpty()) << ReadBytes(trace).toStdString();
+    // The result, through a new file beside it, and the folder it went into.
+    EXPECT_TRUE(std::any_of(synced.begin(), synced.end(),
+                            [&](const QString& p) { return p.startsWith(dir.path() + "/.导入结果.RD"); }))
+        << synced.join('\n').toStdString();
+    EXPECT_TRUE(synced.contains(dir.path())) << synced.join('\n').toStdString();
+    for (const QString& p : synced)
+        EXPECT_TRUE(p.startsWith(dir.path() + "/.导入结果.RD") || p == dir.path()) << p.toStdString();
+}

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace ruvo {
 namespace {
@@ -101,10 +102,10 @@ void TAtomicFile::Write(const char* data, qint64 size) {
     }
 }
 
-void TAtomicFile::Commit() {
+void TAtomicFile::Commit(bool durable) {
     if (!file_ || file_->fd() < 0)
         throw Error(QStringLiteral("无法写入文件“%1”").arg(target_));
-    if (!SyncFileFor(file_->fd(), target_))
+    if (durable && !SyncFileFor(file_->fd(), target_))
         throw Error(QStringLiteral("写入文件“%1”失败：%2").arg(target_, SystemErrorText(errno)));
     // The new file is private (0600); it takes the mode of the one it replaces.
     const QFileDevice::Permissions mode =
@@ -117,7 +118,8 @@ void TAtomicFile::Commit() {
         throw Error(QStringLiteral("无法保存文件“%1”：%2").arg(target_, SystemErrorText(errno)));
     file_->Keep();
     file_.reset();
-    SyncFolder(QFileInfo(target_).absolutePath());
+    if (durable)
+        SyncFolder(QFileInfo(target_).absolutePath());
 }
 
 void ReplaceFileContents(const QString& path, const QByteArray& bytes) {
@@ -133,15 +135,14 @@ void ReplaceFileWithCopy(const QString& from, const QString& to) {
         throw Error(QStringLiteral("无法读取文件“%1”：%2").arg(from, SystemErrorText(errno)));
     TAtomicFile dst(to);
     dst.Open();
-    QByteArray chunk;
+    std::vector<char> chunk(std::size_t(1) << 20);
     for (;;) {
-        chunk = src.read(1 << 20);
-        if (chunk.isEmpty()) {
-            if (!src.atEnd())
-                throw Error(QStringLiteral("读取文件“%1”失败：%2").arg(from, src.errorString()));
+        const qint64 n = src.read(chunk.data(), qint64(chunk.size()));
+        if (n < 0)
+            throw Error(QStringLiteral("读取文件“%1”失败：%2").arg(from, src.errorString()));
+        if (n == 0)
             break;
-        }
-        dst.Write(chunk);
+        dst.Write(chunk.data(), n);
     }
     dst.Commit();
 }

@@ -25,8 +25,9 @@ public:
     void Write(const char* data, qint64 size);
     void Write(const QByteArray& bytes) { Write(bytes.constData(), bytes.size()); }
     // Flushes, syncs and renames over the target; throws Error. The file keeps the target's mode, or
-    // the usual one of a new document.
-    void Commit();
+    // the usual one of a new document. A file that is not `durable` (a scratch file nobody needs after
+    // a crash) is renamed without being synced, as is every file of the unsynced folder.
+    void Commit(bool durable = true);
     // The path of the new file while it is written (empty before Open and after Commit).
     QString TempPath() const;
     const QString& Target() const { return target_; }

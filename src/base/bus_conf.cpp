@@ -1,11 +1,11 @@
 #include "bus_conf.h"
 
+#include "atomic_file.h"
 #include "ini_file.h"
 #include "program_folder.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <stdexcept>
 
 namespace ruvo {
@@ -19,10 +19,11 @@ constexpr char BusTemplate[] =
 constexpr char BusSlTemplate[] =
     R"(<bus prjversion="1" prjname="" companyname="" prjid="" version="1.0.0.1" prjlawer="" prjzjy="" prjtype="sl"> </bus>)";
 
+// Into a folder that is there: a descriptor is never what makes its folder.
 void writeAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw std::runtime_error(QStringLiteral("无法写入文件“%1”：%2").arg(path, f.errorString()).toStdString());
+    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
+        throw std::runtime_error(QStringLiteral("无法写入文件“%1”：文件夹不存在").arg(path).toStdString());
+    ReplaceFileContents(path, bytes);
 }
 
 } // namespace

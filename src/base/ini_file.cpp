@@ -1,9 +1,11 @@
 #include "ini_file.h"
 
+#include "atomic_file.h"
+#include "error.h"
 #include "gbk_codec.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <optional>
 #include <stdexcept>
 
@@ -417,10 +419,14 @@ void TIniFile::UpdateFile() {
     if (unreadable_)
         throw std::runtime_error(
             QStringLiteral("无法读取配置文件“%1”，不能写入。").arg(fileName_).toStdString());
-    QSaveFile f(fileName_);
-    const QByteArray bytes = ToBytes();
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw std::runtime_error(QStringLiteral("无法写入配置文件“%1”：%2").arg(fileName_, f.errorString()).toStdString());
+    // A settings file is written into a folder that is there, never one made for it.
+    if (!QFileInfo(QFileInfo(fileName_).absolutePath()).isDir())
+        throw std::runtime_error(QStringLiteral("无法写入配置文件“%1”：文件夹不存在").arg(fileName_).toStdString());
+    try {
+        ReplaceFileContents(fileName_, ToBytes());
+    } catch (const Error& e) {
+        throw std::runtime_error(QStringLiteral("无法写入配置文件“%1”：%2").arg(fileName_, e.Message()).toStdString());
+    }
 }
 
 } // namespace ruvo

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <unistd.h>
 
 namespace ruvo {
@@ -128,7 +127,7 @@ private:
 class SaveFileSink : public ByteSink {
 public:
     // `tee`, when given, is handed every byte written as well.
-    SaveFileSink(QSaveFile& file, TBlockDeflater* tee) : file_(file), tee_(tee) { buffer_.reserve(BufferSize); }
+    SaveFileSink(TAtomicFile& file, TBlockDeflater* tee) : file_(file), tee_(tee) { buffer_.reserve(BufferSize); }
     void Flush() {
         if (!buffer_.isEmpty()) {
             WriteThrough(buffer_.constData(), buffer_.size());
@@ -149,12 +148,11 @@ protected:
 private:
     static constexpr qsizetype BufferSize = 1 << 20;
     void WriteThrough(const void* data, std::int64_t n) {
-        if (file_.write(static_cast<const char*>(data), n) != n)
-            throw Error(QStringLiteral("保存文件“%1”失败：%2").arg(file_.fileName(), file_.errorString()));
+        file_.Write(static_cast<const char*>(data), n);
         if (tee_)
             tee_->Append(data, std::size_t(n));
     }
-    QSaveFile& file_;
+    TAtomicFile& file_;
     TBlockDeflater* tee_;
     QByteArray buffer_;
 };
@@ -178,14 +176,12 @@ void WriteHeader(ByteSink& out, const TTableFileHeader& h) {
 // a scratch file), renamed over it.
 template <typename Fn>
 void WriteAtomically(const QString& path, Fn&& fill, bool durable = true, TBlockDeflater* tee = nullptr) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("无法写入文件“%1”：%2").arg(path, file.errorString()));
+    TAtomicFile file(path);
+    file.Open();
     SaveFileSink sink(file, tee);
     fill(sink);
     sink.Flush();
-    if (!file.flush() || (durable && !SyncFileFor(file.handle(), path)) || !file.commit())
-        throw Error(QStringLiteral("保存文件“%1”失败：%2").arg(path, file.errorString()));
+    file.Commit(durable);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "template_rows.h"
 
+#include "atomic_file.h"
+#include "error.h"
 #include "data_item.h"
 #include "guid.h"
 #include "null_number.h"
@@ -9,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QSaveFile>
 #include <cmath>
 #include <limits>
 
@@ -129,11 +130,12 @@ bool WriteTemplateRows(const std::vector<const TDataItem*>& rows, const RecordTy
             o.insert(KeyOf(f), ValueOf(*rec, f));
         out.append(o);
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    try {
+        ReplaceFileContents(path, QJsonDocument(out).toJson(QJsonDocument::Indented));
+        return true;
+    } catch (const Error&) {
         return false;
-    file.write(QJsonDocument(out).toJson(QJsonDocument::Indented));
-    return file.commit();
+    }
 }
 
 } // namespace ruvo

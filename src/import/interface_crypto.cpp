@@ -1,10 +1,10 @@
 #include "interface_crypto.h"
 
+#include "atomic_file.h"
 #include "error.h"
 #include "ini_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <sodium.h>
 
 namespace ruvo {
@@ -86,12 +86,7 @@ bool DecryptTenderFile(const QString& path, const QString& key, QString* error) 
     in.close();
     try {
         const QByteArray plain = DecryptInterfaceData(data, key);
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(plain) != plain.size() || !out.commit()) {
-            if (error)
-                *error = QStringLiteral("无法写入文件“%1”").arg(path);
-            return false;
-        }
+        ReplaceFileContents(path, plain);
         return true;
     } catch (const Error& e) {
         if (error)

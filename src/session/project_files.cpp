@@ -244,7 +244,7 @@ bool TProjectSession::UnpackProjectPackage(const QString& package) {
     ClearFolder(temp);
     QDir().mkpath(temp);
     const QString copy = temp + QFileInfo(package).fileName();
-    if (!QFile::copy(package, copy)) {
+    if (!CopyFileAtomically(package, copy)) {
         UI().ShowInfo(QStringLiteral("无法读取文件“%1”").arg(package));
         return false;
     }

@@ -2,6 +2,8 @@
 
 #include "project_session.h"
 
+#include "atomic_file.h"
+
 #include "interface_xml_reader.h"
 #include "import_xml.h"
 #include "interface_crypto.h"
@@ -15,9 +17,15 @@
 namespace ruvo {
 namespace {
 
+// A copy in the working folder, synced only where the folder's files are.
 bool CopyOver(const QString& from, const QString& to) {
-    QFile::remove(to);
-    return QFile::copy(from, to);
+    try {
+        ReplaceFileWithCopy(from, to);
+        return true;
+    } catch (const std::exception&) {
+        QFile::remove(to);
+        return false;
+    }
 }
 
 // The file as received, copied to `to` and deflated in the same pass, beside the import; null when
@@ -57,7 +65,7 @@ TDeflatedEntry KeepAsReceived(const QString& from, const QString& copied,
             return {*stamp, std::move(deflated)};
     QFile::remove(copied);
     if (!QFileInfo::exists(to))
-        QFile::copy(from, to);
+        CopyOver(from, to);
     return {};
 }
 
