@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -32,7 +33,6 @@ struct Block {
     QByteArray data;
     uLong crc = 0;
     std::size_t length = 0;
-    bool ok = false;
 };
 
 // One worker's deflater.
@@ -48,7 +48,6 @@ public:
                                               reinterpret_cast<std::uint8_t*>(b.data.data()));
         b.data.truncate(qsizetype(n));
         b.data.squeeze();
-        b.ok = true;
         return b;
     }
 
@@ -95,6 +94,20 @@ struct TBlockDeflater::State {
     std::uint64_t total = 0;
     bool finished = false;
 
+    // Deflates the first queued job, the lock released meanwhile.
+    void DeflateNext(std::unique_lock<std::mutex>& lock, BlockStream& stream) {
+        Job job = std::move(queue.front());
+        queue.pop_front();
+        lock.unlock();
+        Block b = stream.Deflate(job);
+        lock.lock();
+        blocks[job.index] = std::move(b);
+        job.input.truncate(0);
+        spare.push_back(std::move(job.input));
+        --pending;
+        room.notify_one();
+    }
+
     void Run() {
         BlockStream stream;
         std::unique_lock lock(m);
@@ -102,16 +115,7 @@ struct TBlockDeflater::State {
             work.wait(lock, [&] { return closing || !queue.empty(); });
             if (queue.empty())
                 return;
-            Job job = std::move(queue.front());
-            queue.pop_front();
-            lock.unlock();
-            Block b = stream.Deflate(job);
-            lock.lock();
-            blocks[job.index] = std::move(b);
-            job.input.truncate(0);
-            spare.push_back(std::move(job.input));
-            --pending;
-            room.notify_one();
+            DeflateNext(lock, stream);
         }
     }
 
@@ -172,13 +176,23 @@ void TBlockDeflater::Submit(bool last) {
     }
     job.input = std::move(s.current);
     s.current = std::move(next);
-    {
-        std::lock_guard lock(s.m);
-        s.queue.push_back(std::move(job));
-        ++s.pending;
-        if (s.threads.size() < s.maxWorkers && s.threads.size() < s.pending)
+    std::unique_lock lock(s.m);
+    s.queue.push_back(std::move(job));
+    ++s.pending;
+    if (s.threads.size() < s.maxWorkers && s.threads.size() < s.pending) {
+        try {
             s.threads.emplace_back([state = s_.get()] { state->Run(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the workers there are go on, or this thread does the work.
+        }
     }
+    if (s.threads.empty()) {
+        BlockStream stream;
+        while (!s.queue.empty())
+            s.DeflateNext(lock, stream);
+        return;
+    }
+    lock.unlock();
     s.work.notify_one();
 }
 
@@ -208,11 +222,8 @@ std::shared_ptr<const TDeflatedFile> TBlockDeflater::Finish() {
     auto out = std::make_shared<TDeflatedFile>();
     out->size = s.total;
     qsizetype bytes = 0;
-    for (const Block& b : s.blocks) {
-        if (!b.ok)
-            return nullptr;
+    for (const Block& b : s.blocks)
         bytes += b.data.size();
-    }
     out->data.reserve(bytes);
     uLong crc = crc32_z(0, nullptr, 0);
     for (Block& b : s.blocks) {

@@ -62,8 +62,8 @@ public:
     // stay few.
     void Append(const void* data, std::size_t n);
     std::uint64_t Size() const;
-    // Deflates what is left and joins the blocks: the whole stream, or null when a block could not be
-    // deflated. Called once; nothing may be appended after it.
+    // Deflates what is left and joins the blocks: the whole stream. Called once (a second call gives
+    // null); nothing may be appended after it.
     std::shared_ptr<const TDeflatedFile> Finish();
 
     // Deflates a whole buffer.

@@ -20,7 +20,7 @@ public:
 
     // The most bytes Encode writes for `n` input bytes.
     static std::size_t Bound(std::size_t n);
-    // Codes `data[start, end)` as one block, the bytes before `start` (up to 32 KiB of them) being the
+    // Codes `data[start, end)` (`end` below 2 GiB) as one block, the bytes before `start` (up to 32 KiB of them) being the
     // stream's bytes just before it, which matches may refer to. A block that is not `last` ends with an
     // empty stored block, as a sync flush does, so that the next block's bytes follow on a byte
     // boundary. Writes at most Bound(end - start) bytes to `out` and returns how many.
