@@ -682,7 +682,9 @@ TEST_F(CliImport, OnlyTheResultWaitsForTheDisk) {
     const ruvo::test::ProcessRun run = ruvo::test::RunProcess(
         "strace", {"-f", "-y", "-e", "trace=fsync,fdatasync,sync_file_range,msync", "-o", trace, RUVO_BIN_DIR "/ruvo-cli",
                    "--home", home, "import", tender, list, "-o", out, "--role", "tender", "--password", "pw"},
-        {.unsetEnv = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}});
+        // The leak checker of a sanitized build cannot run under a tracer.
+        {.env = {{"ASAN_OPTIONS", qEnvironmentVariable("ASAN_OPTIONS") + ":detect_leaks=0"}},
+         .unsetEnv = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}});
     ASSERT_EQ(run.code, 0) << run.text().toStdString();
     // The paths strace shows of the files synced, its octal escapes undone.
     QStringList synced;

@@ -173,7 +173,7 @@ void WriteHeader(ByteSink& out, const TTableFileHeader& h) {
 }
 
 // Writes a whole file image atomically: a new file beside the old one, flushed to disk (unless it is
-// a scratch file), renamed over it.
+// a scratch file, or in the unsynced folder), renamed over it.
 template <typename Fn>
 void WriteAtomically(const QString& path, Fn&& fill, bool durable = true, TBlockDeflater* tee = nullptr) {
     TAtomicFile file(path);
