@@ -12,6 +12,7 @@
 #include "program_folder.h"
 #include "project_session.h"
 #include "support.h"
+#include "zip_container.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,6 +105,12 @@ TEST_F(ImportSession, TenderImportKeepsBothCopiesAndRecordsTheIdentity) {
     EXPECT_EQ(s->Current().QDGuid(), kGuid);
     ASSERT_TRUE(s->SaveProject()); // the list of single projects is written with the project
     EXPECT_TRUE(QString::fromUtf8(ReadBytes(work + "ATemp.xml")).contains(kGuid));
+    // The package holds the file as received and the table file as written, both deflated as they
+    // were made.
+    const QString package = s->ProjectsFolder() + "ATemp.vip";
+    EXPECT_EQ(ReadZipEntry(package, "ZB.xml", {}, 1 << 30), sealed);
+    const QString dat = QFileInfo(s->Current().FilePath()).fileName();
+    EXPECT_EQ(ReadZipEntry(package, dat, {}, 1 << 30), ReadBytes(work + dat));
     EXPECT_EQ(s->Attributes().ProjectGuid, kGuid);
     EXPECT_EQ(s->Attributes().Basis, "2020");
     EXPECT_EQ(TImportXML::ImportMode(), "1");
