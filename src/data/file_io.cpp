@@ -5,7 +5,6 @@
 #include "error.h"
 #include "tables.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <unistd.h>
@@ -189,7 +188,6 @@ void WriteAtomically(const QString& path, Fn&& fill, bool durable = true, TBlock
 TFileIO::TFileIO(const QString& path) : path_(path) {}
 
 std::unique_ptr<TFileIO> TFileIO::CreateEmpty(const QString& path) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
     WriteAtomically(path, [](ByteSink& out) { WriteHeader(out, TTableFileHeader{}); });
     return std::make_unique<TFileIO>(path);
 }
